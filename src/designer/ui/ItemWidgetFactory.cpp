@@ -1,0 +1,1 @@
+#include "designer/ui/ItemWidgetFactory.h"

@@ -1,0 +1,143 @@
+#include "model/ActionsU.h"
+
+#include "model/GlobalFunctionsU.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace kivo {
+
+namespace {
+
+struct KeySet
+{
+    QStringList all;
+    QStringList integers;
+    QStringList texts;
+    QSet<QString> integerSet;
+
+    void add(const QString& key, bool integer)
+    {
+        all.append(key);
+        if (integer) {
+            integers.append(key);
+            integerSet.insert(key);
+        } else {
+            texts.append(key);
+        }
+    }
+};
+
+// The fixed key set, in the order a new action receives its keys.
+const KeySet& keySet()
+{
+    static const KeySet keys = [] {
+        KeySet set;
+        set.add(QStringLiteral("UniqueID"), true);
+        set.add(QStringLiteral("ActionID"), true);
+        set.add(QStringLiteral("EventID"), true);
+        set.add(QStringLiteral("SourceCode"), false);
+        set.add(QStringLiteral("Caption"), false);
+        for (const char* suffix : {"", "b", "c", "d", "e", "f", "g"}) {
+            for (int param = 1; param <= 16; ++param) {
+                // Odd parameters are texts, even ones integers.
+                set.add(QStringLiteral("Param%1%2").arg(param).arg(QLatin1String(suffix)),
+                        param % 2 == 0);
+            }
+        }
+        set.add(QStringLiteral("ConditionID"), true);
+        set.add(QStringLiteral("ConditionDBMS"), true);
+        set.add(QStringLiteral("ConditionParam1"), false);
+        set.add(QStringLiteral("ConditionParam2"), true);
+        set.add(QStringLiteral("ConditionParam3"), false);
+        for (const char* key :
+             {"ConditionDBPath", "ConditionDBUser", "ConditionDBPass", "ConditionDBPort",
+              "ConditionDBName", "ConditionDBTable", "ConditionDBKeyField", "ConditionDBKeyValue",
+              "ConditionDBParams", "ConditionDBField", "ConditionComponentToCompare",
+              "ConditionValueToCompare"})
+            set.add(QString::fromLatin1(key), false);
+        return set;
+    }();
+    return keys;
+}
+
+int initialIntegerValue(const QString& key)
+{
+    if (key == QLatin1String("Param10") || key == QLatin1String("ConditionID"))
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+TKivoAction::TKivoAction(const QString& caption)
+{
+    for (const QString& key : keySet().all) {
+        if (keySet().integerSet.contains(key))
+            ParamsI.insert(key, initialIntegerValue(key));
+        else
+            ParamsS.insert(key, QString());
+    }
+    ParamsI.insert(QStringLiteral("UniqueID"), newUniqueId());
+    ParamsS.insert(QStringLiteral("Caption"), caption);
+}
+
+int TKivoAction::newUniqueId()
+{
+    return QRandomGenerator::global()->bounded(10000000);
+}
+
+void TKivoAction::Assign(const TKivoAction& source)
+{
+    ParamsI = source.ParamsI;
+    ParamsS = source.ParamsS;
+}
+
+const QStringList& TKivoAction::integerKeys()
+{
+    return keySet().integers;
+}
+
+const QStringList& TKivoAction::textKeys()
+{
+    return keySet().texts;
+}
+
+const QStringList& TKivoAction::allKeys()
+{
+    return keySet().all;
+}
+
+bool TKivoAction::isIntegerKey(const QString& key)
+{
+    return keySet().integerSet.contains(key);
+}
+
+void TKivoAction::WriteXML(TagWriter& out) const
+{
+    WriteRaw(out, "<ActionItem>");
+    for (const auto& [key, value] : ParamsI)
+        WriteTagInt(out, key, value);
+    for (const auto& [key, value] : ParamsS)
+        WriteTag(out, key, value);
+    WriteRaw(out, "</ActionItem>");
+}
+
+void TKivoAction::ReadXML(TagSource& source)
+{
+    const QByteArray record = ReadTagBytes(source, QStringLiteral("ActionItem"));
+    if (record.isEmpty())
+        return;
+    TagSource fields(record);
+    ParamsI.insert(QStringLiteral("UniqueID"), newUniqueId());
+    for (const QString& key : keySet().all) {
+        if (key == QLatin1String("UniqueID"))
+            continue;
+        if (keySet().integerSet.contains(key))
+            ParamsI.insert(key, ReadTagInt(fields, key));
+        else
+            ParamsS.insert(key, ReadTag(fields, key));
+    }
+}
+
+} // namespace kivo

@@ -1,0 +1,484 @@
+#include "model/KivoProjectU.h"
+
+#include "model/GlobalFunctionsU.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+// Menus deeper than this are cut off rather than followed into a stack overflow.
+constexpr int kMaxMenuDepth = 64;
+
+void writeFields(TagWriter& out, const std::vector<TField>& fields)
+{
+    WriteRaw(out, "<Fields>");
+    for (const TField& field : fields) {
+        WriteRaw(out, "<Field>");
+        WriteTag(out, QStringLiteral("Name"), field.Name);
+        WriteTag(out, QStringLiteral("FieldType"), field.FieldType);
+        WriteRaw(out, "</Field>");
+    }
+    WriteRaw(out, "</Fields>");
+}
+
+void writeProperties(TagWriter& out, const TProject& project)
+{
+    WriteRaw(out, "<Properties>");
+    WriteTagInt(out, QStringLiteral("Type"), project.Type);
+    WriteTag(out, QStringLiteral("ProgramLocation"), project.ProgramLocation);
+    WriteTag(out, QStringLiteral("Title"), project.Title);
+    WriteTagInt(out, QStringLiteral("Windows"), project.WindowCount());
+    WriteTagBool(out, QStringLiteral("UseSplash"), project.UseSplash);
+    WriteTagInt(out, QStringLiteral("SplashSeconds"), project.SplashSeconds);
+    WriteTag(out, QStringLiteral("SplashPath"), project.SplashPath);
+    WriteTagBool(out, QStringLiteral("UseTimer"), project.UseTimer);
+    WriteTagInt(out, QStringLiteral("MilliSeconds"), project.MilliSeconds);
+    WriteTagBool(out, QStringLiteral("UseTray"), project.UseTray);
+    WriteTagInt(out, QStringLiteral("WindowCount"), project.WindowCount());
+    WriteTagInt(out, QStringLiteral("CustomFunctions"), project.CustomFunctions);
+    WriteTagInt(out, QStringLiteral("Entities"), project.Entities());
+    WriteTagInt(out, QStringLiteral("UserTypes"), project.UserTypes());
+    WriteRaw(out, "</Properties>");
+}
+
+void writeEntities(TagWriter& out, const TProject& project)
+{
+    WriteRaw(out, "<ArrEntities>");
+    for (const TEntity& entity : project.ArrEntities) {
+        WriteRaw(out, "<Entity>");
+        WriteTag(out, QStringLiteral("Name"), entity.Name);
+        WriteTagInt(out, QStringLiteral("NRFIndex"), entity.NRFIndex);
+        WriteTagInt(out, QStringLiteral("ERFIndex"), entity.ERFIndex);
+        WriteTagInt(out, QStringLiteral("VAFIndex"), entity.VAFIndex);
+        WriteTagInt(out, QStringLiteral("FieldCount"), entity.FieldCount());
+        writeFields(out, entity.ArrFields);
+        // One entry per user type, even when the table's list is shorter.
+        WriteRaw(out, "<Users>");
+        for (int user = 0; user <= project.UserTypes(); ++user) {
+            const TPermissions permissions = user < static_cast<int>(entity.ArrUsers.size())
+                                                 ? entity.ArrUsers[size_t(user)]
+                                                 : TPermissions{};
+            WriteRaw(out, "<UserPermissions>");
+            WriteTagBool(out, QStringLiteral("Read"), permissions.Read);
+            WriteTagBool(out, QStringLiteral("Write"), permissions.Write);
+            WriteTagBool(out, QStringLiteral("Update"), permissions.Update);
+            WriteTagBool(out, QStringLiteral("Delete"), permissions.Delete);
+            WriteRaw(out, "</UserPermissions>");
+        }
+        WriteRaw(out, "</Users>");
+        WriteRaw(out, "</Entity>");
+    }
+    WriteRaw(out, "</ArrEntities>");
+}
+
+void writeUserTypes(TagWriter& out, const TProject& project)
+{
+    WriteRaw(out, "<ArrUserTypes>");
+    for (const TUserType& userType : project.ArrUserTypes) {
+        WriteRaw(out, "<UserType>");
+        WriteTag(out, QStringLiteral("Name"), userType.Name);
+        WriteTagInt(out, QStringLiteral("SUFIndex"), userType.SUFIndex);
+        WriteTagInt(out, QStringLiteral("SIFIndex"), userType.SIFIndex);
+        WriteTagInt(out, QStringLiteral("CPFIndex"), userType.CPFIndex);
+        WriteTagInt(out, QStringLiteral("OFIndex"), userType.OFIndex);
+        WriteTag(out, QStringLiteral("UsernameField"), userType.UsernameField);
+        WriteTag(out, QStringLiteral("PasswordField"), userType.PasswordField);
+        WriteTagInt(out, QStringLiteral("FieldCount"), userType.FieldCount());
+        writeFields(out, userType.ArrFields);
+        WriteRaw(out, "</UserType>");
+    }
+    WriteRaw(out, "</ArrUserTypes>");
+}
+
+void writeWindows(TagWriter& out, const TProject& project)
+{
+    WriteRaw(out, "<AllWindows>");
+    for (const TWindow& window : project.ArrWindows) {
+        WriteRaw(out, "<Window>");
+        WriteTagInt(out, QStringLiteral("X"), window.X);
+        WriteTagInt(out, QStringLiteral("Y"), window.Y);
+        WriteTag(out, QStringLiteral("Name"), window.Name);
+        WriteTag(out, QStringLiteral("Title"), window.Title);
+        WriteTagInt(out, QStringLiteral("Width"), window.Width);
+        WriteTagInt(out, QStringLiteral("Height"), window.Height);
+        WriteTagInt(out, QStringLiteral("BGType"), window.BGType);
+        WriteTagInt(out, QStringLiteral("BGColor"), window.BGColor);
+        WriteTag(out, QStringLiteral("BGImage"), window.BGImage);
+        WriteTagInt(out, QStringLiteral("BorderType"), window.BorderType);
+        WriteTagBool(out, QStringLiteral("UseMainMenu"), window.UseMainMenu);
+        WriteTagInt(out, QStringLiteral("WindowState"), window.WindowState);
+        WriteTagInt(out, QStringLiteral("WindowStyle"), window.WindowStyle);
+        WriteTagBool(out, QStringLiteral("BGImageStretch"), window.BGImageStretch);
+        WriteTagInt(out, QStringLiteral("ItemsCount"), window.ItemsCount());
+        WriteRaw(out, "<AllComponents>");
+        for (const TItem& item : window.ArrItems)
+            item.WriteXML(out);
+        WriteRaw(out, "</AllComponents>");
+        if (window.UseMainMenu) {
+            WriteRaw(out, "<MainMenu>");
+            KivoProject::writeMenu(out, window.MainMenuLink);
+            WriteRaw(out, "</MainMenu>");
+        }
+        WriteRaw(out, "</Window>");
+    }
+    WriteRaw(out, "</AllWindows>");
+}
+
+void writeNecessaryFiles(TagWriter& out, const TProject& project)
+{
+    WriteRaw(out, "<NecessaryFiles>");
+    WriteTagFile(out, QStringLiteral("DefaultIcon"), project.DefaultIcon);
+    for (size_t i = 0; i < project.ArrWindows.size(); ++i)
+        WriteTagFile(out, QStringLiteral("BGImage%1").arg(i), project.ArrWindows[i].BGImage);
+    WriteTagFile(out, QStringLiteral("SplashScreenFile"), project.SplashPath);
+    WriteRaw(out, "</NecessaryFiles>");
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+int boundedLast(int last, qsizetype available)
+{
+    if (last < -1)
+        return -1;
+    return static_cast<int>(std::min<qsizetype>(last, available - 1));
+}
+
+std::vector<TField> readFields(TagSource& record, int fieldCount)
+{
+    const QByteArray fieldsText = ReadTagBytes(record, QStringLiteral("Fields"));
+    TagSource fields(fieldsText);
+    std::vector<TField> result(size_t(boundedLast(fieldCount, fieldsText.count("<Field>")) + 1));
+    for (TField& field : result) {
+        TagSource one(ReadTagBytes(fields, QStringLiteral("Field")));
+        field.Name = ReadTag(one, QStringLiteral("Name"));
+        field.FieldType = ReadTag(one, QStringLiteral("FieldType"));
+    }
+    return result;
+}
+
+void readEntities(TagSource& document, TProject& project, int entityCount, int userTypeCount)
+{
+    const QByteArray text = ReadTagBytes(document, QStringLiteral("ArrEntities"));
+    TagSource entities(text);
+    project.ArrEntities.assign(size_t(boundedLast(entityCount, text.count("<Entity>")) + 1),
+                               TEntity{});
+    for (TEntity& entity : project.ArrEntities) {
+        TagSource record(ReadTagBytes(entities, QStringLiteral("Entity")));
+        entity.Name = ReadTag(record, QStringLiteral("Name"));
+        entity.NRFIndex = ReadTagInt(record, QStringLiteral("NRFIndex"));
+        entity.ERFIndex = ReadTagInt(record, QStringLiteral("ERFIndex"));
+        entity.VAFIndex = ReadTagInt(record, QStringLiteral("VAFIndex"));
+        const int fieldCount = ReadTagInt(record, QStringLiteral("FieldCount"));
+        entity.ArrUsers.assign(size_t(userTypeCount + 1), TPermissions{});
+        entity.ArrFields = readFields(record, fieldCount);
+        TagSource users(ReadTagBytes(record, QStringLiteral("Users")));
+        for (TPermissions& permissions : entity.ArrUsers) {
+            TagSource one(ReadTagBytes(users, QStringLiteral("UserPermissions")));
+            permissions.Read = ReadTagBool(one, QStringLiteral("Read"));
+            permissions.Write = ReadTagBool(one, QStringLiteral("Write"));
+            permissions.Update = ReadTagBool(one, QStringLiteral("Update"));
+            permissions.Delete = ReadTagBool(one, QStringLiteral("Delete"));
+        }
+    }
+}
+
+void readUserTypes(TagSource& document, TProject& project, int userTypeCount)
+{
+    TagSource userTypes(ReadTagBytes(document, QStringLiteral("ArrUserTypes")));
+    project.ArrUserTypes.assign(size_t(userTypeCount + 1), TUserType{});
+    for (TUserType& userType : project.ArrUserTypes) {
+        TagSource record(ReadTagBytes(userTypes, QStringLiteral("UserType")));
+        userType.Name = ReadTag(record, QStringLiteral("Name"));
+        userType.SUFIndex = ReadTagInt(record, QStringLiteral("SUFIndex"));
+        userType.SIFIndex = ReadTagInt(record, QStringLiteral("SIFIndex"));
+        userType.CPFIndex = ReadTagInt(record, QStringLiteral("CPFIndex"));
+        userType.OFIndex = ReadTagInt(record, QStringLiteral("OFIndex"));
+        userType.UsernameField = ReadTag(record, QStringLiteral("UsernameField"));
+        userType.PasswordField = ReadTag(record, QStringLiteral("PasswordField"));
+        const int fieldCount = ReadTagInt(record, QStringLiteral("FieldCount"));
+        userType.ArrFields = readFields(record, fieldCount);
+    }
+}
+
+void readWindow(TagSource& record, TWindow& window)
+{
+    window.BGBitmap = QImage();
+    window.X = ReadTagInt(record, QStringLiteral("X"));
+    window.Y = ReadTagInt(record, QStringLiteral("Y"));
+    window.Name = ReadTag(record, QStringLiteral("Name"));
+    window.Title = ReadTag(record, QStringLiteral("Title"));
+    window.Width = ReadTagInt(record, QStringLiteral("Width"));
+    window.Height = ReadTagInt(record, QStringLiteral("Height"));
+    window.BGType = ReadTagInt(record, QStringLiteral("BGType"));
+    window.BGColor = ReadTagInt(record, QStringLiteral("BGColor"));
+    window.BGImage = ReadTag(record, QStringLiteral("BGImage"));
+    window.BorderType = ReadTagInt(record, QStringLiteral("BorderType"));
+    window.UseMainMenu = ReadTagBool(record, QStringLiteral("UseMainMenu"));
+    window.WindowState = ReadTagInt(record, QStringLiteral("WindowState"));
+    window.WindowStyle = ReadTagInt(record, QStringLiteral("WindowStyle"));
+    window.BGImageStretch = ReadTagBool(record, QStringLiteral("BGImageStretch"));
+    const int itemsCount = ReadTagInt(record, QStringLiteral("ItemsCount"));
+    const QByteArray componentsText = ReadTagBytes(record, QStringLiteral("AllComponents"));
+    window.ArrItems.clear();
+    window.setItemsCount(boundedLast(itemsCount, componentsText.count("<ComponentItem>")));
+    TagSource components(componentsText);
+    for (TItem& item : window.ArrItems)
+        item.ReadXML(components);
+}
+
+void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHooks& hooks)
+{
+    TagSource files(ReadTagBytes(document, QStringLiteral("NecessaryFiles")));
+    const QString iconPath = TempFileName(QStringLiteral("icon.ico"));
+    ReadTagFile(files, QStringLiteral("DefaultIcon"), iconPath);
+    if (hooks.OnIconExtracted)
+        hooks.OnIconExtracted(iconPath);
+    for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
+        TWindow& window = project.ArrWindows[i];
+        window.BGImage = TempFileName(fileNamePart(window.BGImage));
+        ReadTagFile(files, QStringLiteral("BGImage%1").arg(i), window.BGImage);
+    }
+    project.SplashPath = TempFileName(QString()) + fileExtension(project.SplashPath);
+    ReadTagFile(files, QStringLiteral("SplashScreenFile"), project.SplashPath);
+}
+
+void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
+{
+    const QByteArray documentText = ReadTagBytes(source, QStringLiteral("KivoProject"));
+    TagSource document(documentText);
+
+    TagSource properties(ReadTagBytes(document, QStringLiteral("Properties")));
+    project.Type = ReadTagInt(properties, QStringLiteral("Type"));
+    if (project.Type != TProject::kBlankApplication && project.Type != TProject::kDataApplication)
+        project.Type = TProject::kBlankApplication;
+    project.ProgramLocation = ReadTag(properties, QStringLiteral("ProgramLocation"));
+    project.Title = ReadTag(properties, QStringLiteral("Title"));
+    project.UseSplash = ReadTagBool(properties, QStringLiteral("UseSplash"));
+    project.SplashSeconds = ReadTagInt(properties, QStringLiteral("SplashSeconds"));
+    project.SplashPath = ReadTag(properties, QStringLiteral("SplashPath"));
+    project.UseTimer = ReadTagBool(properties, QStringLiteral("UseTimer"));
+    project.MilliSeconds = ReadTagInt(properties, QStringLiteral("MilliSeconds"));
+    project.UseTray = ReadTagBool(properties, QStringLiteral("UseTray"));
+    const int windowCount = ReadTagInt(properties, QStringLiteral("WindowCount"));
+    const int userTypeCount = boundedLast(ReadTagInt(properties, QStringLiteral("UserTypes")),
+                                          documentText.count("<UserType>"));
+    const int entityCount = ReadTagInt(properties, QStringLiteral("Entities"));
+
+    readEntities(document, project, entityCount, userTypeCount);
+    readUserTypes(document, project, userTypeCount);
+
+    const QByteArray windowsText = ReadTagBytes(document, QStringLiteral("AllWindows"));
+    TagSource windows(windowsText);
+    // There is always a window 0, whatever a damaged document claims.
+    const int lastWindow = std::max(0, boundedLast(windowCount, windowsText.count("<Window>")));
+    project.ArrWindows.assign(size_t(lastWindow + 1), TWindow{});
+    for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
+        TWindow& window = project.ArrWindows[i];
+        TagSource record(ReadTagBytes(windows, QStringLiteral("Window")));
+        readWindow(record, window);
+        if (i == 0 && hooks.OnItemRead) {
+            for (int item = 0; item <= window.ItemsCount(); ++item)
+                hooks.OnItemRead(0, item);
+        }
+        TagSource menu(ReadTagBytes(record, QStringLiteral("MainMenu")));
+        window.MainMenuLink = TMenuEntry{};
+        KivoProject::readMenu(menu, window.MainMenuLink);
+    }
+
+    TagSource programItems(ReadTagBytes(document, QStringLiteral("ProgramItems")));
+    project.TrayItem.ReadXML(programItems);
+    project.ProgramItem.ReadXML(programItems);
+    project.TimerItem.ReadXML(programItems);
+    // The slot, not the stored code, says which program item this is.
+    project.TrayItem.ItemType = kItemTray;
+    project.ProgramItem.ItemType = kItemProgram;
+    project.TimerItem.ItemType = kItemTimer;
+
+    readNecessaryFiles(document, project, hooks);
+
+    project.ArrWindows[0].PageControlCount = -1;
+    if (hooks.OnDocumentRead)
+        hooks.OnDocumentRead();
+}
+
+} // namespace
+
+qint64 KivoProject::payloadOffset(const TProject& project)
+{
+    for (const TWindow& window : project.ArrWindows) {
+        for (const TItem& item : window.ArrItems) {
+            if (item.PackageName != QLatin1String(kStandardPackage))
+                return kLargePayloadOffset;
+        }
+    }
+    return kPayloadOffset;
+}
+
+void KivoProject::writeDocument(const TProject& project, QIODevice& device,
+                                const std::function<void(int)>& onProgress)
+{
+    TagWriter out(device);
+    WriteRaw(out, "<KivoProject>");
+    if (onProgress)
+        onProgress(10);
+    writeProperties(out, project);
+    writeEntities(out, project);
+    writeUserTypes(out, project);
+    writeWindows(out, project);
+    if (onProgress)
+        onProgress(30);
+    WriteRaw(out, "<ProgramItems>");
+    project.TrayItem.WriteXML(out);
+    project.ProgramItem.WriteXML(out);
+    project.TimerItem.WriteXML(out);
+    WriteRaw(out, "</ProgramItems>");
+    writeNecessaryFiles(out, project);
+    WriteRaw(out, "</KivoProject>");
+    out.flush();
+}
+
+namespace {
+
+void writeProgramImage(const TProject& project, const QString& path,
+                       const std::function<void(int)>& onProgress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw WriteError("Cannot open " + path.toStdString() + ": " +
+                         file.errorString().toStdString());
+    const qint64 offset = KivoProject::payloadOffset(project);
+    // Pad a short stub up to the payload offset in 256-byte blocks, then cut it there so a
+    // document from an earlier build is replaced.
+    if (file.size() < offset) {
+        file.seek(file.size());
+        const QByteArray block(256, '\0');
+        qint64 size = file.size();
+        QByteArray padding;
+        while (size < offset) {
+            padding += block;
+            size += block.size();
+        }
+        if (file.write(padding) != padding.size())
+            throw WriteError("Cannot write " + path.toStdString());
+    }
+    if (!file.resize(offset) || !file.seek(offset))
+        throw WriteError("Cannot write " + path.toStdString());
+    KivoProject::writeDocument(project, file, onProgress);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw WriteError("Cannot write " + path.toStdString());
+}
+
+void writeProjectFile(const TProject& project, const QString& path,
+                      const std::function<void(int)>& onProgress)
+{
+    // The new file replaces the old one only when it is complete, so a failed save never
+    // destroys the previous project.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError("Cannot create " + path.toStdString() + ": " +
+                         file.errorString().toStdString());
+    try {
+        KivoProject::writeDocument(project, file, onProgress);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.commit())
+        throw WriteError("Cannot write " + path.toStdString() + ": " +
+                         file.errorString().toStdString());
+}
+
+} // namespace
+
+void KivoProject::writeProject(TProject& project, const QString& path, const WriterHooks& hooks)
+{
+    if (hooks.OnGather)
+        hooks.OnGather(project);
+    // 99 is reported once the file is closed.
+    auto progress = [&hooks](int percent) {
+        if (hooks.OnProgress)
+            hooks.OnProgress(percent);
+    };
+    if (fileExtension(path).toLower() == QLatin1String(".exe") && QFileInfo::exists(path))
+        writeProgramImage(project, path, progress);
+    else
+        writeProjectFile(project, path, progress);
+    progress(99);
+}
+
+ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
+                                     const ReaderHooks& hooks)
+{
+    ReadResult result;
+    try {
+        TagSource source(NormaliseTextLines(text));
+        readAll(source, project, hooks);
+        result.complete = true;
+    } catch (const std::exception& error) {
+        // What was read so far stays in the model.
+        result.error = QString::fromStdString(error.what());
+    }
+    return result;
+}
+
+ReadResult KivoProject::readProject(TProject& project, const QString& path,
+                                    const ReaderHooks& hooks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReadResult result;
+        result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    return readDocument(project, file.readAll(), hooks);
+}
+
+void KivoProject::writeMenu(TagWriter& out, const TMenuEntry& entry)
+{
+    WriteRaw(out, "<MenuItem><itemdata>");
+    WriteTag(out, QStringLiteral("caption"), entry.Caption);
+    WriteTag(out, QStringLiteral("name"), entry.Name);
+    WriteTag(out, QStringLiteral("shortcut"), ShortCutToText(entry.ShortCut));
+    WriteTagBool(out, QStringLiteral("enabled"), entry.Enabled);
+    WriteRaw(out, "</itemdata><subitems>");
+    for (const TMenuEntry& sub : entry.SubEntries)
+        writeMenu(out, sub);
+    WriteRaw(out, "</subitems></MenuItem>");
+}
+
+void KivoProject::readMenu(TagSource& source, TMenuEntry& entry, int depth)
+{
+    entry.SubEntries.clear();
+    const QByteArray itemText = ReadTagBytes(source, QStringLiteral("MenuItem"));
+    if (trimControl(itemText).isEmpty())
+        return;
+    TagSource item(itemText);
+    TagSource data(ReadTagBytes(item, QStringLiteral("itemdata")));
+    entry.Caption = ReadTag(data, QStringLiteral("caption"));
+    entry.Name = ReadTag(data, QStringLiteral("name"));
+    entry.ShortCut = TextToShortCut(ReadTag(data, QStringLiteral("shortcut")));
+    entry.Enabled = ReadTagBool(data, QStringLiteral("enabled"));
+
+    QByteArray subText = ReadTagBytes(item, QStringLiteral("subitems"));
+    subText.replace("\r\n", "");
+    TagSource subItems(subText);
+    while (depth < kMaxMenuDepth && !subItems.isBlank()) {
+        const int readBefore = subItems.takeCount();
+        entry.SubEntries.emplace_back();
+        readMenu(subItems, entry.SubEntries.back(), depth + 1);
+        // Something that is no menu entry would never be consumed; stop there.
+        if (subItems.takeCount() == readBefore) {
+            entry.SubEntries.pop_back();
+            break;
+        }
+    }
+}
+
+} // namespace kivo

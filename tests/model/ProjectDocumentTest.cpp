@@ -1,0 +1,330 @@
+#include "RichProject.h"
+
+#include <QFileInfo>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+// Set KIVO_UPDATE_GOLDEN=1 to write the golden documents anew after a deliberate change.
+void compareWithGolden(const QByteArray& actual, const QString& goldenName)
+{
+    const QString path = fixture(goldenName);
+    if (qEnvironmentVariableIsSet("KIVO_UPDATE_GOLDEN"))
+        writeBytes(path, actual);
+    const QByteArray golden = readBytes(path);
+    ASSERT_FALSE(golden.isEmpty()) << "missing golden " << path.toStdString();
+    EXPECT_TRUE(sameDocument(actual, golden)) << "golden " << path.toStdString();
+}
+
+class ProjectDocument : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ReportCollector reports;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(ProjectDocument, NewProjectMatchesGolden)
+{
+    TProject project;
+    ASSERT_EQ(project.ArrWindows.size(), 1u);
+    EXPECT_EQ(project.ArrWindows[0].ItemsCount(), -1);
+    project.DefaultIcon = fixture(QStringLiteral("document/icon.ico"));
+    const QByteArray doc = writeToBytes(project, path(QStringLiteral("new.kivo")));
+    EXPECT_TRUE(doc.startsWith("<KivoProject><Properties><Type>1</Type>"));
+    EXPECT_TRUE(doc.contains("<ArrEntities></ArrEntities><ArrUserTypes></ArrUserTypes>"));
+    compareWithGolden(normaliseDocument(doc), QStringLiteral("new-project.kivo"));
+}
+
+TEST_F(ProjectDocument, RichProjectMatchesGoldenAndRoundTrips)
+{
+    TProject project = richProject();
+    const QByteArray first = writeToBytes(project, path(QStringLiteral("a.kivo")));
+    compareWithGolden(normaliseDocument(pathsToFileNames(first)),
+                      QStringLiteral("rich-project.kivo"));
+
+    TProject reread;
+    int itemsSeen = 0;
+    QString icon;
+    bool refreshed = false;
+    ReaderHooks hooks;
+    hooks.OnItemRead = [&](int window, int item) {
+        EXPECT_EQ(window, 0);
+        EXPECT_EQ(item, itemsSeen++);
+    };
+    hooks.OnIconExtracted = [&](const QString& iconPath) {
+        icon = iconPath;
+        reread.DefaultIcon = iconPath;
+    };
+    hooks.OnDocumentRead = [&] { refreshed = true; };
+    const ReadResult result =
+        KivoProject::readProject(reread, path(QStringLiteral("a.kivo")), hooks);
+    ASSERT_TRUE(result.complete) << result.error.toStdString();
+    EXPECT_TRUE(refreshed);
+    EXPECT_EQ(itemsSeen, int(project.ArrWindows[0].ArrItems.size()));
+    EXPECT_EQ(readBytes(icon), readBytes(project.DefaultIcon));
+    EXPECT_TRUE(reports.reports.empty());
+
+    const QByteArray second = writeToBytes(reread, path(QStringLiteral("b.kivo")));
+    EXPECT_TRUE(sameDocument(normaliseDocument(pathsToFileNames(second)),
+                             normaliseDocument(pathsToFileNames(first))));
+}
+
+TEST_F(ProjectDocument, ReadingRestoresTheModel)
+{
+    TProject project = richProject();
+    KivoProject::writeProject(project, path(QStringLiteral("p.kivo")));
+    TProject reread;
+    ASSERT_TRUE(KivoProject::readProject(reread, path(QStringLiteral("p.kivo"))).complete);
+
+    EXPECT_EQ(reread.Type, 2);
+    EXPECT_EQ(reread.Title, project.Title);
+    EXPECT_EQ(reread.UserTypes(), 1);
+    ASSERT_EQ(reread.Entities(), 1);
+    EXPECT_EQ(reread.ArrEntities[1].ArrUsers.size(), 2u);
+    EXPECT_TRUE(reread.ArrEntities[1].ArrUsers[0].Write);
+    EXPECT_FALSE(reread.ArrEntities[1].ArrUsers[1].Read);
+    ASSERT_EQ(reread.WindowCount(), 1);
+
+    const TItem& button = reread.ArrWindows[0].ArrItems[0];
+    ASSERT_EQ(button.ActionCount(), 2);
+    for (int i = 0; i <= 2; ++i) {
+        const TKivoAction& before = project.ArrWindows[0].ArrItems[0].Actions[size_t(i)];
+        const TKivoAction& after = button.Actions[size_t(i)];
+        for (const QString& key : TKivoAction::textKeys())
+            EXPECT_EQ(after.ParamsS.value(key), before.ParamsS.value(key)) << key.toStdString();
+        for (const QString& key : TKivoAction::integerKeys()) {
+            if (key != QLatin1String("UniqueID")) {
+                EXPECT_EQ(after.ParamsI.value(key), before.ParamsI.value(key));
+            }
+        }
+    }
+    EXPECT_EQ(button.Font, project.ArrWindows[0].ArrItems[0].Font);
+    EXPECT_EQ(button.EventNames, (QStringList{"OnClick", "OnEnter"}));
+    EXPECT_EQ(button.Hint, QStringLiteral("Press <me>"));
+
+    // Embedded pictures come back as temp files named like the originals, same bytes.
+    const TItem& image = reread.ArrWindows[0].ArrItems[1];
+    EXPECT_TRUE(image.Location.startsWith(TempFolder()));
+    EXPECT_TRUE(image.Location.endsWith(QLatin1String("logo.png")));
+    EXPECT_EQ(readBytes(image.Location), readBytes(fixture(QStringLiteral("document/logo.png"))));
+    EXPECT_EQ(image.PropsI.value(QStringLiteral("Stretch")), 1);
+    EXPECT_EQ(image.PropsS.value(QStringLiteral("Border")), QStringLiteral("thin <line>"));
+
+    TextGrid grid;
+    reread.ArrWindows[0].ArrItems[22].SetContentToGrid(grid);
+    ASSERT_EQ(grid.size(), 2u);
+    ASSERT_EQ(grid[0].size(), 3u);
+    EXPECT_EQ(grid[0][1], QStringLiteral("Price <EUR>"));
+    EXPECT_EQ(grid[1][2], QStringLiteral("4"));
+
+    EXPECT_EQ(reread.ArrWindows[0].MainMenuLink, project.ArrWindows[0].MainMenuLink);
+    EXPECT_EQ(
+        ShortCutToText(reread.ArrWindows[0].MainMenuLink.SubEntries[0].SubEntries[1].ShortCut),
+        QStringLiteral("Shift+Ctrl+S"));
+    EXPECT_TRUE(readBytes(reread.ArrWindows[0].BGImage) ==
+                readBytes(fixture(QStringLiteral("document/bg.png"))));
+    EXPECT_TRUE(reread.ArrWindows[1].BGImage.endsWith(QLatin1String("deleted.png")));
+    EXPECT_FALSE(QFile::exists(reread.ArrWindows[1].BGImage));
+    EXPECT_TRUE(reread.SplashPath.endsWith(QLatin1String(".png")));
+    EXPECT_EQ(readBytes(reread.SplashPath), readBytes(project.SplashPath));
+    EXPECT_EQ(reread.TimerItem.ItemType, kItemTimer);
+    EXPECT_EQ(reread.TimerItem.Actions.size(), 1u);
+}
+
+TEST_F(ProjectDocument, MissingPictureLeavesNoElementAndTheNextFollows)
+{
+    TProject project;
+    project.DefaultIcon = fixture(QStringLiteral("document/icon.ico"));
+    project.ArrWindows.push_back(TProject::newMainWindow());
+    project.ArrWindows[0].BGImage = path(QStringLiteral("deleted.png"));
+    project.ArrWindows[1].BGImage = fixture(QStringLiteral("document/bg.png"));
+    const QByteArray doc = writeToBytes(project, path(QStringLiteral("m.kivo")));
+    EXPECT_FALSE(doc.contains("<BGImage0>"));
+    EXPECT_TRUE(doc.contains("</DefaultIcon><BGImage1>"));
+}
+
+TEST_F(ProjectDocument, ValueRulesOfTheReader)
+{
+    // Digits-only text properties come back as integers, non-numeric event values as 1010,
+    // unknown application types as blank applications.
+    TProject project;
+    TItem item = makeItem(kItemButton, QStringLiteral("Item1"), 0, 0, 10, 10);
+    item.PropsS.insert(QStringLiteral("Code"), QStringLiteral("0042"));
+    item.PropsS.insert(QStringLiteral("Dash"), QStringLiteral("-"));
+    project.ArrWindows[0].ArrItems.push_back(item);
+    QByteArray doc = writeToBytes(project, path(QStringLiteral("v.kivo")));
+    doc.replace("<Type>1</Type>", "<Type>7</Type>");
+    doc.replace("<ComponentEvents></ComponentEvents>",
+                "<ComponentEvents><OnClick>abc</OnClick><OnExit>5</OnExit></ComponentEvents>");
+    writeBytes(path(QStringLiteral("v.kivo")), doc);
+
+    TProject reread;
+    ASSERT_TRUE(KivoProject::readProject(reread, path(QStringLiteral("v.kivo"))).complete);
+    EXPECT_EQ(reread.Type, 1);
+    const TItem& back = reread.ArrWindows[0].ArrItems[0];
+    EXPECT_EQ(back.PropsI.value(QStringLiteral("Code"), -99), 42);
+    EXPECT_FALSE(back.PropsS.contains(QStringLiteral("Code")));
+    EXPECT_EQ(back.PropsS.value(QStringLiteral("Dash")), QStringLiteral("-"));
+    EXPECT_EQ(back.Events.value(QStringLiteral("OnClick")), 1010);
+    EXPECT_EQ(back.Events.value(QStringLiteral("OnExit")), 5);
+    EXPECT_EQ(back.EventNames, (QStringList{"OnClick", "OnExit"}));
+}
+
+TEST_F(ProjectDocument, EmptyGridContentGivesFiveByFive)
+{
+    TItem item;
+    TextGrid grid;
+    item.SetContentToGrid(grid);
+    ASSERT_EQ(grid.size(), 5u);
+    for (const auto& row : grid) {
+        ASSERT_EQ(row.size(), 5u);
+        for (const QString& cell : row)
+            EXPECT_TRUE(cell.isEmpty());
+    }
+    item.GridContentXML = QStringLiteral("<rows>2000000000</rows><cols>2000000000</cols>");
+    item.SetContentToGrid(grid);
+    EXPECT_LE(grid.size() * (grid.empty() ? 0 : grid[0].size()), 1000000u);
+}
+
+// --- program images ------------------------------------------------------------------------
+
+TEST_F(ProjectDocument, ProgramImageIsPaddedToTheOffsetAndRewrittenInPlace)
+{
+    TProject project;
+    project.DefaultIcon = fixture(QStringLiteral("document/icon.ico"));
+    const QString image = path(QStringLiteral("prog.exe"));
+    writeBytes(image, QByteArray(1000, 'S'));
+
+    std::vector<int> progress;
+    WriterHooks hooks;
+    hooks.OnProgress = [&](int percent) { progress.push_back(percent); };
+    KivoProject::writeProject(project, image, hooks);
+    EXPECT_EQ(progress, (std::vector<int>{10, 30, 99}));
+
+    const QByteArray bytes = readBytes(image);
+    EXPECT_EQ(bytes.left(1000), QByteArray(1000, 'S'));
+    EXPECT_EQ(bytes.mid(kPayloadOffset, 13), "<KivoProject>");
+    EXPECT_TRUE(bytes.endsWith("</KivoProject>"));
+    const qint64 firstSize = bytes.size();
+
+    KivoProject::writeProject(project, image);
+    EXPECT_EQ(QFileInfo(image).size(), firstSize);
+
+    // The program reads its document back from there.
+    TProject fromImage;
+    EXPECT_TRUE(KivoProject::readDocument(fromImage, bytes.mid(kPayloadOffset)).complete);
+    EXPECT_EQ(fromImage.ArrWindows[0].Name, QStringLiteral("MainWindow"));
+}
+
+TEST_F(ProjectDocument, ImageModeNeedsAnExistingExeAnyCase)
+{
+    TProject project;
+    const QString upper = path(QStringLiteral("PROG.EXE"));
+    writeBytes(upper, "stub");
+    KivoProject::writeProject(project, upper);
+    EXPECT_EQ(readBytes(upper).mid(kPayloadOffset, 13), "<KivoProject>");
+
+    const QString fresh = path(QStringLiteral("new.exe"));
+    KivoProject::writeProject(project, fresh);
+    EXPECT_TRUE(readBytes(fresh).startsWith("<KivoProject>"));
+}
+
+TEST_F(ProjectDocument, ItemsOfOtherPackagesNeedTheLargeOffset)
+{
+    TProject project;
+    for (int i = 0; i < 4; ++i)
+        project.ArrWindows.push_back(TProject::newMainWindow());
+    project.ArrWindows[3].ArrItems.push_back(
+        makeItem(kItemButton, QStringLiteral("Item1"), 0, 0, 1, 1));
+    EXPECT_EQ(KivoProject::payloadOffset(project), kPayloadOffset);
+    project.ArrWindows[3].ArrItems[0].PackageName = QStringLiteral("other.bpl");
+    EXPECT_EQ(KivoProject::payloadOffset(project), kLargePayloadOffset);
+    // The program items do not count.
+    TProject programOnly;
+    programOnly.TimerItem.PackageName = QStringLiteral("other.bpl");
+    EXPECT_EQ(KivoProject::payloadOffset(programOnly), kPayloadOffset);
+}
+
+TEST_F(ProjectDocument, SaveIntoAMissingFolderFailsLoudly)
+{
+    TProject project;
+    EXPECT_THROW(KivoProject::writeProject(project, path(QStringLiteral("no/such/x.kivo"))),
+                 WriteError);
+}
+
+// --- damaged documents ---------------------------------------------------------------------
+
+TEST_F(ProjectDocument, TruncatedDocumentsReadWhatTheyCan)
+{
+    TProject project = richProject();
+    const QByteArray doc = writeToBytes(project, path(QStringLiteral("full.kivo")));
+    for (qsizetype cut = 0; cut < doc.size(); cut += 397) {
+        TProject reread;
+        KivoProject::readDocument(reread, doc.left(cut));
+        ASSERT_GE(reread.ArrWindows.size(), 1u) << "cut at " << cut;
+    }
+}
+
+TEST_F(ProjectDocument, AbsurdCountsDoNotAllocate)
+{
+    const QByteArray doc =
+        "<KivoProject><Properties><Type>1</Type><WindowCount>2000000000</WindowCount>"
+        "<Entities>2000000000</Entities><UserTypes>2000000000</UserTypes></Properties>"
+        "<ArrEntities><Entity><FieldCount>2000000000</FieldCount></Entity></ArrEntities>"
+        "<AllWindows><Window><ItemsCount>2000000000</ItemsCount><AllComponents><ComponentItem>"
+        "<ActionCount>2000000000</ActionCount></ComponentItem></AllComponents></Window>"
+        "</AllWindows></KivoProject>";
+    TProject reread;
+    const ReadResult result = KivoProject::readDocument(reread, doc);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(reread.ArrWindows.size(), 1u);
+    EXPECT_EQ(reread.ArrEntities.size(), 1u);
+    EXPECT_EQ(reread.ArrEntities[0].ArrFields.size(), 0u);
+    EXPECT_EQ(reread.ArrUserTypes.size(), 0u);
+    ASSERT_EQ(reread.ArrWindows[0].ArrItems.size(), 1u);
+    EXPECT_EQ(reread.ArrWindows[0].ArrItems[0].Actions.size(), 0u);
+}
+
+TEST_F(ProjectDocument, InvalidNumberEndsReadingKeepingWhatWasRead)
+{
+    const QByteArray doc = "<KivoProject><Properties><Type>2</Type><Title>T</Title>"
+                           "<WindowCount>1-2</WindowCount></Properties></KivoProject>";
+    TProject reread;
+    const ReadResult result = KivoProject::readDocument(reread, doc);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(reread.Type, 2);
+    EXPECT_EQ(reread.Title, QStringLiteral("T"));
+    EXPECT_EQ(reread.ArrWindows.size(), 1u);
+}
+
+TEST_F(ProjectDocument, MenuWithForeignContentAndDeepNestingEnds)
+{
+    QByteArray deep;
+    for (int i = 0; i < 500; ++i)
+        deep += "<MenuItem><itemdata><caption>x</caption></itemdata><subitems>";
+    for (int i = 0; i < 500; ++i)
+        deep += "</subitems></MenuItem>";
+    for (const QByteArray& menu :
+         {QByteArray("<MenuItem><itemdata></itemdata><subitems>junk<x>1</x></subitems>"
+                     "</MenuItem>"),
+          deep}) {
+        TagSource source(menu);
+        TMenuEntry root;
+        KivoProject::readMenu(source, root);
+        EXPECT_LE(root.SubEntries.size(), 1u);
+    }
+}
+
+TEST_F(ProjectDocument, MissingFileIsAnErrorNotACrash)
+{
+    TProject project;
+    const ReadResult result = KivoProject::readProject(project, path(QStringLiteral("none")));
+    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(project.ArrWindows.size(), 1u);
+}

@@ -1,0 +1,250 @@
+#include "TestSupport.h"
+
+#include "platform/Folders.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+QByteArray written(const std::function<void(TagWriter&)>& body)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TagWriter out(buffer);
+        body(out);
+        out.flush();
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(TagCodec, TextValuesEscapeAngleBracketsOnly)
+{
+    const QByteArray doc = written([](TagWriter& out) {
+        WriteTag(out, QStringLiteral("  Caption "), QStringLiteral("a<b>&c"));
+    });
+    EXPECT_EQ(doc, "<Caption>a&le;b&ge;&c</Caption>");
+    TagSource source(doc);
+    EXPECT_EQ(ReadTag(source, QStringLiteral("Caption")), QStringLiteral("a<b>&c"));
+}
+
+TEST(TagCodec, LiteralEscapeTextReadsBackAsBracket)
+{
+    TagSource source(written(
+        [](TagWriter& out) { WriteTag(out, QStringLiteral("T"), QStringLiteral("x&le;y")); }));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("T")), QStringLiteral("x<y"));
+}
+
+TEST(TagCodec, NonAsciiTextIsWindows1252)
+{
+    const QByteArray doc = written(
+        [](TagWriter& out) { WriteTag(out, QStringLiteral("T"), QStringLiteral("Grüße €")); });
+    EXPECT_EQ(doc, QByteArray("<T>Gr\xfc\xdf"
+                              "e \x80</T>"));
+    TagSource source(doc);
+    EXPECT_EQ(ReadTag(source, QStringLiteral("T")), QStringLiteral("Grüße €"));
+}
+
+TEST(TagCodec, ReadingRemovesTheElementSoTheNextOneFollows)
+{
+    TagSource source(QByteArray("<A>1</A><A>2</A>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(source.text(), "<A>2</A>");
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_EQ(source.text(), "");
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QString());
+}
+
+TEST(TagCodec, NestedSameNameElementIsReturnedWhole)
+{
+    TagSource source(QByteArray("x<M><M>in</M><N>2</N></M>y<M>z</M>"));
+    EXPECT_EQ(ReadTagBytes(source, QStringLiteral("M")), "<M>in</M><N>2</N>");
+    EXPECT_EQ(source.text(), "xy<M>z</M>");
+}
+
+TEST(TagCodec, NameMatchIncludesTheClosingBracket)
+{
+    TagSource source(QByteArray("<NameX>a</NameX><Names>b</Names><Name>c</Name>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("Name")), QStringLiteral("c"));
+    EXPECT_EQ(source.text(), "<NameX>a</NameX><Names>b</Names>");
+}
+
+TEST(TagCodec, ElementsOfARecordAreFoundInAnyOrder)
+{
+    TagSource source(QByteArray("<A>1</A><B>2</B><C>3</C>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("C")), QStringLiteral("3"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(source.text(), "<B>2</B>");
+}
+
+TEST(TagCodec, ReadingAroundAnEarlierReadSeesTheTextWithoutIt)
+{
+    // Reading the inner element first leaves the outer one empty, as if it had been cut out.
+    TagSource source(QByteArray("<A>x<B>1</B>y</A>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("B")), QStringLiteral("1"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QStringLiteral("xy"));
+}
+
+TEST(TagCodec, MissingClosingTagIsReportedAndLeavesTheSource)
+{
+    ReportCollector collector;
+    TagSource source(QByteArray("<A>1<B>2</B>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral(" A ")), QString());
+    EXPECT_EQ(source.text(), "<A>1<B>2</B>");
+    ASSERT_EQ(collector.reports.size(), 1u);
+    EXPECT_EQ(collector.reports[0].message, QStringLiteral("Invalid XML when reading tag A>"));
+    EXPECT_EQ(collector.reports[0].callSite, 7);
+    // The source is still readable.
+    EXPECT_EQ(ReadTag(source, QStringLiteral("B")), QStringLiteral("2"));
+}
+
+TEST(TagCodec, UnbalancedSameNameElementIsAnError)
+{
+    ReportCollector collector;
+    TagSource source(QByteArray("<A><A>1</A>"));
+    EXPECT_EQ(ReadTag(source, QStringLiteral("A")), QString());
+    EXPECT_EQ(collector.reports.size(), 1u);
+}
+
+struct IntCase
+{
+    const char* document;
+    int expected;
+};
+
+class ReadTagIntCases : public testing::TestWithParam<IntCase>
+{};
+
+TEST_P(ReadTagIntCases, FollowsTheNumberRule)
+{
+    TagSource source(QByteArray(GetParam().document));
+    EXPECT_EQ(ReadTagInt(source, QStringLiteral("N")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagCodec, ReadTagIntCases,
+                         testing::Values(IntCase{"", -1}, IntCase{"<N></N>", -1},
+                                         IntCase{"<N>abc</N>", -1}, IntCase{"<N> 5</N>", -1},
+                                         IntCase{"<N>-42</N>", -42}, IntCase{"<N>0</N>", 0},
+                                         IntCase{"<N>2147483647</N>", 2147483647}));
+
+TEST(TagCodec, NumberLikeButInvalidIntegerRaisesConversionError)
+{
+    for (const char* document : {"<N>-</N>", "<N>1-2</N>", "<N>99999999999</N>"}) {
+        TagSource source{QByteArray(document)};
+        EXPECT_THROW(ReadTagInt(source, QStringLiteral("N")), ConvertError) << document;
+    }
+}
+
+TEST(TagCodec, BooleanIsTrueOnlyForOne)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"<B>1</B>", true},     {"<B>0</B>", false}, {"<B></B>", false},
+        {"<B>true</B>", false}, {"", false},         {"<B>11</B>", false},
+    };
+    for (const auto& [document, expected] : cases) {
+        TagSource source{QByteArray(document)};
+        EXPECT_EQ(ReadTagBool(source, QStringLiteral("B")), expected) << document;
+    }
+}
+
+TEST(TagCodec, IsNumberAcceptsDigitsAndMinusOnly)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},   {"12", true},   {"-3", true},  {"-", true},  {"1-2", true},
+        {" 1", false}, {"1.5", false}, {"+1", false}, {"x", false},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IsNumber(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(TagCodec, FileElementsUseBase64WithLineBreaksEvery76Characters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    QByteArray bytes(57, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    writeBytes(path, bytes);
+
+    const QByteArray doc =
+        written([&](TagWriter& out) { WriteTagFile(out, QStringLiteral("F"), path); });
+    const QByteArray content = doc.mid(3, doc.size() - 7);
+    ASSERT_EQ(content.size(), 78);
+    EXPECT_TRUE(content.endsWith("\r\n"));
+    EXPECT_EQ(content.left(76), bytes.toBase64());
+
+    // 100 bytes: 136 characters, a break after the first 76 only.
+    EXPECT_EQ(encodeFileBase64(QByteArray(100, 'x')).count("\r\n"), 1);
+
+    // Reading ignores everything outside the alphabet and writes the file.
+    TagSource source(doc);
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    EXPECT_EQ(ReadTagFile(source, QStringLiteral("F"), target), target);
+    EXPECT_EQ(readBytes(target), bytes);
+}
+
+TEST(TagCodec, MissingFileWritesNothingAndReadingNothingRemovesTheTarget)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(written([&](TagWriter& out) {
+                  WriteTagFile(out, QStringLiteral("F"), dir.filePath(QStringLiteral("none")));
+              }),
+              QByteArray());
+
+    const QString target = dir.filePath(QStringLiteral("old.png"));
+    writeBytes(target, "stale");
+    TagSource source(QByteArray("<F>  </F>"));
+    EXPECT_EQ(ReadTagFile(source, QStringLiteral("F"), target), target);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(TagCodec, ReadTextFileJoinsLinesWithCrLfAndTrims)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    writeBytes(path, "  \r\na\nb\r\nc\rd\n\n");
+    EXPECT_EQ(ReadTextFile(path), "a\r\nb\r\ncd");
+}
+
+TEST(TagCodec, TempFileNamesLiveInTheTempFolder)
+{
+    EXPECT_TRUE(TempFolder().endsWith(QLatin1Char('/')));
+    const QString name = TempFileName(QStringLiteral("logo.png"));
+    ASSERT_TRUE(name.startsWith(TempFolder()));
+    const QString number = name.mid(TempFolder().size()).chopped(8);
+    EXPECT_TRUE(IsNumber(number)) << name.toStdString();
+    EXPECT_LE(number.toLongLong(), 99999999);
+    EXPECT_TRUE(name.endsWith(QLatin1String("logo.png")));
+}
+
+TEST(TagCodec, FileNamePartAcceptsBothSeparators)
+{
+    EXPECT_EQ(fileNamePart(QStringLiteral("C:\\pics\\logo.png")), QStringLiteral("logo.png"));
+    EXPECT_EQ(fileNamePart(QStringLiteral("/home/a/b.jpg")), QStringLiteral("b.jpg"));
+    EXPECT_EQ(fileNamePart(QStringLiteral("C:\\x/y\\z.gif")), QStringLiteral("z.gif"));
+    EXPECT_EQ(fileExtension(QStringLiteral("C:\\a.b\\splash")), QString());
+    EXPECT_EQ(fileExtension(QStringLiteral("C:\\a\\splash.PNG")), QStringLiteral(".PNG"));
+}
+
+TEST(TagCodec, PathPlaceholdersExpandAndSlashesCollapse)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    Folders::setBuilderFolderOverride(QStringLiteral("/opt/kivo"));
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("[Desktop]/My\\\\Files/Report.TXT"), desktop + "/My\\Files/Report.TXT"},
+        {QStringLiteral("[PROGRAM FOLDER]data/x.png"), QStringLiteral("/opt/kivo/data/x.png")},
+        {QStringLiteral("[program files]/App/"), QStringLiteral("/opt/App")},
+        {QStringLiteral("http://host//a//b"), QStringLiteral("http://host/a/b")},
+        {QStringLiteral("plain/path"), QStringLiteral("plain/path")},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(ExpandPathPlaceholders(input), expected) << input.toStdString();
+    Folders::setBuilderFolderOverride(QString());
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "model/GlobalFunctionsU.h"
+#include "model/GlobalValuesU.h"
+#include "model/KivoProjectU.h"
+#include "reporting/ErrorReport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kivo::test {
+
+inline QString fixture(const QString& name)
+{
+    return QStringLiteral(KIVO_FIXTURES_DIR "/") + name;
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Collects the reports made while it lives, and keeps them from reaching the network.
+class ReportCollector
+{
+public:
+    ReportCollector()
+    {
+        m_previous =
+            setReportObserver([this](const ExceptionReport& report) { reports.push_back(report); });
+    }
+    ~ReportCollector() { setReportObserver(m_previous); }
+    std::vector<ExceptionReport> reports;
+
+private:
+    ReportObserver m_previous;
+};
+
+// Values that legitimately change on every read: action identifiers are drawn anew and
+// embedded files are extracted to randomly named temporary files.
+inline QByteArray normaliseDocument(QByteArray document)
+{
+    QString text = QString::fromLatin1(document);
+    static const QRegularExpression uniqueId(QStringLiteral("<UniqueID>\\d+</UniqueID>"));
+    text.replace(uniqueId, QStringLiteral("<UniqueID>#</UniqueID>"));
+    const QString temp = QRegularExpression::escape(TempFolder());
+    const QRegularExpression tempFile(temp + QStringLiteral("\\d+"));
+    text.replace(tempFile, QStringLiteral("<temp>/"));
+    return text.toLatin1();
+}
+
+// Path elements whose values the reader replaces: reduce them to their file name part.
+inline QByteArray pathsToFileNames(QByteArray document)
+{
+    QString text = QString::fromLatin1(document);
+    static const QRegularExpression pathElement(QStringLiteral(
+        "<(Location|MouseOffLocation|MouseOnLocation|MouseDownLocation|BGImage|SplashPath)>"
+        "([^<]*)</\\1>"));
+    QString result;
+    qsizetype last = 0;
+    auto it = pathElement.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        result += text.mid(last, match.capturedStart() - last);
+        // The splash picture keeps only its extension when it is extracted.
+        QString value = match.captured(1) == QLatin1String("SplashPath")
+                            ? fileExtension(match.captured(2))
+                            : fileNamePart(match.captured(2));
+        value.remove(QRegularExpression(QStringLiteral("^\\d+")));
+        result += QStringLiteral("<%1>%2</%1>").arg(match.captured(1), value);
+        last = match.capturedEnd();
+    }
+    result += text.mid(last);
+    return result.toLatin1();
+}
+
+// Compares two documents and, when they differ, shows where with some context around it.
+inline testing::AssertionResult sameDocument(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(0, at - 80);
+    return testing::AssertionFailure()
+           << "documents differ at byte " << at << " (sizes " << actual.size() << " and "
+           << expected.size() << ")\n  actual:   ..." << actual.mid(from, 160).toStdString()
+           << "\n  expected: ..." << expected.mid(from, 160).toStdString();
+}
+
+inline QByteArray writeToBytes(TProject& project, const QString& path)
+{
+    KivoProject::writeProject(project, path);
+    return readBytes(path);
+}
+
+} // namespace kivo::test
