@@ -70,16 +70,39 @@ int initialIntegerValue(const QString& key)
 
 } // namespace
 
-TKivoAction::TKivoAction(const QString& caption)
+namespace {
+
+// Every new action starts as a copy of this one, so all actions share one key index.
+struct ActionPrototype
 {
-    for (const QString& key : keySet().all) {
-        if (keySet().integerSet.contains(key))
-            ParamsI.insert(key, initialIntegerValue(key));
-        else
-            ParamsS.insert(key, QString());
+    OrderedMap<int> integers;
+    OrderedMap<QString> texts;
+
+    ActionPrototype()
+    {
+        for (const QString& key : keySet().all) {
+            if (keySet().integerSet.contains(key))
+                integers.insert(key, initialIntegerValue(key));
+            else
+                texts.insert(key, QString());
+        }
     }
+};
+
+const ActionPrototype& prototype()
+{
+    static const ActionPrototype instance;
+    return instance;
+}
+
+} // namespace
+
+TKivoAction::TKivoAction(const QString& caption)
+    : ParamsI(prototype().integers), ParamsS(prototype().texts)
+{
     ParamsI.insert(QStringLiteral("UniqueID"), newUniqueId());
-    ParamsS.insert(QStringLiteral("Caption"), caption);
+    if (!caption.isEmpty())
+        ParamsS.insert(QStringLiteral("Caption"), caption);
 }
 
 int TKivoAction::newUniqueId()

@@ -15,9 +15,14 @@ namespace kivo {
 
 // --- 8-bit text ----------------------------------------------------------------------------
 
+// Opening a converter by name is costly and documents convert many small values, so each
+// thread keeps one of each and resets it between texts.
 QByteArray toAnsi(const QString& text)
 {
-    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
+    if (text.isEmpty())
+        return {};
+    thread_local QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
+    encoder.resetState();
     QByteArray bytes = encoder.encode(text);
     // The converter marks characters the code page lacks with SUB; the document shows them
     // as the usual '?' instead.
@@ -28,7 +33,10 @@ QByteArray toAnsi(const QString& text)
 
 QString fromAnsi(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Default);
+    if (bytes.isEmpty())
+        return {};
+    thread_local QStringDecoder decoder("windows-1252", QStringConverter::Flag::Default);
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 
@@ -51,11 +59,29 @@ QByteArray escapeTagText(const QByteArray& text)
 
 QByteArray unescapeTagText(const QByteArray& text)
 {
-    if (!text.contains("&le;") && !text.contains("&ge;"))
+    // Most contents (numbers, Base64 blocks) hold no '&' at all: one scan and no copy.
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    const char* amp = static_cast<const char*>(memchr(data, '&', size_t(size)));
+    if (!amp)
         return text;
-    QByteArray result = text;
-    result.replace("&le;", "<");
-    result.replace("&ge;", ">");
+    QByteArray result;
+    result.reserve(size);
+    qsizetype pos = 0;
+    while (amp) {
+        const qsizetype at = amp - data;
+        const bool lessThan = size - at >= 4 && memcmp(amp, "&le;", 4) == 0;
+        const bool greaterThan = size - at >= 4 && memcmp(amp, "&ge;", 4) == 0;
+        if (lessThan || greaterThan) {
+            result.append(data + pos, at - pos);
+            result.append(lessThan ? '<' : '>');
+            pos = at + 4;
+        }
+        const qsizetype next = lessThan || greaterThan ? at + 4 : at + 1;
+        amp = next < size ? static_cast<const char*>(memchr(data + next, '&', size_t(size - next)))
+                          : nullptr;
+    }
+    result.append(data + pos, size - pos);
     return result;
 }
 
@@ -172,15 +198,8 @@ QByteArray encodeFileBase64(const QByteArray& bytes)
 
 QByteArray decodeFileBase64(const QByteArray& text)
 {
-    QByteArray clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
-        if (inAlphabet)
-            clean += c;
-    }
-    return QByteArray::fromBase64(clean);
+    // Qt's decoder skips every character outside the alphabet (line breaks included).
+    return QByteArray::fromBase64(text);
 }
 
 // --- reading -------------------------------------------------------------------------------
@@ -213,9 +232,7 @@ void TagSource::ensureIndexed()
         tag.begin = begin;
         tag.end = scan + 1;
         tag.closing = begin + 1 < scan && data[begin + 1] == '/';
-        tag.nameBegin = begin + (tag.closing ? 2 : 1);
-        tag.nameLength = scan - tag.nameBegin;
-        tag.hash = qHash(QByteArrayView(data + tag.nameBegin, tag.nameLength));
+        tag.hash = qHash(QByteArrayView(data + tag.nameBegin(), tag.nameLength()));
         m_tags.push_back(tag);
         pos = scan + 1;
     }
@@ -224,8 +241,31 @@ void TagSource::ensureIndexed()
 bool TagSource::tagIs(const Tag& tag, const QByteArray& name, uint hash, bool closing) const
 {
     return !tag.removed && tag.closing == closing && tag.hash == hash &&
-           tag.nameLength == name.size() &&
-           memcmp(m_text.constData() + tag.nameBegin, name.constData(), name.size()) == 0;
+           tag.nameLength() == name.size() &&
+           memcmp(m_text.constData() + tag.nameBegin(), name.constData(), name.size()) == 0;
+}
+
+size_t& TagSource::cursorFor(const QByteArray& name, uint hash)
+{
+    // Readers ask for a few dozen names per source at most; a flat list beats a tree here.
+    for (Cursor& cursor : m_cursors) {
+        if (cursor.hash == hash && cursor.name == name)
+            return cursor.next;
+    }
+    m_cursors.push_back({name, hash, 0});
+    return m_cursors.back().next;
+}
+
+qsizetype TagSource::countOpenings(const QByteArray& name)
+{
+    ensureIndexed();
+    const uint hash = qHash(QByteArrayView(name));
+    qsizetype count = 0;
+    for (size_t i = cursorFor(name, hash); i < m_tags.size(); ++i) {
+        if (tagIs(m_tags[i], name, hash, false))
+            ++count;
+    }
+    return count;
 }
 
 QByteArray TagSource::liveText(int from, int to) const
@@ -298,7 +338,7 @@ QByteArray TagSource::take(const QByteArray& name)
 {
     ensureIndexed();
     const uint hash = qHash(QByteArrayView(name));
-    size_t& cursor = m_cursor[name];
+    size_t& cursor = cursorFor(name, hash);
     size_t open = cursor;
     while (open < m_tags.size() && !tagIs(m_tags[open], name, hash, false))
         ++open;
@@ -337,7 +377,7 @@ QByteArray TagSource::firstElementName()
             continue;
         if (tag.closing)
             return {};
-        return m_text.mid(tag.nameBegin, tag.nameLength);
+        return m_text.mid(tag.nameBegin(), tag.nameLength());
     }
     return {};
 }

@@ -102,16 +102,26 @@ public:
     // The name of the first element left, or empty when the rest holds no opening tag.
     QByteArray firstElementName();
 
+    // How many opening tags of that name are left (an upper bound for a list's length).
+    qsizetype countOpenings(const QByteArray& name);
+
 private:
     struct Tag
     {
         int begin = 0; // position of '<'
         int end = 0;   // position after '>'
-        int nameBegin = 0;
-        int nameLength = 0;
         uint hash = 0;
         bool closing = false;
         bool removed = false;
+
+        int nameBegin() const { return begin + (closing ? 2 : 1); }
+        int nameLength() const { return end - 1 - nameBegin(); }
+    };
+    struct Cursor
+    {
+        QByteArray name;
+        uint hash = 0;
+        size_t next = 0; // tags before it hold no live opening of the name
     };
 
     void ensureIndexed();
@@ -123,8 +133,9 @@ private:
     std::vector<Tag> m_tags;
     bool m_indexed = false;
     int m_takeCount = 0;
-    std::map<int, int> m_removed;          // begin -> end of text ranges already read
-    std::map<QByteArray, size_t> m_cursor; // per name: tags before it hold no live opening
+    std::map<int, int> m_removed; // begin -> end of text ranges already read
+    std::vector<Cursor> m_cursors;
+    size_t& cursorFor(const QByteArray& name, uint hash);
 };
 
 // The primitives on a source. ReadTag reports format errors itself (call-site 7) and then

@@ -211,9 +211,8 @@ void TItem::ReadXML(TagSource& source)
     MaxLimit = ReadTagInt(record, QStringLiteral("MaxLimit"));
     ReadOnly = ReadTagBool(record, QStringLiteral("ReadOnly"));
 
-    const QByteArray actionsText = ReadTagBytes(record, QStringLiteral("KivoActions"));
-    TagSource actions(actionsText);
-    const int lastAction = boundedLast(storedActionCount, actionsText.count("<ActionItem>"));
+    TagSource actions(ReadTagBytes(record, QStringLiteral("KivoActions")));
+    const int lastAction = boundedLast(storedActionCount, actions.countOpenings("ActionItem"));
     Actions.clear();
     Actions.reserve(static_cast<size_t>(lastAction + 1));
     for (int i = 0; i <= lastAction; ++i) {

@@ -151,9 +151,8 @@ int boundedLast(int last, qsizetype available)
 
 std::vector<TField> readFields(TagSource& record, int fieldCount)
 {
-    const QByteArray fieldsText = ReadTagBytes(record, QStringLiteral("Fields"));
-    TagSource fields(fieldsText);
-    std::vector<TField> result(size_t(boundedLast(fieldCount, fieldsText.count("<Field>")) + 1));
+    TagSource fields(ReadTagBytes(record, QStringLiteral("Fields")));
+    std::vector<TField> result(size_t(boundedLast(fieldCount, fields.countOpenings("Field")) + 1));
     for (TField& field : result) {
         TagSource one(ReadTagBytes(fields, QStringLiteral("Field")));
         field.Name = ReadTag(one, QStringLiteral("Name"));
@@ -164,10 +163,9 @@ std::vector<TField> readFields(TagSource& record, int fieldCount)
 
 void readEntities(TagSource& document, TProject& project, int entityCount, int userTypeCount)
 {
-    const QByteArray text = ReadTagBytes(document, QStringLiteral("ArrEntities"));
-    TagSource entities(text);
-    project.ArrEntities.assign(size_t(boundedLast(entityCount, text.count("<Entity>")) + 1),
-                               TEntity{});
+    TagSource entities(ReadTagBytes(document, QStringLiteral("ArrEntities")));
+    project.ArrEntities.assign(
+        size_t(boundedLast(entityCount, entities.countOpenings("Entity")) + 1), TEntity{});
     for (TEntity& entity : project.ArrEntities) {
         TagSource record(ReadTagBytes(entities, QStringLiteral("Entity")));
         entity.Name = ReadTag(record, QStringLiteral("Name"));
@@ -224,10 +222,9 @@ void readWindow(TagSource& record, TWindow& window)
     window.WindowStyle = ReadTagInt(record, QStringLiteral("WindowStyle"));
     window.BGImageStretch = ReadTagBool(record, QStringLiteral("BGImageStretch"));
     const int itemsCount = ReadTagInt(record, QStringLiteral("ItemsCount"));
-    const QByteArray componentsText = ReadTagBytes(record, QStringLiteral("AllComponents"));
+    TagSource components(ReadTagBytes(record, QStringLiteral("AllComponents")));
     window.ArrItems.clear();
-    window.setItemsCount(boundedLast(itemsCount, componentsText.count("<ComponentItem>")));
-    TagSource components(componentsText);
+    window.setItemsCount(boundedLast(itemsCount, components.countOpenings("ComponentItem")));
     for (TItem& item : window.ArrItems)
         item.ReadXML(components);
 }
@@ -250,8 +247,7 @@ void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHook
 
 void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
 {
-    const QByteArray documentText = ReadTagBytes(source, QStringLiteral("KivoProject"));
-    TagSource document(documentText);
+    TagSource document(ReadTagBytes(source, QStringLiteral("KivoProject")));
 
     TagSource properties(ReadTagBytes(document, QStringLiteral("Properties")));
     project.Type = ReadTagInt(properties, QStringLiteral("Type"));
@@ -267,16 +263,15 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     project.UseTray = ReadTagBool(properties, QStringLiteral("UseTray"));
     const int windowCount = ReadTagInt(properties, QStringLiteral("WindowCount"));
     const int userTypeCount = boundedLast(ReadTagInt(properties, QStringLiteral("UserTypes")),
-                                          documentText.count("<UserType>"));
+                                          document.countOpenings("UserType"));
     const int entityCount = ReadTagInt(properties, QStringLiteral("Entities"));
 
     readEntities(document, project, entityCount, userTypeCount);
     readUserTypes(document, project, userTypeCount);
 
-    const QByteArray windowsText = ReadTagBytes(document, QStringLiteral("AllWindows"));
-    TagSource windows(windowsText);
+    TagSource windows(ReadTagBytes(document, QStringLiteral("AllWindows")));
     // There is always a window 0, whatever a damaged document claims.
-    const int lastWindow = std::max(0, boundedLast(windowCount, windowsText.count("<Window>")));
+    const int lastWindow = std::max(0, boundedLast(windowCount, windows.countOpenings("Window")));
     project.ArrWindows.assign(size_t(lastWindow + 1), TWindow{});
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];
@@ -418,7 +413,13 @@ ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
 {
     ReadResult result;
     try {
-        TagSource source(NormaliseTextLines(text));
+        const QByteArray normalised = NormaliseTextLines(text);
+        // Something that is no project document at all must not wipe the open project.
+        if (!normalised.contains("<KivoProject>")) {
+            result.error = QStringLiteral("The file is not a Kivo project document.");
+            return result;
+        }
+        TagSource source(normalised);
         readAll(source, project, hooks);
         result.complete = true;
     } catch (const std::exception& error) {

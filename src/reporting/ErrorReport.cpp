@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -113,6 +115,15 @@ QString ReportAddress(const QString& className, const QString& message, int call
            QString::number(callSite) + QStringLiteral("&r=") + QString::number(randomValue);
 }
 
+namespace {
+std::atomic<bool> g_reportDelivery{true};
+} // namespace
+
+bool setReportDelivery(bool enabled)
+{
+    return g_reportDelivery.exchange(enabled);
+}
+
 void ReportException(const QString& className, const QString& message, int callSite) noexcept
 {
     // Reporting runs inside catch blocks: nothing it does may raise again, and a report that
@@ -121,6 +132,8 @@ void ReportException(const QString& className, const QString& message, int callS
         notifyObserver(ExceptionReport{className, message, callSite});
     } catch (...) {
     }
+    if (!g_reportDelivery.load())
+        return;
     try {
         const auto randomValue =
             static_cast<int>(QRandomGenerator::global()->bounded(kRandomRange));

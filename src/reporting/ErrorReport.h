@@ -34,6 +34,10 @@ QString ReportAddress(const QString& className, const QString& message, int call
 using ReportObserver = std::function<void(const ExceptionReport&)>;
 ReportObserver setReportObserver(ReportObserver observer);
 
+// Whether reports leave the process at all. Tests and fuzzing that only watch reports through
+// an observer switch delivery off. Returns the previous setting.
+bool setReportDelivery(bool enabled);
+
 // Readable class name of an exception object ("kivo::TagFormatError", "std::out_of_range").
 QString exceptionClassName(const std::exception& error);
 

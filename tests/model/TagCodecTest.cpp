@@ -180,6 +180,7 @@ TEST(TagCodec, FileElementsUseBase64WithLineBreaksEvery76Characters)
     EXPECT_TRUE(content.endsWith("\r\n"));
     EXPECT_EQ(content.left(76), bytes.toBase64());
 
+    EXPECT_EQ(decodeFileBase64("QUJD\r\n !*RE\tVG"), "ABCDEF");
     // 100 bytes: 136 characters, a break after the first 76 only.
     EXPECT_EQ(encodeFileBase64(QByteArray(100, 'x')).count("\r\n"), 1);
 

@@ -49,6 +49,7 @@ public:
 
 private:
     ReportObserver m_previous;
+    bool m_previousDelivery = true;
 };
 
 // Values that legitimately change on every read: action identifiers are drawn anew and

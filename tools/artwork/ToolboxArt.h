@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The 97 toolbox pictures "bin/<n>.png"; the table of numbers is at the top of ToolboxArt.cpp.
+namespace kivo::art {
+
+inline constexpr int kToolboxPictureCount = 97;
+
+inline constexpr int kElementWidth = 200;
+inline constexpr int kElementHeight = 26;
+inline constexpr int kHeaderWidth = 200;
+inline constexpr int kHeaderHeight = 22;
+inline constexpr int kTitleBarHeight = 30;
+inline constexpr int kBorderWidth = 4;
+
+// Draws picture `number` (0 to 96).
+QImage toolboxPicture(int number);
+
+// Writes bin/0.png to bin/96.png into `binDir`.
+bool writeToolboxPictures(const QString& binDir);
+
+} // namespace kivo::art
