@@ -56,8 +56,12 @@ ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
 {
     const QString path = programImagePath(target);
     const QString stub = Folders::stubPath();
-    if (!QFileInfo::exists(stub))
+    const QFileInfo stubInfo(stub);
+    if (!stubInfo.exists())
         return failed(path, QStringLiteral("The runtime program %1 is missing.").arg(stub));
+    // A runtime reaching into the document's place would be cut off and could not start.
+    if (stubInfo.size() >= kPayloadOffset)
+        return failed(path, QStringLiteral("The runtime program %1 is too large.").arg(stub));
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return failed(path, QStringLiteral("Cannot replace %1.").arg(path));
     if (!QFile::copy(stub, path))
