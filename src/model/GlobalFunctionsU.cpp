@@ -493,6 +493,13 @@ bool IsNumber(const QString& text)
     return true;
 }
 
+int boundedLastIndex(int statedLast, qsizetype available)
+{
+    if (statedLast < -1)
+        return -1;
+    return static_cast<int>(std::min<qsizetype>(statedLast, available - 1));
+}
+
 int toIntegerOrThrow(const QByteArray& text)
 {
     int value = 0;

@@ -156,6 +156,10 @@ QByteArray NormaliseTextLines(const QByteArray& bytes);
 
 bool IsNumber(const QString& text);
 bool IsNumber(const QByteArray& text);
+// A list's last index as a document states it, trusted only as far as the elements that are
+// really there: a damaged count must not make a reader allocate without bound.
+int boundedLastIndex(int statedLast, qsizetype available);
+
 // Integer value of a text that passes the number test; raises ConvertError otherwise.
 int toIntegerOrThrow(const QByteArray& text);
 

@@ -19,15 +19,6 @@ bool carriesMousePictures(int itemType)
     return itemType == kItemImageButton || itemType == kItemTrackBar;
 }
 
-// A list count read from a document is trusted only as far as the elements that are really
-// there: a damaged count must not make the reader allocate without bound.
-int boundedLast(int last, qsizetype available)
-{
-    if (last < -1)
-        return -1;
-    return static_cast<int>(std::min<qsizetype>(last, available - 1));
-}
-
 // Calls the visitor with name and content of each child element of a container, in order.
 template <typename Visitor> void forEachChild(const QByteArray& container, Visitor&& visit)
 {
@@ -212,7 +203,7 @@ void TItem::ReadXML(TagSource& source)
     ReadOnly = ReadTagBool(record, QStringLiteral("ReadOnly"));
 
     TagSource actions(ReadTagBytes(record, QStringLiteral("KivoActions")));
-    const int lastAction = boundedLast(storedActionCount, actions.countOpenings("ActionItem"));
+    const int lastAction = boundedLastIndex(storedActionCount, actions.countOpenings("ActionItem"));
     Actions.clear();
     Actions.reserve(static_cast<size_t>(lastAction + 1));
     for (int i = 0; i <= lastAction; ++i) {

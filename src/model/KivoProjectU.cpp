@@ -142,17 +142,11 @@ void writeNecessaryFiles(TagWriter& out, const TProject& project)
 
 // --- reading -------------------------------------------------------------------------------
 
-int boundedLast(int last, qsizetype available)
-{
-    if (last < -1)
-        return -1;
-    return static_cast<int>(std::min<qsizetype>(last, available - 1));
-}
-
 std::vector<TField> readFields(TagSource& record, int fieldCount)
 {
     TagSource fields(ReadTagBytes(record, QStringLiteral("Fields")));
-    std::vector<TField> result(size_t(boundedLast(fieldCount, fields.countOpenings("Field")) + 1));
+    std::vector<TField> result(
+        size_t(boundedLastIndex(fieldCount, fields.countOpenings("Field")) + 1));
     for (TField& field : result) {
         TagSource one(ReadTagBytes(fields, QStringLiteral("Field")));
         field.Name = ReadTag(one, QStringLiteral("Name"));
@@ -165,7 +159,7 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
 {
     TagSource entities(ReadTagBytes(document, QStringLiteral("ArrEntities")));
     project.ArrEntities.assign(
-        size_t(boundedLast(entityCount, entities.countOpenings("Entity")) + 1), TEntity{});
+        size_t(boundedLastIndex(entityCount, entities.countOpenings("Entity")) + 1), TEntity{});
     for (TEntity& entity : project.ArrEntities) {
         TagSource record(ReadTagBytes(entities, QStringLiteral("Entity")));
         entity.Name = ReadTag(record, QStringLiteral("Name"));
@@ -224,7 +218,7 @@ void readWindow(TagSource& record, TWindow& window)
     const int itemsCount = ReadTagInt(record, QStringLiteral("ItemsCount"));
     TagSource components(ReadTagBytes(record, QStringLiteral("AllComponents")));
     window.ArrItems.clear();
-    window.setItemsCount(boundedLast(itemsCount, components.countOpenings("ComponentItem")));
+    window.setItemsCount(boundedLastIndex(itemsCount, components.countOpenings("ComponentItem")));
     for (TItem& item : window.ArrItems)
         item.ReadXML(components);
 }
@@ -262,8 +256,8 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     project.MilliSeconds = ReadTagInt(properties, QStringLiteral("MilliSeconds"));
     project.UseTray = ReadTagBool(properties, QStringLiteral("UseTray"));
     const int windowCount = ReadTagInt(properties, QStringLiteral("WindowCount"));
-    const int userTypeCount = boundedLast(ReadTagInt(properties, QStringLiteral("UserTypes")),
-                                          document.countOpenings("UserType"));
+    const int userTypeCount = boundedLastIndex(ReadTagInt(properties, QStringLiteral("UserTypes")),
+                                               document.countOpenings("UserType"));
     const int entityCount = ReadTagInt(properties, QStringLiteral("Entities"));
 
     readEntities(document, project, entityCount, userTypeCount);
@@ -271,7 +265,8 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
 
     TagSource windows(ReadTagBytes(document, QStringLiteral("AllWindows")));
     // There is always a window 0, whatever a damaged document claims.
-    const int lastWindow = std::max(0, boundedLast(windowCount, windows.countOpenings("Window")));
+    const int lastWindow =
+        std::max(0, boundedLastIndex(windowCount, windows.countOpenings("Window")));
     project.ArrWindows.assign(size_t(lastWindow + 1), TWindow{});
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];

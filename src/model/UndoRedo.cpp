@@ -1,0 +1,168 @@
+#include "model/UndoRedo.h"
+
+#include "model/GlobalFunctionsU.h"
+#include "reporting/Guard.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kivo {
+
+TUndoRedo::TUndoRedo() : TUndoRedo(defaultHistoryFolder()) {}
+
+TUndoRedo::TUndoRedo(QString historyFolder) : m_folder(std::move(historyFolder))
+{
+    if (!m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+}
+
+QString TUndoRedo::defaultHistoryFolder()
+{
+    return TempFolder() + QStringLiteral("kivoundohistory");
+}
+
+QString TUndoRedo::snapshotPath(int snapshot) const
+{
+    return m_folder + QString::number(snapshot) + QStringLiteral(".kivo");
+}
+
+void TUndoRedo::prepareFolder()
+{
+    QDir folder(m_folder);
+    // rmdir only succeeds on an empty folder, which is exactly the case to start afresh.
+    if (folder.exists())
+        folder.rmdir(m_folder);
+    folder.mkpath(m_folder);
+}
+
+void TUndoRedo::clear()
+{
+    m_current = -1;
+    m_top = -1;
+    m_undoAvailable = false;
+    m_redoAvailable = false;
+    m_changedWithoutSnapshot = false;
+}
+
+bool TUndoRedo::hasUnsavedChanges() const
+{
+    return m_undoAvailable || m_redoAvailable || m_changedWithoutSnapshot;
+}
+
+void TUndoRedo::markChanged()
+{
+    m_changedWithoutSnapshot = true;
+    // A Redo now would read back a snapshot without this change and lose it.
+    m_redoAvailable = false;
+}
+
+void TUndoRedo::writeSnapshot(const TProject& project, int snapshot)
+{
+    const QString path = snapshotPath(snapshot);
+    QFile file(path);
+    try {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw WriteError("Cannot create " + path.toStdString() + ": " +
+                             file.errorString().toStdString());
+        KivoProject::writeDocument(project, file);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw WriteError("Cannot write " + path.toStdString() + ": " +
+                             file.errorString().toStdString());
+    } catch (...) {
+        // Neither a half-written snapshot nor one left from an earlier run may be read back
+        // in place of this one.
+        file.close();
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void TUndoRedo::takeSnapshot(const TProject& project)
+{
+    tryTakeSnapshot(project);
+}
+
+bool TUndoRedo::tryTakeSnapshot(const TProject& project)
+{
+    m_redoAvailable = false;
+    m_undoAvailable = true;
+    if (m_top != -1 && m_current < m_top) {
+        // The snapshots newer than the present state belong to undone changes: give them up.
+        ++m_current;
+        m_top = m_current;
+    } else {
+        ++m_top;
+        m_current = m_top;
+    }
+    bool written = false;
+    guarded(kSnapshotCallSite, [&] {
+        writeSnapshot(project, m_current);
+        written = true;
+    });
+    return written;
+}
+
+ReadResult TUndoRedo::reload(TProject& project, TDesignerState& state, const ReaderHooks& hooks,
+                             const BeforeReload& beforeReload)
+{
+    ReadResult result;
+    result.error = QStringLiteral("The snapshot was not read.");
+    const int number = m_current;
+    guarded(kReloadCallSite, [&] {
+        state.CurrentItem = TDesignerState::emptyCurrentItem();
+        state.CurrentItemIndex = -1;
+        state.ItemBeingEdited = false;
+        state.CurrentWindow = 0;
+        if (beforeReload)
+            beforeReload();
+        result = KivoProject::readProject(project, snapshotPath(number), hooks);
+    });
+    return result;
+}
+
+std::optional<ReadResult> TUndoRedo::undo(TProject& project, TDesignerState& state,
+                                          const ReaderHooks& hooks,
+                                          const BeforeReload& beforeReload)
+{
+    std::optional<ReadResult> result;
+    guarded(kUndoCallSite, [&] {
+        if (!m_undoAvailable || m_current == -1)
+            return;
+        if (m_current == m_top) {
+            // The present state has no snapshot yet; keep it for Redo. If it cannot be kept,
+            // undoing would throw it away, so nothing happens.
+            const int current = m_current;
+            const int top = m_top;
+            if (!tryTakeSnapshot(project)) {
+                m_current = current;
+                m_top = top;
+                return;
+            }
+            --m_current;
+        }
+        m_undoAvailable = false;
+        m_redoAvailable = true;
+        result = reload(project, state, hooks, beforeReload);
+        --m_current;
+    });
+    return result;
+}
+
+std::optional<ReadResult> TUndoRedo::redo(TProject& project, TDesignerState& state,
+                                          const ReaderHooks& hooks,
+                                          const BeforeReload& beforeReload)
+{
+    std::optional<ReadResult> result;
+    guarded(kRedoCallSite, [&] {
+        if (!m_redoAvailable || m_current == m_top || m_current + 2 > m_top)
+            return;
+        m_undoAvailable = true;
+        m_current += 2;
+        m_redoAvailable = false;
+        result = reload(project, state, hooks, beforeReload);
+    });
+    return result;
+}
+
+} // namespace kivo

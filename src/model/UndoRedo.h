@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/GlobalValuesU.h"
+#include "model/KivoProjectU.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kivo {
+
+// Undo and redo over whole project snapshots. Before a change the project document is written
+// to the numbered file "<n>.kivo" in the history folder; undo and redo read such a file back.
+// Undo and Redo alternate: after Undo only Redo is offered and after Redo only the next Undo.
+class TUndoRedo
+{
+public:
+    // Call-site numbers of the reports this class makes.
+    static constexpr int kSnapshotCallSite = 21;
+    static constexpr int kUndoCallSite = 391;
+    static constexpr int kRedoCallSite = 392;
+    static constexpr int kReloadCallSite = 563;
+
+    // The history in "kivoundohistory" of the temporary folder.
+    TUndoRedo();
+    explicit TUndoRedo(QString historyFolder);
+
+    static QString defaultHistoryFolder();
+    QString historyFolder() const { return m_folder; }
+    QString snapshotPath(int snapshot) const;
+
+    // At start-up: an empty history folder is made anew, a missing one created. Snapshots of an
+    // earlier run stay until snapshots with their numbers overwrite them.
+    void prepareFolder();
+
+    // New project, open project and window switches: nothing to undo or redo any more.
+    void clear();
+
+    // Before a change: writes the project as it is now (without gathering editor settings and
+    // without writing CurrentItem back). A failure is reported and the change goes ahead.
+    void takeSnapshot(const TProject& project);
+
+    // A change that takes no snapshot (paste, moving items, editing properties). It counts as
+    // unsaved, and it ends the Redo offer, which would otherwise silently throw it away.
+    void markChanged();
+
+    // Called when a snapshot is about to be read back, after the selection was cleared, so
+    // that the design surface can drop the current window's controls.
+    using BeforeReload = std::function<void()>;
+
+    // The reverse of the last change. Returns the read's result, or nothing when Undo is not
+    // available (then nothing is touched).
+    std::optional<ReadResult> undo(TProject& project, TDesignerState& state,
+                                   const ReaderHooks& hooks, const BeforeReload& beforeReload = {});
+    // Goes back to the state before the last Undo; nothing when Redo is not available.
+    std::optional<ReadResult> redo(TProject& project, TDesignerState& state,
+                                   const ReaderHooks& hooks, const BeforeReload& beforeReload = {});
+
+    bool undoAvailable() const { return m_undoAvailable; }
+    bool redoAvailable() const { return m_redoAvailable; }
+    // What the save prompt asks about.
+    bool hasUnsavedChanges() const;
+
+    int currentSnapshot() const { return m_current; }
+    int topSnapshot() const { return m_top; }
+
+private:
+    // Takes a snapshot; false when it could not be written (the failure is reported).
+    bool tryTakeSnapshot(const TProject& project);
+    void writeSnapshot(const TProject& project, int snapshot);
+    ReadResult reload(TProject& project, TDesignerState& state, const ReaderHooks& hooks,
+                      const BeforeReload& beforeReload);
+
+    QString m_folder;
+    int m_current = -1;
+    int m_top = -1;
+    bool m_undoAvailable = false;
+    bool m_redoAvailable = false;
+    bool m_changedWithoutSnapshot = false;
+};
+
+} // namespace kivo
