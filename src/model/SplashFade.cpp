@@ -36,11 +36,10 @@ QImage SplashFade::premultiplied(const QImage& picture)
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x) {
             const QRgb pixel = line[x];
-            const auto& byAlpha = kTable;
             const size_t alpha = size_t(qAlpha(pixel));
-            line[x] = qRgba(byAlpha[size_t(qRed(pixel))][alpha],
-                            byAlpha[size_t(qGreen(pixel))][alpha],
-                            byAlpha[size_t(qBlue(pixel))][alpha], int(alpha));
+            line[x] =
+                qRgba(kTable[size_t(qRed(pixel))][alpha], kTable[size_t(qGreen(pixel))][alpha],
+                      kTable[size_t(qBlue(pixel))][alpha], int(alpha));
         }
     }
     result.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);

@@ -103,20 +103,29 @@ bool TUndoRedo::tryTakeSnapshot(const TProject& project)
     return written;
 }
 
-ReadResult TUndoRedo::reload(TProject& project, TDesignerState& state, const ReaderHooks& hooks,
-                             const BeforeReload& beforeReload)
+std::optional<ReadResult> TUndoRedo::reload(int snapshot, TProject& project, TDesignerState& state,
+                                            const ReaderHooks& hooks,
+                                            const BeforeReload& beforeReload)
 {
-    ReadResult result;
-    result.error = QStringLiteral("The snapshot was not read.");
-    const int number = m_current;
+    std::optional<ReadResult> result;
     guarded(kReloadCallSite, [&] {
+        // A snapshot that is gone (the temporary folder is cleaned by the system now and then)
+        // or holds no document must not cost the design surface or the model anything.
+        QFile file(snapshotPath(snapshot));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray document = file.readAll();
+        if (!document.contains("<KivoProject>"))
+            return;
         state.CurrentItem = TDesignerState::emptyCurrentItem();
         state.CurrentItemIndex = -1;
         state.ItemBeingEdited = false;
         state.CurrentWindow = 0;
+        // From here on the model may change, whatever happens.
+        result = ReadResult{false, QStringLiteral("The snapshot was not read to its end.")};
         if (beforeReload)
             beforeReload();
-        result = KivoProject::readProject(project, snapshotPath(number), hooks);
+        result = KivoProject::readDocument(project, document, hooks);
     });
     return result;
 }
@@ -129,22 +138,24 @@ std::optional<ReadResult> TUndoRedo::undo(TProject& project, TDesignerState& sta
     guarded(kUndoCallSite, [&] {
         if (!m_undoAvailable || m_current == -1)
             return;
+        const Indexes before = indexes();
         if (m_current == m_top) {
             // The present state has no snapshot yet; keep it for Redo. If it cannot be kept,
             // undoing would throw it away, so nothing happens.
-            const int current = m_current;
-            const int top = m_top;
             if (!tryTakeSnapshot(project)) {
-                m_current = current;
-                m_top = top;
+                restore(before);
                 return;
             }
             --m_current;
         }
+        // The flags change first so that the refresh after reading shows the new ones.
+        const int snapshot = m_current;
         m_undoAvailable = false;
         m_redoAvailable = true;
-        result = reload(project, state, hooks, beforeReload);
         --m_current;
+        result = reload(snapshot, project, state, hooks, beforeReload);
+        if (!result)
+            restore(before);
     });
     return result;
 }
@@ -157,12 +168,28 @@ std::optional<ReadResult> TUndoRedo::redo(TProject& project, TDesignerState& sta
     guarded(kRedoCallSite, [&] {
         if (!m_redoAvailable || m_current == m_top || m_current + 2 > m_top)
             return;
+        const Indexes before = indexes();
         m_undoAvailable = true;
         m_current += 2;
         m_redoAvailable = false;
-        result = reload(project, state, hooks, beforeReload);
+        result = reload(m_current, project, state, hooks, beforeReload);
+        if (!result)
+            restore(before);
     });
     return result;
+}
+
+TUndoRedo::Indexes TUndoRedo::indexes() const
+{
+    return {m_current, m_top, m_undoAvailable, m_redoAvailable};
+}
+
+void TUndoRedo::restore(const Indexes& saved)
+{
+    m_current = saved.current;
+    m_top = saved.top;
+    m_undoAvailable = saved.undoAvailable;
+    m_redoAvailable = saved.redoAvailable;
 }
 
 } // namespace kivo

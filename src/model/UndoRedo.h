@@ -49,11 +49,13 @@ public:
     // that the design surface can drop the current window's controls.
     using BeforeReload = std::function<void()>;
 
-    // The reverse of the last change. Returns the read's result, or nothing when Undo is not
-    // available (then nothing is touched).
+    // The reverse of the last change. Returns the read's result, or nothing when nothing was
+    // touched: Undo is not available, the present state could not be kept for Redo, or the
+    // snapshot to go back to is gone.
     std::optional<ReadResult> undo(TProject& project, TDesignerState& state,
                                    const ReaderHooks& hooks, const BeforeReload& beforeReload = {});
-    // Goes back to the state before the last Undo; nothing when Redo is not available.
+    // Goes back to the state before the last Undo; nothing when nothing was touched (Redo is
+    // not available or its snapshot is gone).
     std::optional<ReadResult> redo(TProject& project, TDesignerState& state,
                                    const ReaderHooks& hooks, const BeforeReload& beforeReload = {});
 
@@ -69,8 +71,20 @@ private:
     // Takes a snapshot; false when it could not be written (the failure is reported).
     bool tryTakeSnapshot(const TProject& project);
     void writeSnapshot(const TProject& project, int snapshot);
-    ReadResult reload(TProject& project, TDesignerState& state, const ReaderHooks& hooks,
-                      const BeforeReload& beforeReload);
+    // Reads snapshot n into the model; nothing when the file holds no document, in which case
+    // neither the model nor the designer state was touched.
+    std::optional<ReadResult> reload(int snapshot, TProject& project, TDesignerState& state,
+                                     const ReaderHooks& hooks, const BeforeReload& beforeReload);
+
+    struct Indexes
+    {
+        int current = -1;
+        int top = -1;
+        bool undoAvailable = false;
+        bool redoAvailable = false;
+    };
+    Indexes indexes() const;
+    void restore(const Indexes& saved);
 
     QString m_folder;
     int m_current = -1;

@@ -1,0 +1,140 @@
+#include "runtime/ProgramImage.h"
+
+#include "model/GlobalFunctionsU.h"
+#include "model/KivoProjectU.h"
+#include "reporting/ErrorReport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace kivo {
+
+namespace {
+
+constexpr QByteArrayView kDocumentStart = "<KivoProject>";
+constexpr QByteArrayView kDocumentEnd = "</KivoProject>";
+
+// Counts the format errors the reader reports while it lives; the reader carries on past them,
+// but a program whose document has any is damaged.
+class FormatErrorCount
+{
+public:
+    FormatErrorCount()
+    {
+        m_previous = setReportObserver([this](const ExceptionReport& report) {
+            ++m_count;
+            if (m_previous)
+                m_previous(report);
+        });
+    }
+    ~FormatErrorCount() { setReportObserver(m_previous); }
+    FormatErrorCount(const FormatErrorCount&) = delete;
+    FormatErrorCount& operator=(const FormatErrorCount&) = delete;
+
+    int count() const { return m_count; }
+
+private:
+    ReportObserver m_previous;
+    int m_count = 0;
+};
+
+bool endsWithDocumentEnd(const QByteArray& document)
+{
+    qsizetype end = document.size();
+    while (end > 0 && static_cast<unsigned char>(document[end - 1]) <= ' ')
+        --end;
+    return QByteArrayView(document.constData(), end).endsWith(kDocumentEnd);
+}
+
+} // namespace
+
+qint64 ProgramImage::findDocument(QIODevice& image)
+{
+    for (const qint64 offset : std::array{kPayloadOffset, kLargePayloadOffset}) {
+        if (image.size() < offset + kDocumentStart.size() || !image.seek(offset))
+            continue;
+        if (image.read(kDocumentStart.size()) == kDocumentStart)
+            return offset;
+    }
+    return -1;
+}
+
+ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
+{
+    ProgramLoad result;
+    QFile image(programPath);
+    if (!image.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(programPath, image.errorString());
+        return result;
+    }
+    result.offset = findDocument(image);
+    if (result.offset < 0) {
+        result.error = QStringLiteral("%1 holds no program document.").arg(programPath);
+        return result;
+    }
+    image.seek(result.offset);
+    const QByteArray document = image.readAll();
+    if (!endsWithDocumentEnd(document)) {
+        result.error = QStringLiteral("The program document in %1 is cut short.").arg(programPath);
+        return result;
+    }
+
+    QString iconPath;
+    ReaderHooks hooks;
+    hooks.OnIconExtracted = [&iconPath](const QString& path) { iconPath = path; };
+    ReadResult read;
+    int formatErrors = 0;
+    {
+        const FormatErrorCount errors;
+        read = KivoProject::readDocument(project, document, hooks);
+        formatErrors = errors.count();
+    }
+    // Whatever the read got to extract must go again, whether the program runs or not.
+    result.extractedFiles = extractedFiles(project, iconPath);
+    if (!read.complete) {
+        result.error = QStringLiteral("The program document cannot be read: %1").arg(read.error);
+        return result;
+    }
+    if (formatErrors > 0) {
+        result.error = QStringLiteral("The program document is damaged (%1 malformed elements).")
+                           .arg(formatErrors);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QStringList ProgramImage::extractedFiles(const TProject& project, const QString& iconPath)
+{
+    QStringList candidates{iconPath, project.SplashPath};
+    for (const TWindow& window : project.ArrWindows) {
+        candidates.append(window.BGImage);
+        for (const TItem& item : window.ArrItems) {
+            if (item.ItemType == kItemImage || item.ItemType == kItemFlashPlayer)
+                candidates.append(item.Location);
+            if (item.ItemType == kItemImageButton || item.ItemType == kItemTrackBar)
+                candidates << item.MouseOffLocation << item.MouseOnLocation
+                           << item.MouseDownLocation;
+        }
+    }
+    // The reader names every extracted file afresh in the temporary folder and writes only the
+    // ones the document carries, so the existing ones there are exactly what it made.
+    const QString tempFolder = TempFolder();
+    QStringList files;
+    for (const QString& path : candidates) {
+        if (!path.isEmpty() && path.startsWith(tempFolder) && QFileInfo(path).isFile() &&
+            !files.contains(path))
+            files.append(path);
+    }
+    return files;
+}
+
+ExtractedFiles::~ExtractedFiles()
+{
+    for (const QString& file : m_files)
+        QFile::remove(file);
+}
+
+} // namespace kivo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "designer/ui/ItemWidgetFactory.h"
+#include "model/GlobalValuesU.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+namespace kivo {
+
+// The inside of a program window: its background, with the items on it.
+class WindowSurface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WindowSurface(QWidget* parent = nullptr);
+
+    void setBackground(const QColor& color, const QPixmap& picture, bool stretch);
+    QColor backgroundColor() const { return m_color; }
+    QPixmap backgroundPicture() const { return m_picture; }
+    bool stretchesPicture() const { return m_stretch; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+    QPixmap m_picture;
+    bool m_stretch = false;
+};
+
+// One window of a built program, shown as it was designed: title, place, outer size, border,
+// state, background, main menu and items.
+class RuntimeWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit RuntimeWindow(const TWindow& window, QWidget* parent = nullptr);
+
+    // Shows the window in its designed state (normal, maximised or minimised).
+    void showAsDesigned();
+
+    const TWindow& design() const { return m_design; }
+    WindowSurface* surface() const { return m_surface; }
+    const WindowItemWidgets& items() const { return m_items; }
+    // The outer size the window was designed with, frame included.
+    QSize designedSize() const { return m_designedSize; }
+    bool isFixedSize() const { return m_fixedSize; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void applyBorder();
+    void buildMenu();
+    void fitToFrame();
+
+    TWindow m_design;
+    WindowSurface* m_surface;
+    WindowItemWidgets m_items;
+    QSize m_designedSize;
+    bool m_fixedSize = false;
+    bool m_framePending = true;
+};
+
+} // namespace kivo
