@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "reporting/CurlGlobal.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -23,14 +25,6 @@ constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 60;
 constexpr const char* kProtocols = "http,https,ftp,ftps";
 constexpr const char* kUserAgent = "KivoSoftwareBuilder/" KIVO_VERSION;
-
-// curl_global_init is not thread-safe and must run before the first handle; downloads may
-// start from worker threads.
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t writeToFile(char* data, size_t size, size_t count, void* userData)
 {

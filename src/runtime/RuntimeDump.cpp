@@ -10,6 +10,7 @@
 #include "runtime/RuntimeWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -197,6 +198,11 @@ QJsonObject RuntimeDump::describeWindow(const RuntimeWindow& window)
     QJsonObject out;
     out.insert(QStringLiteral("name"), window.objectName());
     out.insert(QStringLiteral("title"), window.windowTitle());
+    QJsonArray iconSizes;
+    const QIcon icon = window.windowIcon().isNull() ? qApp->windowIcon() : window.windowIcon();
+    for (const QSize& size : icon.availableSizes())
+        iconSizes.append(size.width());
+    out.insert(QStringLiteral("iconSizes"), iconSizes);
     out.insert(QStringLiteral("frame"), rectObject(window.frameGeometry()));
     out.insert(QStringLiteral("client"), rectObject(window.geometry()));
     out.insert(QStringLiteral("designedWidth"), window.designedSize().width());

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void appliesBorderStateAndStyle_data();
     void appliesBorderStateAndStyle();
     void endsNormallyOnSigterm();
+    void runsWhatKivoBuildMade();
     void refusesADamagedProgram_data();
     void refusesADamagedProgram();
 
@@ -579,6 +580,28 @@ void RuntimeTest::endsNormallyOnSigterm()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(extracted.first()));
+    QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
+}
+
+void RuntimeTest::runsWhatKivoBuildMade()
+{
+    // The whole road: the builder's command line turns a project file into a program, which
+    // then shows the designed window with the project's icon.
+    QProcess build;
+    const QString target = m_dir.filePath(QStringLiteral("Built"));
+    build.start(QStringLiteral(KIVO_OUT_DIR "/kivo"),
+                {QStringLiteral("build"), QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"),
+                 QStringLiteral("-o"), target});
+    QVERIFY(build.waitForFinished(30000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+
+    const Dump dump = runAndDump(target + QStringLiteral(".exe"));
+    QCOMPARE(dump.window.value(QStringLiteral("title")).toString(), QStringLiteral("Untitled"));
+    QCOMPARE(dump.itemOrder, m_rich.itemOrder);
+    QCOMPARE(dump.items[QStringLiteral("Item1")][QStringLiteral("text")].toString(),
+             QStringLiteral("My Button"));
+    // The fixture's icon holds one 16-pixel image.
+    QCOMPARE(dump.window.value(QStringLiteral("iconSizes")).toArray(), (QJsonArray{16}));
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
 }
 
