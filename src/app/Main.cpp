@@ -1,4 +1,6 @@
 #include "app/HeadlessCommands.h"
+#include "designer/ui/BuilderWindow.h"
+#include "model/GlobalValuesU.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,5 +30,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kivo Software Builder"));
-    return 0;
+    kivo::TProject project;
+    kivo::TDesignerState state;
+    kivo::BuilderWindow window(project, state);
+    window.resize(1280, 800);
+    window.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace kivo {
+
+// The picture loader of every item and background that shows a picture. The extension, in any
+// case, picks the decoder: ".bmp", ".jpg", ".png" and ".gif"; any other file (".jpeg"
+// included) loads nothing and leaves the bitmap as it was. A JPEG that cannot be decoded is
+// replaced by the builder's own "data/1.jpg", unless that is the file that failed; a failing
+// bitmap, PNG or GIF is reported and leaves the bitmap as it was. Returns whether the bitmap
+// was replaced.
+bool LoadPicture(const QString& file, QImage& bitmap);
+
+} // namespace kivo

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "designer/ui/PlacementPreview.h"
+#include "model/GlobalValuesU.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace kivo {
+
+// The client area of the current program window ("Panel10"): the items of the window shown
+// with the same widgets the built program uses, a transparent capture layer ("_op") above every
+// item that is not a container so that the designer, not the item, gets the mouse, the eight
+// selection handles, placement of new items and the selection with its working copy.
+class DesignSurface : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DesignSurface(TProject& project, TDesignerState& state, QWidget* parent = nullptr);
+    ~DesignSurface() override;
+
+    // Places where other parts of the builder join in. Each does nothing until its part is
+    // built: undo snapshots are taken where the designer changes the model, the project tree is
+    // refreshed after items come and go, and the toolbox reacts to a finished placement.
+    std::function<void()> takeUndoSnapshot = [] {};
+    std::function<void()> refreshTree = [] {};
+    std::function<void()> afterPlacement = [] {};
+
+    TProject& project() { return m_project; }
+    TDesignerState& state() { return m_state; }
+    TWindow& currentWindow();
+
+    // --- Rendering ---------------------------------------------------------------------------
+    // Removes the controls of the shown window and renders the current window anew, filling the
+    // container registry in item order.
+    void renderCurrentWindow();
+    // Renders one stored item of a window with its parent resolved; nothing happens when its
+    // main control already exists.
+    void RenderItem(int window, int index);
+    // Renders the item of the current window at index, with tag = index.
+    void RebuildItem(int index);
+    // Destroys the controls of one item of the current window (and of the items shown inside
+    // it, for a container).
+    void RemoveControls(int index);
+    void removeAllControls();
+
+    // --- Placement ---------------------------------------------------------------------------
+    void StartPlacement(int kind);
+    bool isPlacing() const { return m_placingKind >= 0; }
+    int placingKind() const { return m_placingKind; }
+    PlacementPreview* preview() const { return m_preview; }
+    // What the left-button release does while placing: the preview goes, an undo snapshot is
+    // taken and the item is created at the pointer's global position.
+    void dropAt(const QPoint& globalPos);
+    // Creates an item of the placing kind. From the toolbox the item lands where the preview
+    // centred on globalPos lies, in the container under the pointer. Returns its index.
+    int CreateItem(bool selectAfter, const QPoint& globalPos);
+    // Creates a non-visual item (a tray menu entry) with the given caption, as the tray menu
+    // editor does; no control is made for it.
+    int createNonVisualItem(int kind, const QString& caption);
+
+    // --- Selection ---------------------------------------------------------------------------
+    void SelectByIndex(int index);
+    void ClearSelection();
+    // Writes CurrentItem back into the item array when it holds edits (saving, building and
+    // every selection change do this).
+    void commitWorkingCopy();
+    void DeleteSelected();
+    // After CurrentItem's position or size changed from outside (the Position and Size
+    // fields): the controls take it and the handles follow.
+    void applyCurrentItemBounds();
+    void placeHandles();
+    // After the window was resized: the bounds of aligned items are read back into the items.
+    void readBackItemBounds(const std::vector<std::pair<int, QRect>>& before);
+    std::vector<std::pair<int, QRect>> visualItemBounds() const;
+
+    // --- Look-ups ----------------------------------------------------------------------------
+    QWidget* mainControl(const QString& itemName) const;
+    QWidget* captureLayer(const QString& itemName) const;
+    // The control that takes the mouse for an item: its capture layer, or the container itself.
+    QWidget* selectableControl(const QString& itemName) const;
+    QWidget* tabPage(const QString& internalName) const;
+    QWidget* handle(int number) const { return m_nodes[size_t(number)]; }
+    QString selectedControlName() const { return m_selectedControlName; }
+    bool inReposition() const { return m_inReposition; }
+    bool nodePositioning() const { return m_nodePositioning; }
+    int dropTab() const { return m_dropTab; }
+    static int tagOf(const QWidget* control);
+
+Q_SIGNALS:
+    // The properties area shows CurrentItem, or the window when nothing is selected.
+    void propertiesChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Controls
+    {
+        QWidget* main = nullptr;
+        QWidget* capture = nullptr;
+    };
+    struct Parent
+    {
+        QWidget* widget = nullptr;
+        QString name;
+        int tab = -1;
+        int containerIndex = -1;
+    };
+
+    QWidget* buildControls(TWindow& window, int index, QWidget* parent, bool creating);
+    void registerContainer(TWindow& window, TItem& item, QWidget* main);
+    Parent resolveParent(const QString& parentName) const;
+    Parent hitContainer(const QPoint& globalPos, int newKind) const;
+    int nextPageControlNumber() const;
+    void forgetControls(const QString& name);
+    void setTag(QWidget* control, int tag);
+
+    // Pointer handling of items and handles.
+    void pointerDown(QWidget* control, const QPoint& globalPos);
+    void pointerMove(QWidget* control, const QPoint& globalPos, Qt::KeyboardModifiers modifiers);
+    void pointerUp();
+    void nodeDown(int node, const QPoint& globalPos);
+    void nodeMove(const QPoint& globalPos);
+    void nodeUp();
+    void placeHandlesAround(QWidget* control);
+    void hideHandles();
+    QWidget* controlForSelection(const QString& name) const;
+
+    // Deletes the item at index with its controls and returns the names of the items that
+    // lay inside it.
+    QStringList deleteItemAt(int index);
+
+    TProject& m_project;
+    TDesignerState& m_state;
+
+    QHash<QString, Controls> m_controls;       // by item name
+    QHash<QString, QWidget*> m_containerAreas; // Panel and Group Box names -> their widgets
+    QHash<QString, QWidget*> m_tabPages;       // tab internal names -> pages
+    QHash<QObject*, QWidget*> m_mouseOwner;    // widget that receives the mouse -> selectable
+    QHash<QObject*, QWidget*> m_captureOf;     // main control -> its capture layer
+
+    // Placement.
+    int m_placingKind = -1;
+    bool m_placingFromToolbox = false;
+    int m_dropTab = -1;
+    QPointer<PlacementPreview> m_preview;
+
+    // Selection.
+    QString m_selectedControlName;
+    QPoint m_oldPos;
+    bool m_inReposition = false;
+    bool m_nodePositioning = false;
+    int m_activeNode = -1;
+    std::array<QWidget*, 8> m_nodes{};
+    QPointer<QWidget> m_currentNodeControl;
+};
+
+} // namespace kivo

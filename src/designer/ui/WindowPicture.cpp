@@ -1,0 +1,138 @@
+#include "designer/ui/WindowPicture.h"
+
+#include "designer/ui/ItemWidgetValues.h"
+#include "platform/Folders.h"
+
+#include <QIcon>
+#include <QPainter>
+
+namespace kivo {
+
+namespace {
+
+// Frame measurements of the pieces (see the artwork generator): a normal title bar is 30
+// pixels high, a tool window's 22; borders are 4 pixels wide.
+constexpr int kTitleHeight = 30;
+constexpr int kToolTitleHeight = 22;
+constexpr int kBorder = 4;
+constexpr int kButtonWidth = 40;
+constexpr int kToolButtonWidth = 30;
+constexpr int kIconLeft = 8;
+constexpr int kTitleLeft = 32;
+constexpr int kIconTop = 5;
+constexpr int kIconSize = 16;
+
+enum Piece : int {
+    kBackground = 35,
+    kTitleLeftPiece = 61,
+    kTitleMiddle = 62,
+    kTitleRight = 63,
+    kCloseButton = 64,
+    kMaximiseButton = 65,
+    kMinimiseButton = 66,
+    kLeftBorder = 67,
+    kRightBorder = 68,
+    kBottomBorder = 69,
+    kBottomCorner = 70,
+};
+
+bool isToolWindow(int borderType)
+{
+    return borderType == kBorderToolWindow || borderType == kBorderToolWindowSizeable;
+}
+
+int titleHeight(int borderType)
+{
+    if (borderType == kBorderNone)
+        return 0;
+    return isToolWindow(borderType) ? kToolTitleHeight : kTitleHeight;
+}
+
+} // namespace
+
+WindowPicture::WindowPicture(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WindowPicture"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QIcon icon(Folders::dataFile(QStringLiteral("dicon.ico")));
+    m_icon = icon.pixmap(kIconSize, kIconSize);
+}
+
+const QPixmap& WindowPicture::piece(int number)
+{
+    auto found = m_pieces.find(number);
+    if (found == m_pieces.end())
+        found = m_pieces
+                    .emplace(number, QPixmap(Folders::binFile(QString::number(number) +
+                                                              QStringLiteral(".png"))))
+                    .first;
+    return found->second;
+}
+
+QRect WindowPicture::surfaceRect(int borderType, const QSize& pictureSize)
+{
+    if (borderType == kBorderNone)
+        return {QPoint(0, 0), pictureSize};
+    const int title = titleHeight(borderType);
+    return {kBorder, title, std::max(pictureSize.width() - 2 * kBorder, 0),
+            std::max(pictureSize.height() - title - kBorder, 0)};
+}
+
+void WindowPicture::paintFrame(int borderType, const QString& title, const QSize& size)
+{
+    m_borderType = borderType;
+    m_title = title;
+    resize(size);
+    if (m_surface)
+        m_surface->setGeometry(surfaceRect(borderType, size));
+    update();
+}
+
+void WindowPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    const QPixmap& background = piece(kBackground);
+    if (!background.isNull())
+        painter.drawPixmap(rect(), background, QRect(0, 0, 5, 5));
+    else
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (m_borderType == kBorderNone)
+        return;
+
+    const int title = titleHeight(m_borderType);
+    const bool tool = isToolWindow(m_borderType);
+    const int button = tool ? kToolButtonWidth : kButtonWidth;
+    // The title bar: its corners at their own width, the middle stretched between them.
+    painter.drawPixmap(QRect(0, 0, 32, title), piece(kTitleLeftPiece));
+    painter.drawPixmap(QRect(32, 0, std::max(w - 40, 0), title), piece(kTitleMiddle));
+    painter.drawPixmap(QRect(w - 8, 0, 8, title), piece(kTitleRight));
+    painter.drawPixmap(QRect(w - 8 - button, 0, button, title), piece(kCloseButton));
+    if (m_borderType == kBorderAllButtons) {
+        painter.drawPixmap(QRect(w - 8 - 2 * button, 0, button, title), piece(kMaximiseButton));
+        painter.drawPixmap(QRect(w - 8 - 3 * button, 0, button, title), piece(kMinimiseButton));
+    }
+    // Borders, stretched along the sides, and the bottom corners.
+    painter.drawPixmap(QRect(0, title, kBorder, std::max(h - title - kBorder, 0)),
+                       piece(kLeftBorder));
+    painter.drawPixmap(QRect(w - kBorder, title, kBorder, std::max(h - title - kBorder, 0)),
+                       piece(kRightBorder));
+    painter.drawPixmap(QRect(kBorder, h - kBorder, std::max(w - 2 * kBorder, 0), kBorder),
+                       piece(kBottomBorder));
+    painter.drawPixmap(QRect(0, h - kBorder, kBorder, kBorder), piece(kBottomCorner));
+    painter.drawPixmap(QRect(w - kBorder, h - kBorder, kBorder, kBorder), piece(kBottomCorner));
+
+    // Icon and title.
+    const int iconTop = tool ? (title - kIconSize) / 2 : kIconTop + 2;
+    painter.drawPixmap(QRect(kIconLeft, iconTop, kIconSize, kIconSize), m_icon);
+    QFont font(installedFontFamily(QStringLiteral("Tahoma")));
+    font.setPointSize(tool ? 8 : 10);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1f, 0x29, 0x37));
+    const int textRight = w - 8 - button * (m_borderType == kBorderAllButtons ? 3 : 1) - 4;
+    painter.drawText(QRect(kTitleLeft, 2, std::max(textRight - kTitleLeft, 0), title - 2),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_title);
+}
+
+} // namespace kivo
