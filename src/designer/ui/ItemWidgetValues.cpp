@@ -31,7 +31,8 @@ constexpr std::array<FamilyChoice, 9> kFamilyChoices{{
     {"MS Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans", "Nimbus Sans"}},
     {"Microsoft Sans Serif", {"Liberation Sans", "Arimo", "DejaVu Sans", "Nimbus Sans"}},
     {"Arial", {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"}},
-    {"Tahoma", {"DejaVu Sans", "Liberation Sans", "Nimbus Sans", "Arimo"}},
+    // Tahoma is narrower than DejaVu Sans: captions sized for it would be clipped there.
+    {"Tahoma", {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"}},
     {"Verdana", {"DejaVu Sans", "Liberation Sans", "Nimbus Sans", "Arimo"}},
     {"Courier New", {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}},
     {"Courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}},
