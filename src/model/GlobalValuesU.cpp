@@ -6,7 +6,7 @@ namespace kivo {
 
 void TWindow::setItemsCount(int last)
 {
-    ArrItems.resize(static_cast<size_t>(std::max(last, -1) + 1));
+    ArrItems.resize(countFromLast(last));
 }
 
 TProject::TProject()

@@ -18,13 +18,6 @@ enum TBackgroundType : int { kBGColor = 0, kBGImage = 1, kBGNone = 2 };
 // The default package of every built-in item kind; anything else needs the large runtime.
 inline constexpr const char* kStandardPackage = "dclstd190.bpl";
 
-// Counts in the model are stored as the index of the last element (-1 for none). These
-// helpers keep that convention next to the vectors that hold the elements.
-template <typename T> int lastIndex(const std::vector<T>& list)
-{
-    return static_cast<int>(list.size()) - 1;
-}
-
 struct TMyPanel
 {
     QString Name;

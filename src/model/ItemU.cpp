@@ -57,7 +57,7 @@ constexpr int kGridMaxCells = 1000000;
 
 void TItem::setActionCount(int last)
 {
-    Actions.resize(static_cast<size_t>(std::max(last, -1) + 1));
+    Actions.resize(countFromLast(last));
 }
 
 void TItem::setEvent(const QString& name, int value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ActionsU.h"
+#include "model/Counting.h"
 #include "model/OrderedMap.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ enum TFontStyleBit : int {
     kFontStrikeOut = 8,
 };
 
-struct TFont_
+struct TFont_ // NOLINT(readability-identifier-naming): the model's established name
 {
     QString Name;
     int Size = 0;
@@ -116,7 +117,7 @@ public:
     QStringList EventNames;
 
     // Index of the last action, -1 for none. The stored count always follows Actions.
-    int ActionCount() const { return static_cast<int>(Actions.size()) - 1; }
+    int ActionCount() const { return lastIndex(Actions); }
     void setActionCount(int last);
 
     // Adds an event value, remembering its name in EventNames the first time.

@@ -146,7 +146,7 @@ std::vector<TField> readFields(TagSource& record, int fieldCount)
 {
     TagSource fields(ReadTagBytes(record, QStringLiteral("Fields")));
     std::vector<TField> result(
-        size_t(boundedLastIndex(fieldCount, fields.countOpenings("Field")) + 1));
+        countFromLast(boundedLastIndex(fieldCount, fields.countOpenings("Field"))));
     for (TField& field : result) {
         TagSource one(ReadTagBytes(fields, QStringLiteral("Field")));
         field.Name = ReadTag(one, QStringLiteral("Name"));
@@ -159,7 +159,7 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
 {
     TagSource entities(ReadTagBytes(document, QStringLiteral("ArrEntities")));
     project.ArrEntities.assign(
-        size_t(boundedLastIndex(entityCount, entities.countOpenings("Entity")) + 1), TEntity{});
+        countFromLast(boundedLastIndex(entityCount, entities.countOpenings("Entity"))), TEntity{});
     for (TEntity& entity : project.ArrEntities) {
         TagSource record(ReadTagBytes(entities, QStringLiteral("Entity")));
         entity.Name = ReadTag(record, QStringLiteral("Name"));
@@ -167,7 +167,7 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
         entity.ERFIndex = ReadTagInt(record, QStringLiteral("ERFIndex"));
         entity.VAFIndex = ReadTagInt(record, QStringLiteral("VAFIndex"));
         const int fieldCount = ReadTagInt(record, QStringLiteral("FieldCount"));
-        entity.ArrUsers.assign(size_t(userTypeCount + 1), TPermissions{});
+        entity.ArrUsers.assign(countFromLast(userTypeCount), TPermissions{});
         entity.ArrFields = readFields(record, fieldCount);
         TagSource users(ReadTagBytes(record, QStringLiteral("Users")));
         for (TPermissions& permissions : entity.ArrUsers) {
@@ -183,7 +183,7 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
 void readUserTypes(TagSource& document, TProject& project, int userTypeCount)
 {
     TagSource userTypes(ReadTagBytes(document, QStringLiteral("ArrUserTypes")));
-    project.ArrUserTypes.assign(size_t(userTypeCount + 1), TUserType{});
+    project.ArrUserTypes.assign(countFromLast(userTypeCount), TUserType{});
     for (TUserType& userType : project.ArrUserTypes) {
         TagSource record(ReadTagBytes(userTypes, QStringLiteral("UserType")));
         userType.Name = ReadTag(record, QStringLiteral("Name"));
@@ -267,7 +267,7 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     // There is always a window 0, whatever a damaged document claims.
     const int lastWindow =
         std::max(0, boundedLastIndex(windowCount, windows.countOpenings("Window")));
-    project.ArrWindows.assign(size_t(lastWindow + 1), TWindow{});
+    project.ArrWindows.assign(countFromLast(lastWindow), TWindow{});
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];
         TagSource record(ReadTagBytes(windows, QStringLiteral("Window")));
