@@ -1,0 +1,140 @@
+#include "builder/Deploy.h"
+
+#include "builder/ProgramImage.h"
+#include "model/GlobalFunctionsU.h"
+#include "platform/Folders.h"
+#include "reporting/Guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kDeployImageName = "TestProgram.exe";
+
+// Copies a file over whatever is at the target. QFile::copy refuses to overwrite, so an old
+// file is removed first; a target that cannot be removed makes the copy fail.
+bool copyReplacing(const QString& source, const QString& target)
+{
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return false;
+    return QFile::copy(source, target);
+}
+
+DeployResult failed(const QString& error)
+{
+    DeployResult result;
+    result.error = error;
+    return result;
+}
+
+} // namespace
+
+bool usesMediaPlayer(const TProject& project)
+{
+    for (const TWindow& window : project.ArrWindows) {
+        for (const TItem& item : window.ArrItems) {
+            if (item.ItemType == kItemMediaPlayer)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool copyMediaPlayerTo(const QString& folder)
+{
+    return copyReplacing(Folders::dataFile(QString::fromLatin1(kMediaPlayerProgram)),
+                         QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram)));
+}
+
+QString replaceQuestionCaption(const QString& path)
+{
+    return QLatin1Char('"') + QFileInfo(path).fileName() + QStringLiteral("\" Exists.");
+}
+
+std::optional<QString>
+browseForLocation(const std::function<QString()>& chooseFile,
+                  const std::function<ReplaceChoice(const QString& path)>& askReplace)
+{
+    for (;;) {
+        const QString picked = chooseFile();
+        if (picked.isEmpty())
+            return std::nullopt;
+        const QString path = programImagePath(picked);
+        if (!QFileInfo::exists(path))
+            return path;
+        switch (askReplace(path)) {
+        case ReplaceChoice::Yes:
+            return path;
+        case ReplaceChoice::No:
+            continue;
+        case ReplaceChoice::Cancel:
+            return std::nullopt;
+        }
+    }
+}
+
+DeployResult Deployer::deploy(TProject& project, const QString& location)
+{
+    DeployResult result = failed(QStringLiteral("The program could not be saved."));
+    guarded(kDeployCallSite, [&] { result = deployUnguarded(project, location); });
+    return result;
+}
+
+DeployResult Deployer::deployUnguarded(TProject& project, const QString& location)
+{
+    if (m_beforeDeploy)
+        m_beforeDeploy();
+    if (location.trimmed().isEmpty())
+        return failed(QStringLiteral("Please choose a location for the program first."));
+
+    // The image is built in the temporary folder and only then copied, so that a failed build
+    // never leaves a half-written program at the user's location.
+    const QString image = TempFolder() + QString::fromLatin1(kDeployImageName);
+    const ProgramImageResult built = copyStubAndBuild(project, image);
+    if (!built.ok) {
+        QFile::remove(built.programPath);
+        return failed(QStringLiteral("The program could not be built: %1").arg(built.error));
+    }
+    const bool copied = copyReplacing(built.programPath, location);
+    QFile::remove(built.programPath);
+    // Nothing at the location means nothing was saved, and the user must hear so: a silent
+    // "done" here would leave them looking for a program that does not exist.
+    if (!copied || !QFileInfo(location).isFile())
+        return failed(QStringLiteral("The program could not be saved to %1.")
+                          .arg(QDir::toNativeSeparators(location)));
+
+    DeployResult result;
+    result.programPath = location;
+    if (usesMediaPlayer(project)) {
+        const QString folder = QFileInfo(location).absolutePath();
+        if (!copyMediaPlayerTo(folder)) {
+            result.error = QStringLiteral("The program was saved, but the media player could "
+                                          "not be copied to %1.")
+                               .arg(QDir::toNativeSeparators(folder));
+            return result;
+        }
+        result.mediaPlayerPath = QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram));
+    }
+    result.ok = true;
+    m_location = location;
+    m_programSaved = true;
+    return result;
+}
+
+std::optional<DeployResult> Deployer::deployAgain(TProject& project)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_busy || (m_lastDeploy && now - *m_lastDeploy < kRepeatGuard))
+        return std::nullopt;
+    m_busy = true;
+    DeployResult result = deploy(project, m_location);
+    m_lastDeploy = std::chrono::steady_clock::now();
+    m_busy = false;
+    return result;
+}
+
+} // namespace kivo

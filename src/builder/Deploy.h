@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/GlobalValuesU.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kivo {
+
+inline constexpr const char* kMediaPlayerProgram = "mplayer.exe";
+inline constexpr const char* kReplaceQuestion = "This file already exists. Replace it?";
+inline constexpr const char* kProgramFilter = "Executable (.exe)|*.exe";
+
+// True when any item of any window is a Media Player: such a program needs our media player
+// beside it.
+bool usesMediaPlayer(const TProject& project);
+
+// Copies the media player program from the builder's data folder into the folder as
+// "mplayer.exe", replacing any file there. Returns false when it could not.
+bool copyMediaPlayerTo(const QString& folder);
+
+// The caption of the replace question: the file name in double quotes, then " Exists.".
+QString replaceQuestionCaption(const QString& path);
+
+// The answers to the replace question while browsing for the deploy location.
+enum class ReplaceChoice { Yes, No, Cancel };
+
+// "Browse" for the deploy location. chooseFile shows the file dialog and gives the picked path
+// (empty when the user cancelled); askReplace asks the replace question about an existing
+// file. ".exe" is appended unless the name ends in exactly ".exe". "No" browses again.
+// Returns the new location, or nothing when the location stays as it was.
+std::optional<QString>
+browseForLocation(const std::function<QString()>& chooseFile,
+                  const std::function<ReplaceChoice(const QString& path)>& askReplace);
+
+struct DeployResult
+{
+    bool ok = false;
+    QString programPath;     // where the program was written
+    QString mediaPlayerPath; // where the media player was put, empty when the project has none
+    QString error;           // one sentence for the user when ok is false
+};
+
+// "Save Program" and "Save Program As": writes the finished program to a place of the user's
+// choice. It runs on the user-interface thread; the user waits for it.
+class Deployer
+{
+public:
+    // Two "Save Program" in a row within this time write once.
+    static constexpr std::chrono::milliseconds kRepeatGuard{2000};
+    static constexpr int kDeployCallSite = 420;
+
+    Deployer() = default;
+
+    // Called before every deploy so that the designer's working copy of the selected item is
+    // written back into the model first.
+    void setBeforeDeploy(std::function<void()> hook) { m_beforeDeploy = std::move(hook); }
+
+    // The deploy location, the "Location:" field, kept between uses of the deploy dialog.
+    const QString& location() const { return m_location; }
+    void setLocation(const QString& location) { m_location = location; }
+
+    // Set by a successful deploy; a new or opened project clears it.
+    bool programSaved() const { return m_programSaved; }
+    void clearProgramSaved() { m_programSaved = false; }
+
+    // The deploy dialog's "Save": builds a fresh image in the temporary folder, copies it to
+    // the location (replacing any file there) and puts the media player beside it when the
+    // project has a Media Player. A location where nothing can be written is a failure, and
+    // the program saved flag stays as it was.
+    DeployResult deploy(TProject& project, const QString& location);
+
+    // "Save Program" once the program was deployed: the deploy to the location kept from the
+    // dialog, without showing it. Nothing happens (nullopt) while a deploy is in progress or
+    // within kRepeatGuard of the end of the previous repeated deploy.
+    std::optional<DeployResult> deployAgain(TProject& project);
+
+private:
+    DeployResult deployUnguarded(TProject& project, const QString& location);
+
+    std::function<void()> m_beforeDeploy;
+    QString m_location;
+    bool m_programSaved = false;
+    bool m_busy = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastDeploy;
+};
+
+} // namespace kivo

@@ -1,0 +1,165 @@
+#include "builder/ui/DeployDialog.h"
+
+#include "reporting/Guard.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kLocationWidth = 320;
+
+// The filter as the file dialog spells it: "Executable (.exe)|*.exe" becomes
+// "Executable (.exe) (*.exe)".
+QString fileDialogFilter()
+{
+    const QString filter = QString::fromLatin1(kProgramFilter);
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+}
+
+} // namespace
+
+DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* parent)
+    : QDialog(parent), m_deployer(deployer), m_project(project)
+{
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* chooseLabel = new QLabel(QString::fromLatin1(kChooseText), this);
+    QFont bold = chooseLabel->font();
+    bold.setBold(true);
+    chooseLabel->setFont(bold);
+    layout->addWidget(chooseLabel);
+    layout->addWidget(new QLabel(QString::fromLatin1(kSaveText), this));
+    layout->addSpacing(8);
+
+    auto* locationRow = new QHBoxLayout;
+    auto* locationLabel = new QLabel(QString::fromLatin1(kLocationLabel), this);
+    m_locationEdit = new QLineEdit(m_deployer.location(), this);
+    m_locationEdit->setMinimumWidth(kLocationWidth);
+    locationLabel->setBuddy(m_locationEdit);
+    m_browseButton = new QPushButton(QString::fromLatin1(kBrowseText), this);
+    m_browseButton->setAutoDefault(false);
+    locationRow->addWidget(locationLabel);
+    locationRow->addWidget(m_locationEdit, 1);
+    locationRow->addWidget(m_browseButton);
+    layout->addLayout(locationRow);
+    layout->addSpacing(8);
+
+    auto* buttonRow = new QHBoxLayout;
+    m_saveButton = new QPushButton(QString::fromLatin1(kSaveButtonText), this);
+    m_saveButton->setDefault(true);
+    m_cancelButton = new QPushButton(QString::fromLatin1(kCancelText), this);
+    m_cancelButton->setAutoDefault(false);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_saveButton);
+    buttonRow->addWidget(m_cancelButton);
+    layout->addLayout(buttonRow);
+
+    m_chooseFile = [this] { return chooseFileWithDialog(); };
+    m_askReplace = [this](const QString& path) { return askReplaceWithMessageBox(path); };
+    m_showMessage = [this](const QString& message) {
+        QMessageBox::warning(this, QString::fromLatin1(kMessageCaption), message);
+    };
+
+    // The field is the deploy location itself: what the user types is kept for the next use
+    // of the dialog and for the repeated "Save Program".
+    connect(m_locationEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_deployer.setLocation(text); });
+    connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+
+    move(kScreenX, kScreenY);
+}
+
+QString DeployDialog::location() const
+{
+    return m_locationEdit->text();
+}
+
+void DeployDialog::browse()
+{
+    guarded(kBrowseCallSite, [this] {
+        const std::optional<QString> picked = browseForLocation(m_chooseFile, m_askReplace);
+        if (picked)
+            m_locationEdit->setText(QDir::toNativeSeparators(*picked));
+    });
+}
+
+void DeployDialog::save()
+{
+    const DeployResult result = m_deployer.deploy(m_project, location());
+    if (!result.ok) {
+        showMessage(result.error);
+        return;
+    }
+    accept();
+}
+
+void DeployDialog::showMessage(const QString& message)
+{
+    if (m_showMessage)
+        m_showMessage(message);
+}
+
+QString DeployDialog::chooseFileWithDialog()
+{
+    // An open dialog that also takes names of files yet to be written: the replace question
+    // is ours, so the dialog must not ask its own.
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(fileDialogFilter());
+    const QString current = location();
+    if (!current.isEmpty())
+        dialog.setDirectory(QFileInfo(current).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+ReplaceChoice DeployDialog::askReplaceWithMessageBox(const QString& path)
+{
+    QMessageBox box(QMessageBox::Question, replaceQuestionCaption(path),
+                    QString::fromLatin1(kReplaceQuestion),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ReplaceChoice::Yes;
+    case QMessageBox::No:
+        return ReplaceChoice::No;
+    default:
+        return ReplaceChoice::Cancel;
+    }
+}
+
+void DeployDialog::saveProgram(Deployer& deployer, TProject& project, QWidget* parent)
+{
+    if (!deployer.programSaved()) {
+        saveProgramAs(deployer, project, parent);
+        return;
+    }
+    const std::optional<DeployResult> result = deployer.deployAgain(project);
+    if (result && !result->ok)
+        QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->error);
+}
+
+void DeployDialog::saveProgramAs(Deployer& deployer, TProject& project, QWidget* parent)
+{
+    DeployDialog dialog(deployer, project, parent);
+    dialog.exec();
+}
+
+} // namespace kivo

@@ -1,0 +1,233 @@
+#include "builder/Deploy.h"
+#include "model/KivoProjectU.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace kivo;
+
+namespace {
+
+const QString kStub = QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.exe");
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class DeployTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(kStub));
+        ASSERT_TRUE(m_temp.isValid());
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("tmp"))));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("builder/exe"))));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("builder/data"))));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+        ASSERT_TRUE(QFile::link(kStub, path(QStringLiteral("builder/exe/PlainProgram.exe"))));
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/mplayer.exe")), "media player"));
+        m_oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+        Folders::setBuilderFolderOverride(path(QStringLiteral("builder")));
+
+        // The project's icon is the one stored in the document, as when the builder opens it.
+        ReaderHooks hooks;
+        hooks.OnIconExtracted = [this](const QString& icon) { m_project.DefaultIcon = icon; };
+        const ReadResult read = KivoProject::readProject(
+            m_project, QStringLiteral(KIVO_FIXTURES_DIR "/new-project.kivo"), hooks);
+        ASSERT_TRUE(read.complete) << read.error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        Folders::setBuilderFolderOverride(QString());
+        qputenv("TMPDIR", m_oldTemp);
+    }
+
+    QString path(const QString& name) const { return m_temp.filePath(name); }
+
+    void addMediaPlayer()
+    {
+        TItem player;
+        player.ItemType = kItemMediaPlayer;
+        player.Name = QStringLiteral("Item1");
+        m_project.ArrWindows[0].ArrItems.push_back(player);
+    }
+
+    // A finished program: the runtime's bytes at the start, the document at the project's
+    // payload offset.
+    bool isProgram(const QString& file) const
+    {
+        const QByteArray bytes = readBytes(file);
+        const qint64 offset = KivoProject::payloadOffset(m_project);
+        return bytes.size() > offset && bytes.startsWith(readBytes(kStub).left(4096)) &&
+               bytes.mid(offset, 13) == "<KivoProject>" && QFileInfo(file).isExecutable();
+    }
+
+    QStringList outFiles() const
+    {
+        return QDir(path(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir m_temp;
+    QByteArray m_oldTemp;
+    TProject m_project;
+    Deployer m_deployer;
+};
+
+} // namespace
+
+TEST_F(DeployTest, ProjectWithoutMediaPlayerGetsOnlyTheProgram)
+{
+    int commits = 0;
+    m_deployer.setBeforeDeploy([&] { ++commits; });
+    const QString target = path(QStringLiteral("out/Shop.exe"));
+    const DeployResult result = m_deployer.deploy(m_project, target);
+
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.programPath, target);
+    EXPECT_TRUE(result.mediaPlayerPath.isEmpty());
+    EXPECT_EQ(outFiles(), QStringList{QStringLiteral("Shop.exe")});
+    EXPECT_TRUE(isProgram(target));
+    EXPECT_EQ(commits, 1);
+    EXPECT_TRUE(m_deployer.programSaved());
+    EXPECT_EQ(m_deployer.location(), target);
+    // The image built on the way is gone from the temporary folder.
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tmp/TestProgram.exe"))));
+}
+
+TEST_F(DeployTest, ProjectWithMediaPlayerGetsTheMediaPlayerBesideTheProgram)
+{
+    addMediaPlayer();
+    const QString target = path(QStringLiteral("out/Shop.exe"));
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("out/mplayer.exe")), "an old one"));
+    const DeployResult result = m_deployer.deploy(m_project, target);
+
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(outFiles(), (QStringList{QStringLiteral("Shop.exe"), QStringLiteral("mplayer.exe")}));
+    EXPECT_EQ(readBytes(path(QStringLiteral("out/mplayer.exe"))), "media player");
+    EXPECT_EQ(result.mediaPlayerPath, path(QStringLiteral("out/mplayer.exe")));
+    EXPECT_TRUE(isProgram(target));
+}
+
+TEST_F(DeployTest, DeployReplacesAnExistingFile)
+{
+    const QString target = path(QStringLiteral("out/Shop.exe"));
+    ASSERT_TRUE(writeBytes(target, "an older program"));
+    ASSERT_TRUE(m_deployer.deploy(m_project, target).ok);
+    EXPECT_TRUE(isProgram(target));
+}
+
+TEST_F(DeployTest, LocationWhereNothingCanBeWrittenIsReportedAsFailure)
+{
+    // Nothing can ever be created below a regular file, not even by root.
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("plain-file")), "x"));
+    const QString locations[] = {
+        path(QStringLiteral("plain-file/sub/prog.exe")),
+        path(QStringLiteral("no/such/folder/prog.exe")),
+        QString(),
+        QStringLiteral("   "),
+    };
+    for (const QString& location : locations) {
+        const DeployResult result = m_deployer.deploy(m_project, location);
+        EXPECT_FALSE(result.ok) << location.toStdString();
+        EXPECT_FALSE(result.error.isEmpty()) << location.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(location)) << location.toStdString();
+        EXPECT_FALSE(m_deployer.programSaved()) << location.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tmp/TestProgram.exe"))));
+}
+
+TEST_F(DeployTest, MissingRuntimeIsReportedAsFailure)
+{
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("builder/exe/PlainProgram.exe"))));
+    const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(outFiles().isEmpty());
+    EXPECT_FALSE(m_deployer.programSaved());
+}
+
+TEST_F(DeployTest, RepeatedSaveProgramWithinTwoSecondsDeploysOnce)
+{
+    const QString target = path(QStringLiteral("out/Shop.exe"));
+    m_deployer.setLocation(target);
+    ASSERT_TRUE(m_deployer.deploy(m_project, target).ok);
+    ASSERT_TRUE(QFile::remove(target));
+
+    // The first repeated deploy writes to the location kept from the dialog.
+    const std::optional<DeployResult> first = m_deployer.deployAgain(m_project);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->ok) << first->error.toStdString();
+    EXPECT_TRUE(isProgram(target));
+    ASSERT_TRUE(QFile::remove(target));
+
+    EXPECT_FALSE(m_deployer.deployAgain(m_project).has_value());
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    QThread::msleep(Deployer::kRepeatGuard.count() + 100);
+    const std::optional<DeployResult> later = m_deployer.deployAgain(m_project);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_TRUE(later->ok);
+    EXPECT_TRUE(isProgram(target));
+}
+
+TEST_F(DeployTest, BrowseAppendsExeAndAsksBeforeReplacingAFile)
+{
+    const QString existing = path(QStringLiteral("out/Old.exe"));
+    ASSERT_TRUE(writeBytes(existing, "old"));
+    const QString fresh = path(QStringLiteral("out/New"));
+
+    struct Case
+    {
+        QStringList picks;                 // what the file dialog gives, in turn
+        std::deque<ReplaceChoice> answers; // what the user answers to the replace question
+        std::optional<QString> expected;
+        int questions;
+    };
+    const Case cases[] = {
+        {{fresh}, {}, fresh + QStringLiteral(".exe"), 0},
+        {{QString()}, {}, std::nullopt, 0},
+        // The question is about the name with ".exe" appended.
+        {{path(QStringLiteral("out/Old"))}, {ReplaceChoice::Yes}, existing, 1},
+        {{existing}, {ReplaceChoice::Cancel}, std::nullopt, 1},
+        {{existing, fresh}, {ReplaceChoice::No}, fresh + QStringLiteral(".exe"), 1},
+        {{existing, existing, QString()}, {ReplaceChoice::No, ReplaceChoice::No}, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        QStringList picks = c.picks;
+        std::deque<ReplaceChoice> answers = c.answers;
+        QStringList asked;
+        const std::optional<QString> location =
+            browseForLocation([&] { return picks.isEmpty() ? QString() : picks.takeFirst(); },
+                              [&](const QString& file) {
+                                  asked.append(file);
+                                  const ReplaceChoice answer = answers.front();
+                                  answers.pop_front();
+                                  return answer;
+                              });
+        EXPECT_EQ(location, c.expected) << c.picks.join(',').toStdString();
+        EXPECT_EQ(asked.size(), c.questions) << c.picks.join(',').toStdString();
+        for (const QString& file : asked)
+            EXPECT_EQ(file, existing);
+    }
+    EXPECT_EQ(replaceQuestionCaption(existing), QStringLiteral("\"Old.exe\" Exists."));
+}
