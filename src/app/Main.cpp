@@ -1,13 +1,26 @@
 #include "app/HeadlessCommands.h"
+#include "app/ui/ProjectLifecycle.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/SplashWindow.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
+#include "platform/UserStore.h"
+#include "reporting/Guard.h"
+#include "reporting/ui/HelpMenu.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPointer>
 
 #include <cstring>
+#include <memory>
 
 namespace {
+
+constexpr int kAboutCallSite = 5140;
+constexpr int kActivationMessageCallSite = 5141;
 
 // Sub-commands need no display, so the choice is made before any window system is touched.
 bool wantsHeadless(int argc, char** argv)
@@ -16,6 +29,22 @@ bool wantsHeadless(int argc, char** argv)
         return false;
     const char* first = argv[1];
     return std::strcmp(first, "build") == 0 || std::strcmp(first, "resave") == 0 || first[0] == '-';
+}
+
+// The splash picture in a window of its own; nothing when the picture is missing or unusable,
+// since the builder works as well without it.
+kivo::SplashWindow* showSplash()
+{
+    kivo::SplashWindow* splash = nullptr;
+    kivo::guarded(kAboutCallSite, [&] {
+        const QImage picture = kivo::SplashWindow::builderPicture();
+        if (picture.isNull())
+            return;
+        splash = new kivo::SplashWindow(picture);
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        splash->start();
+    });
+    return splash;
 }
 
 } // namespace
@@ -30,10 +59,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kivo Software Builder"));
+
+    kivo::SingleInstance instance;
+    if (!instance.claim()) {
+        // A second start shows its splash, asks the running builder to come forward and ends
+        // without a window of its own.
+        instance.notifyRunning();
+        if (QPointer<kivo::SplashWindow> splash = showSplash()) {
+            QEventLoop wait;
+            QObject::connect(splash, &QObject::destroyed, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        return 0;
+    }
+
     kivo::TProject project;
     kivo::TDesignerState state;
+    kivo::UserStore store;
     kivo::BuilderWindow window(project, state);
+    kivo::ProjectLifecycle lifecycle(window, project, state, store,
+                                     QApplication::arguments().mid(1));
+    kivo::fillHelpMenu(*window.helpMenu(), [] { showSplash(); });
+    instance.activationRequested = [&lifecycle] {
+        kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.bringToFront(); });
+    };
+
     window.resize(1280, 800);
     window.show();
+    showSplash();
+    window.activateWindow();
     return QApplication::exec();
 }

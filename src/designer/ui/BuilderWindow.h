@@ -4,9 +4,14 @@
 
 #include <QMainWindow>
 
+#include <map>
+
+class QAction;
 class QMenu;
 
 namespace kivo {
+
+class TItemToolBar;
 
 class DesignSurface;
 class DesignViewport;
@@ -26,6 +31,32 @@ public:
     DesignSurface* surface() const;
     PropertiesArea* properties() const { return m_properties; }
     QMenu* toolsMenu() const { return m_toolsMenu; }
+
+    // The commands of the File and Edit menus. The window only wires up what concerns the
+    // surface alone ("Exit", "Delete", "DeSelect All"); the project's life (new, open, save,
+    // undo, the clipboard) is connected by whoever owns the project.
+    enum class Command {
+        NewProject,
+        OpenProject,
+        SaveProject,
+        SaveProjectAs,
+        Print,
+        OpenTemplates,
+        Exit,
+        Undo,
+        Redo,
+        Cut,
+        Copy,
+        Paste,
+        Delete,
+        SelectAll,
+        DeSelectAll,
+    };
+    QAction* command(Command which) const;
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* reopenMenu() const { return m_reopenMenu; }
+    QMenu* editMenu() const { return m_editMenu; }
+    QMenu* helpMenu() const { return m_helpMenu; }
     QWidget* toolboxColumn() const { return m_toolboxColumn; }
 
     // OpenWindow: shows window index of the project on the surface.
@@ -39,7 +70,13 @@ private:
     DesignViewport* m_viewport = nullptr;
     PropertiesArea* m_properties = nullptr;
     QWidget* m_toolboxColumn = nullptr;
+    TItemToolBar* m_toolbar = nullptr;
     QMenu* m_toolsMenu = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_reopenMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    std::map<Command, QAction*> m_commands;
 };
 
 } // namespace kivo

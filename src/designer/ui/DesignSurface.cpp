@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace kivo {
 
@@ -189,6 +190,8 @@ QWidget* DesignSurface::buildControls(TWindow& window, int index, QWidget* paren
     QWidget* main = ItemWidgetFactory::create(item, parent);
     if (!main)
         return nullptr;
+    if (item.ItemType == kItemDataGrid)
+        watchGridCells(main);
     if (item.ItemType == kItemImage) {
         // Our loader has the fallback picture for a JPEG that does not decode.
         QImage bitmap;
@@ -326,12 +329,16 @@ void DesignSurface::removeAllControls()
     m_tabPages.clear();
     m_mouseOwner.clear();
     m_captureOf.clear();
-    // Containers first would delete their children under us; collect top-level ones only.
+    // Deleting a container deletes the controls inside it, so the top-level controls are all
+    // found before any is deleted: asking a deleted child for its parent would crash.
+    std::vector<Controls> topLevel;
     for (const Controls& controls : all) {
-        if (controls.main && controls.main->parentWidget() == this) {
-            delete controls.capture;
-            delete controls.main;
-        }
+        if (controls.main && controls.main->parentWidget() == this)
+            topLevel.push_back(controls);
+    }
+    for (const Controls& controls : topLevel) {
+        delete controls.capture;
+        delete controls.main;
     }
 }
 

@@ -31,6 +31,9 @@ public:
     // built: undo snapshots are taken where the designer changes the model, the project tree is
     // refreshed after items come and go, and the toolbox reacts to a finished placement.
     std::function<void()> takeUndoSnapshot = [] {};
+    // A change that takes no snapshot (moving or resizing an item by hand) still counts as
+    // unsaved work.
+    std::function<void()> markChanged = [] {};
     std::function<void()> refreshTree = [] {};
     std::function<void()> afterPlacement = [] {};
 
@@ -78,6 +81,21 @@ public:
     // fields): the controls take it and the handles follow.
     void applyCurrentItemBounds();
     void placeHandles();
+
+    // --- Property changes of the selected item ---------------------------------------------
+    // The selected item's controls show CurrentItem again after a property changed; the bounds
+    // an alignment gives it are read back into CurrentItem, and the handles follow.
+    void showCurrentItem();
+    // The selected item was renamed from oldName (CurrentItem and the array already carry the
+    // new name): its controls, capture layer and container area follow.
+    void renameCurrentItemControls(const QString& oldName, const QString& newName);
+    // The selected Page Control gets one tab per caption: existing tabs take the captions, new
+    // tabs are added, tabs past the last caption are removed with the items lying on them.
+    void setCurrentPageControlTabs(const QStringList& captions);
+    // A Data Grid's cells are edited on the surface; every change is stored in its item at once.
+    void watchGridCells(QWidget* grid);
+    // A double click on a Data Grid opens the cell under the pointer for typing.
+    void editGridCellAt(QWidget* selectable, const QPoint& globalPos);
     // After the window was resized: the bounds of aligned items are read back into the items.
     void readBackItemBounds(const std::vector<std::pair<int, QRect>>& before);
     std::vector<std::pair<int, QRect>> visualItemBounds() const;
@@ -160,6 +178,7 @@ private:
     QString m_selectedControlName;
     QPoint m_oldPos;
     bool m_inReposition = false;
+    bool m_pointerMoved = false;
     bool m_nodePositioning = false;
     int m_activeNode = -1;
     std::array<QWidget*, 8> m_nodes{};

@@ -114,6 +114,7 @@ void DesignSurface::pointerDown(QWidget* control, const QPoint& globalPos)
     guarded(kPointerCallSite, [&] {
         commitWorkingCopy();
         m_inReposition = true;
+        m_pointerMoved = false;
         m_state.ItemBeingEdited = true;
         m_oldPos = globalPos;
         placeHandlesAround(control);
@@ -131,6 +132,7 @@ void DesignSurface::pointerMove(QWidget* control, const QPoint& globalPos,
     guarded(kPointerCallSite, [&] {
         if (!m_inReposition || !control)
             return;
+        m_pointerMoved = true;
         QWidget* main = mainControl(mainNameOf(control->objectName()));
         if (modifiers & Qt::ShiftModifier) {
             control->setCursor(Qt::SizeFDiagCursor);
@@ -169,6 +171,9 @@ void DesignSurface::pointerUp()
         m_inReposition = false;
         if (QWidget* control = controlForSelection(m_selectedControlName))
             control->unsetCursor();
+        if (m_pointerMoved)
+            markChanged();
+        m_pointerMoved = false;
         Q_EMIT propertiesChanged();
     });
 }
@@ -223,6 +228,7 @@ void DesignSurface::nodeUp()
         return;
     m_nodePositioning = false;
     m_activeNode = -1;
+    markChanged();
     Q_EMIT propertiesChanged();
 }
 
@@ -263,6 +269,8 @@ bool DesignSurface::eventFilter(QObject* watched, QEvent* event)
         if (isPlacing())
             return true;
         pointerDown(owner, globalPos);
+        if (type == QEvent::MouseButtonDblClick)
+            editGridCellAt(owner, globalPos);
         break;
     case QEvent::MouseMove:
         pointerMove(owner, globalPos, mouse->modifiers());

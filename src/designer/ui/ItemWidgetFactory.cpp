@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,7 @@ namespace {
 // The first row of a Data Grid is its header row, filled with this colour.
 const QColor kGridHeaderColor(230, 237, 246);
 constexpr int kGridRowHeight = 18;
+constexpr int kGridHeaderTextOffset = 2;
 constexpr int kGridColumnWidth = 55;
 constexpr int kTrackBarMaximum = 100;
 
@@ -85,12 +87,24 @@ class GridHeaderDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    // The header cells are filled and their text set 2 pixels in from the cell's top-left
+    // corner, as the grids of these programs have always drawn them; other rows are drawn as
+    // usual.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.row() == 0)
-            option->backgroundBrush = kGridHeaderColor;
+        if (index.row() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        painter->fillRect(option.rect, kGridHeaderColor);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect text = option.rect.adjusted(kGridHeaderTextOffset, kGridHeaderTextOffset, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
     }
 };
 

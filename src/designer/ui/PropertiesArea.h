@@ -1,22 +1,27 @@
 #pragma once
 
+#include "designer/ui/panels/PanelServices.h"
 #include "model/GlobalValuesU.h"
 
 #include <QWidget>
 
 #include <array>
+#include <map>
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace kivo {
 
 class ArrowButton;
 class DesignViewport;
+class KindPanel;
 class NumberField;
 
 // The properties area: the header with the selected item's (or the window's) name and type,
-// the Position and Size fields with their arrows, and the place of the kind's own panel.
+// the Position and Size fields with their arrows, and the panel of the item's kind (or of the
+// window).
 class PropertiesArea : public QWidget
 {
     Q_OBJECT
@@ -31,6 +36,12 @@ public:
     ArrowButton* arrows(Field which) const { return m_arrows[size_t(which)]; }
     QLineEdit* nameField() const { return m_name; }
     QLabel* typeLabel() const { return m_type; }
+    QLabel* kindTitle() const { return m_kindTitle; }
+    // The panel shown now: the selected item's kind, or the window's.
+    KindPanel* kindPanel() const { return m_shownPanel; }
+    // The dialogs and hooks the panels use; other parts of the builder (and tests) replace
+    // what they need.
+    PanelServices& services() { return m_services; }
 
     // Shows CurrentItem, or the current window when nothing is selected.
     void refresh();
@@ -40,14 +51,24 @@ public:
 
 private:
     void onValue(Field which, int value);
+    void showGeometry();
+    void onNameEdited(const QString& name);
+    void applyName(const QString& name);
+    KindPanel* panelFor(int kind);
     TWindow& currentWindow();
 
     TProject& m_project;
     TDesignerState& m_state;
     DesignViewport* m_viewport;
+    PanelServices m_services;
     QLineEdit* m_name;
+    QString m_lastAcceptedName;
     QLabel* m_type;
     QLabel* m_kindTitle;
+    QVBoxLayout* m_panelColumn = nullptr;
+    QWidget* m_panelHost = nullptr;
+    std::map<int, KindPanel*> m_panels;
+    KindPanel* m_shownPanel = nullptr;
     std::array<NumberField*, 4> m_fields{};
     std::array<ArrowButton*, 4> m_arrows{};
 };

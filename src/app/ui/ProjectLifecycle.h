@@ -1,0 +1,184 @@
+#pragma once
+
+#include "app/ui/SavePrompt.h"
+#include "model/ClipboardFile.h"
+#include "model/GlobalValuesU.h"
+#include "model/KivoProjectU.h"
+#include "model/RecentProjects.h"
+#include "model/UndoRedo.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace kivo {
+
+class BuilderWindow;
+class DesignSurface;
+class UserStore;
+
+// Where the project's life keeps its files outside the project. Tests point them at a
+// temporary folder so that they never touch the user's history or clipboard data.
+struct LifecycleFiles
+{
+    QString historyFile = ProjectHistory::defaultFilePath();
+    QString undoFolder = TUndoRedo::defaultHistoryFolder();
+    QString clipboardFile = ClipboardFile::defaultDataFile();
+};
+
+// The answers to "This file already exists. Replace it?".
+enum class ReplaceAnswer { Yes, No, Cancel };
+
+// Every question the project's life asks the user. Each starts as the real dialog; tests put
+// their own answers in.
+struct LifecycleDialogs
+{
+    std::function<SavePromptAnswer(const QString& projectTitle)> askSave;
+    // The file to save to, empty when the user cancelled; proposal is the offered file name.
+    std::function<QString(const QString& proposal)> askSaveFileName;
+    std::function<QString()> askOpenFileName;
+    std::function<ReplaceAnswer(const QString& fileName)> askReplace;
+    // TProject::kBlankApplication, TProject::kDataApplication, or 0 for Cancel.
+    std::function<int()> askApplicationType;
+    std::function<void()> showDataWizard;
+    std::function<void(const QUrl&)> openUrl;
+    std::function<void()> print;
+    // A project to open is not there (any more).
+    std::function<void(const QString& path)> showFileMissing;
+};
+
+// The life of the open project in the builder: new, open, save, close, the save prompt that
+// guards unsaved work, the files dropped on the main window, the recent projects, and the
+// Edit menu's undo history and clipboard. It wires itself into the main window's File and
+// Edit menus and the design surface's hooks.
+class ProjectLifecycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the save prompt carries out once the user answered "Save" or "Don't Save".
+    enum PendingAction {
+        kNoAction = 0,
+        kNewBlankProject = 1,
+        kAskAndOpenProject = 2,
+        kAllowClose = 3,
+        kOpenDroppedPath = 4,
+        kReopenEntry = 5,
+        kShowApplicationType = 6,
+    };
+    // What the first activation of the main window does.
+    enum StartupMode { kStarted = 0, kNewProjectAtStart = -1, kOpenAtStart = -2 };
+
+    static constexpr int kOpenCallSite = 563;
+    static constexpr int kPendingCallSite = 564;
+    static constexpr int kSaveCallSite = 381;
+    static constexpr int kSaveAsCallSite = 382;
+    static constexpr int kQuickSaveCallSite = 377;
+    static constexpr const char* kCaptionSuffix = " - Kivo Software Builder";
+    static constexpr const char* kFileFilter = "Kivo File (*.kivo)";
+
+    // arguments are the command-line arguments after the program name.
+    ProjectLifecycle(BuilderWindow& window, TProject& project, TDesignerState& state,
+                     UserStore& store, const QStringList& arguments = {}, LifecycleFiles files = {},
+                     QObject* parent = nullptr);
+
+    LifecycleDialogs& dialogs() { return m_dialogs; }
+
+    // Editors that hold settings while the user works (splash, timer, tray, backgrounds) put
+    // them into the model here before a project file is written.
+    std::function<void(TProject&)> gatherEditorSettings;
+
+    // --- File menu and main window -----------------------------------------------------------
+    void newProject();
+    void openProjectCommand();
+    // True when the project was written.
+    bool saveProject();
+    bool saveProjectAs();
+    void print();
+    void openTemplates();
+    void reopen(int entryIndex);
+    void dropFiles(const QStringList& paths);
+    // Whether the main window may close now.
+    bool closeCheck();
+    void firstActivation();
+
+    // --- Edit menu ---------------------------------------------------------------------------
+    void undo();
+    void redo();
+    void copy();
+    void paste();
+    void cut();
+
+    // --- Operations other parts use ----------------------------------------------------------
+    void openProject(const QString& path);
+    // Opens a project the user picked from a list (Reopen entries, start page rows): with
+    // unsaved changes the save prompt comes first. True when the project was opened.
+    bool openWithPrompt(const QString& path);
+    void newBlankProject();
+    void refreshAfterReading();
+    // Restores the main window if it is minimised and puts it in front of the others (the
+    // activation message of a second start, the end of a program run).
+    void bringToFront();
+    ReaderHooks readerHooks();
+
+    QString projectPath() const { return m_state.ProjectPath; }
+    int startupMode() const { return m_startupMode; }
+    QString startupPath() const { return m_startupPath; }
+    QString droppedPath() const { return m_droppedPath; }
+    int pendingAction() const { return m_pendingAction; }
+    bool programSaved() const { return m_programSaved; }
+    void setProgramSaved(bool saved) { m_programSaved = saved; }
+    bool hasUnsavedChanges() const { return m_undo.hasUnsavedChanges(); }
+
+    TUndoRedo& undoHistory() { return m_undo; }
+    // Switching the designer to another window starts a fresh history: Undo and Redo go.
+    void clearUndoHistory();
+    ProjectHistory& history() { return m_history; }
+    const ReopenMenu& reopenEntries() const { return m_reopen; }
+    // The File menu is about to open: the Reopen entries show the newest history paths.
+    void showReopenEntries();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectCommands();
+    void installDefaultDialogs();
+    DesignSurface* surface() const;
+
+    // Asks the save prompt for the pending action; true when the action was carried out.
+    bool promptThen(int action);
+    void carryOut(int action);
+    void showApplicationTypeDialog();
+    // Save Project (asNew false) and Save Project As (asNew true) from the save dialog on.
+    bool saveWithDialog(bool asNew);
+    bool quickSave();
+    void addToReopen(const QString& path);
+    void syncReopenActions();
+    void setCaptionFromPath(const QString& path);
+    void updateEditCommands();
+    void snapshotBeforeChange();
+    void changedWithoutSnapshot();
+
+    BuilderWindow& m_window;
+    TProject& m_project;
+    TDesignerState& m_state;
+    UserStore& m_store;
+    LifecycleFiles m_files;
+    LifecycleDialogs m_dialogs;
+
+    TUndoRedo m_undo;
+    ProjectHistory m_history;
+    ReopenMenu m_reopen;
+
+    int m_pendingAction = kNoAction;
+    bool m_closeAllowed = false;
+    int m_startupMode = kNewProjectAtStart;
+    QString m_startupPath;
+    QString m_droppedPath;
+    bool m_programSaved = false;
+};
+
+} // namespace kivo

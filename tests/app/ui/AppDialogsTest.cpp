@@ -1,0 +1,105 @@
+#include "app/ui/ApplicationTypeDialog.h"
+#include "app/ui/SavePrompt.h"
+#include "app/ui/SplashWindow.h"
+#include "model/GlobalValuesU.h"
+#include "model/SplashFade.h"
+#include "platform/Folders.h"
+#include "reporting/ErrorReport.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace kivo;
+
+Q_DECLARE_METATYPE(kivo::SavePromptAnswer)
+
+class AppDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setReportDelivery(false);
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
+    }
+
+    void savePromptTellsWhatIsAtStake()
+    {
+        SavePrompt prompt(QStringLiteral("Shop"));
+        QCOMPARE(prompt.windowTitle(), QStringLiteral("Save Changes?"));
+        QCOMPARE(prompt.message()->text(),
+                 QStringLiteral("Your project \"Shop\" has unsaved changes.\n\n"
+                                "What would you like to do?"));
+        QCOMPARE(prompt.button(SavePromptAnswer::Save)->text(), QStringLiteral(" &Save"));
+        QCOMPARE(prompt.button(SavePromptAnswer::Save)->description(),
+                 QStringLiteral("Save and close the project."));
+        QCOMPARE(prompt.button(SavePromptAnswer::DontSave)->text(), QStringLiteral(" &Don't Save"));
+        QCOMPARE(prompt.button(SavePromptAnswer::DontSave)->description(),
+                 QStringLiteral("Discard unsaved changes."));
+        QCOMPARE(prompt.button(SavePromptAnswer::Cancel)->text(), QStringLiteral(" &Cancel"));
+        QCOMPARE(prompt.button(SavePromptAnswer::Cancel)->description(),
+                 QStringLiteral("Go Back."));
+        QVERIFY(prompt.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void savePromptAnswers_data()
+    {
+        QTest::addColumn<SavePromptAnswer>("clicked");
+        QTest::newRow("save") << SavePromptAnswer::Save;
+        QTest::newRow("don't save") << SavePromptAnswer::DontSave;
+        QTest::newRow("cancel") << SavePromptAnswer::Cancel;
+    }
+
+    void savePromptAnswers()
+    {
+        QFETCH(SavePromptAnswer, clicked);
+        SavePromptAnswer answer = SavePromptAnswer::Save;
+        QTimer::singleShot(0, this, [clicked] {
+            auto* prompt = qobject_cast<SavePrompt*>(QApplication::activeModalWidget());
+            QVERIFY(prompt);
+            // The prompt's bottom right corner sits at the middle of the screen.
+            const QPoint centre = prompt->screen()->availableGeometry().center();
+            QVERIFY((prompt->frameGeometry().bottomRight() - centre).manhattanLength() <= 2);
+            QTest::mouseClick(prompt->button(clicked), Qt::LeftButton);
+        });
+        answer = SavePrompt::ask(QStringLiteral("Untitled"), nullptr);
+        QCOMPARE(answer, clicked);
+    }
+
+    void applicationTypeDialogOffersTheTwoKinds()
+    {
+        ApplicationTypeDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Application Type"));
+        QCOMPARE(dialog.blankChoice()->text(), QStringLiteral("Blank Application"));
+        QCOMPARE(dialog.dataChoice()->text(), QStringLiteral("Data Management Application"));
+        QCOMPARE(dialog.chosenType(), int(TProject::kBlankApplication));
+        dialog.dataChoice()->setChecked(true);
+        QCOMPARE(dialog.chosenType(), int(TProject::kDataApplication));
+    }
+
+    void splashFadesInAndClosesOnAClick()
+    {
+        const QImage picture = SplashWindow::builderPicture();
+        QVERIFY(!picture.isNull());
+        QPointer<SplashWindow> splash = new SplashWindow(picture);
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        QCOMPARE(splash->size(), picture.size());
+        splash->start();
+        QCOMPARE(splash->opacity(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(splash->opacity(), SplashFade::kOpaque, 3000);
+        QVERIFY(!splash->fading());
+        QTest::mouseClick(splash, Qt::LeftButton);
+        QTRY_VERIFY(splash.isNull());
+    }
+};
+
+QTEST_MAIN(AppDialogsTest)
+#include "AppDialogsTest.moc"

@@ -1,0 +1,683 @@
+#include "app/ui/ProjectLifecycle.h"
+#include "app/ui/SingleInstance.h"
+#include "designer/ui/BuilderWindow.h"
+#include "designer/ui/DesignSurface.h"
+#include "designer/ui/PropertiesArea.h"
+#include "platform/Folders.h"
+#include "platform/UserStore.h"
+#include "reporting/ErrorReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+using namespace kivo;
+
+Q_DECLARE_METATYPE(kivo::SavePromptAnswer)
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ProjectLifecycleTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UserStore> m_store;
+    std::unique_ptr<TProject> m_project;
+    std::unique_ptr<TDesignerState> m_state;
+    std::unique_ptr<BuilderWindow> m_window;
+    std::unique_ptr<ProjectLifecycle> m_life;
+
+    // What the user answers, in order; each question records that it was asked.
+    std::deque<SavePromptAnswer> m_saveAnswers;
+    std::deque<QString> m_saveFileNames;
+    std::deque<ReplaceAnswer> m_replaceAnswers;
+    QString m_openFileName;
+    int m_applicationType = 0;
+    QStringList m_asked;
+    QStringList m_proposals;
+    QList<QUrl> m_openedUrls;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    TWindow& window0() { return m_project->ArrWindows[0]; }
+    DesignSurface* surface() { return m_window->surface(); }
+    QAction* command(BuilderWindow::Command which) { return m_window->command(which); }
+
+    void makeLifecycle(const QStringList& arguments)
+    {
+        m_life.reset();
+        m_window.reset();
+        m_project = std::make_unique<TProject>();
+        m_state = std::make_unique<TDesignerState>();
+        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
+        LifecycleFiles files;
+        files.historyFile = path(QStringLiteral("kivo_project_history.txt"));
+        files.undoFolder = path(QStringLiteral("kivoundohistory"));
+        files.clipboardFile = path(QStringLiteral("data.pkd"));
+        m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
+                                                    arguments, files);
+        LifecycleDialogs& dialogs = m_life->dialogs();
+        dialogs.askSave = [this](const QString& title) {
+            m_asked.append(QStringLiteral("save prompt ") + title);
+            if (m_saveAnswers.empty())
+                return SavePromptAnswer::Cancel;
+            const SavePromptAnswer answer = m_saveAnswers.front();
+            m_saveAnswers.pop_front();
+            return answer;
+        };
+        dialogs.askSaveFileName = [this](const QString& proposal) {
+            m_asked.append(QStringLiteral("save dialog"));
+            m_proposals.append(proposal);
+            if (m_saveFileNames.empty())
+                return QString();
+            const QString name = m_saveFileNames.front();
+            m_saveFileNames.pop_front();
+            return name;
+        };
+        dialogs.askOpenFileName = [this] {
+            m_asked.append(QStringLiteral("open dialog"));
+            return m_openFileName;
+        };
+        dialogs.askReplace = [this](const QString& fileName) {
+            m_asked.append(QStringLiteral("replace ") + fileName);
+            if (m_replaceAnswers.empty())
+                return ReplaceAnswer::Cancel;
+            const ReplaceAnswer answer = m_replaceAnswers.front();
+            m_replaceAnswers.pop_front();
+            return answer;
+        };
+        dialogs.askApplicationType = [this] {
+            m_asked.append(QStringLiteral("application type"));
+            return m_applicationType;
+        };
+        dialogs.showDataWizard = [this] { m_asked.append(QStringLiteral("wizard")); };
+        dialogs.openUrl = [this](const QUrl& url) { m_openedUrls.append(url); };
+        dialogs.print = [this] { m_asked.append(QStringLiteral("print")); };
+        dialogs.showFileMissing = [this](const QString& file) {
+            m_asked.append(QStringLiteral("missing ") + QFileInfo(file).fileName());
+        };
+        m_window->resize(1100, 700);
+    }
+
+    int dropItem(int kind, const QPoint& at = QPoint(60, 50))
+    {
+        surface()->StartPlacement(kind);
+        surface()->dropAt(surface()->mapToGlobal(at));
+        return window0().ItemsCount();
+    }
+
+    // A saved project with two Buttons, to open from the tests.
+    QString writeOtherProject()
+    {
+        TProject other;
+        TItem first;
+        first.ItemType = kItemButton;
+        first.Name = QStringLiteral("Item1");
+        first.Caption = QStringLiteral("My Button");
+        first.ParentName = QStringLiteral("Panel10");
+        first.Width = 75;
+        first.Height = 25;
+        first.Visual = true;
+        TItem second = first;
+        second.Name = QStringLiteral("Item2");
+        second.Y = 40;
+        other.ArrWindows[0].ArrItems = {first, second};
+        other.Title = QStringLiteral("Other");
+        const QString file = path(QStringLiteral("other.kivo"));
+        KivoProject::writeProject(other, file);
+        return file;
+    }
+
+    // A project saved to "mine.kivo" and then changed by dropping a Button.
+    QString savedAndChanged()
+    {
+        const QString file = path(QStringLiteral("mine.kivo"));
+        m_saveFileNames = {file};
+        command(BuilderWindow::Command::SaveProject)->trigger();
+        dropItem(kItemButton);
+        m_asked.clear();
+        return file;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setReportDelivery(false);
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_store = std::make_unique<UserStore>(path(QStringLiteral("registry.ini")));
+        m_saveAnswers.clear();
+        m_saveFileNames.clear();
+        m_replaceAnswers.clear();
+        m_openFileName.clear();
+        m_applicationType = 0;
+        m_asked.clear();
+        m_proposals.clear();
+        m_openedUrls.clear();
+        makeLifecycle({});
+        // The start-up question is answered here, so that the tests below start from a shown
+        // builder with a blank project.
+        m_life->firstActivation();
+        m_asked.clear();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_life.reset();
+        m_window.reset();
+        m_state.reset();
+        m_project.reset();
+        m_store.reset();
+        m_dir.reset();
+    }
+
+    void startsWithBlankProjectAndAsksForTheApplicationType()
+    {
+        makeLifecycle({});
+        QCOMPARE(m_life->startupMode(), int(ProjectLifecycle::kNewProjectAtStart));
+        m_applicationType = TProject::kBlankApplication;
+        m_window->show();
+        m_window->activateWindow();
+        QTRY_COMPARE(m_life->startupMode(), int(ProjectLifecycle::kStarted));
+        QTRY_COMPARE(m_asked, QStringList{QStringLiteral("application type")});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Untitled - Kivo Software Builder"));
+        QCOMPARE(m_project->Title, QStringLiteral("Untitled"));
+        QVERIFY(!command(BuilderWindow::Command::Undo)->isEnabled());
+        QVERIFY(!command(BuilderWindow::Command::Redo)->isEnabled());
+        // Later activations ask nothing.
+        m_life->firstActivation();
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("kivo_project_history.txt"))));
+    }
+
+    void startsWithTheProjectNamedOnTheCommandLine()
+    {
+        const QString file = writeOtherProject();
+        makeLifecycle({file});
+        QCOMPARE(m_life->startupMode(), int(ProjectLifecycle::kOpenAtStart));
+        QCOMPARE(m_life->startupPath(), file);
+        m_window->show();
+        m_window->activateWindow();
+        QTRY_COMPARE(m_life->startupMode(), int(ProjectLifecycle::kStarted));
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("other.kivo - Kivo Software Builder"));
+        QCOMPARE(window0().ItemsCount(), 1);
+        QVERIFY(surface()->mainControl(QStringLiteral("Item1")));
+        QVERIFY(surface()->mainControl(QStringLiteral("Item2")));
+        QVERIFY(!command(BuilderWindow::Command::Undo)->isEnabled());
+        // Nothing changed, so closing asks nothing.
+        QVERIFY(m_life->closeCheck());
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_life->history().paths(), QStringList{file});
+    }
+
+    void secondInstanceAsksTheFirstToComeForward()
+    {
+        const QString name =
+            QStringLiteral("KivoLifecycleTest%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(name);
+        int activations = 0;
+        first.activationRequested = [&] { ++activations; };
+        QVERIFY(first.claim());
+        SingleInstance second(name);
+        QVERIFY(!second.claim());
+        QVERIFY(second.notifyRunning());
+        QTRY_COMPARE(activations, 1);
+    }
+
+    void pendingActionsFollowTheAnswer_data()
+    {
+        QTest::addColumn<QString>("commandName");
+        QTest::addColumn<SavePromptAnswer>("answer");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<bool>("saved");
+        const QStringList commands = {QStringLiteral("new"), QStringLiteral("open"),
+                                      QStringLiteral("drop"), QStringLiteral("reopen"),
+                                      QStringLiteral("close")};
+        for (const QString& command : commands) {
+            QTest::addRow("%s save", qPrintable(command))
+                << command << SavePromptAnswer::Save << true << true;
+            QTest::addRow("%s don't save", qPrintable(command))
+                << command << SavePromptAnswer::DontSave << true << false;
+            QTest::addRow("%s cancel", qPrintable(command))
+                << command << SavePromptAnswer::Cancel << false << false;
+        }
+    }
+
+    void pendingActionsFollowTheAnswer()
+    {
+        QFETCH(QString, commandName);
+        QFETCH(SavePromptAnswer, answer);
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, saved);
+
+        const QString other = writeOtherProject();
+        const QString mine = savedAndChanged();
+        QCOMPARE(window0().ItemsCount(), 0);
+        m_saveAnswers = {answer};
+        m_openFileName = other;
+        m_applicationType = TProject::kBlankApplication;
+
+        bool closeAllowed = false;
+        if (commandName == QLatin1String("new")) {
+            command(BuilderWindow::Command::NewProject)->trigger();
+        } else if (commandName == QLatin1String("open")) {
+            command(BuilderWindow::Command::OpenProject)->trigger();
+        } else if (commandName == QLatin1String("drop")) {
+            m_life->dropFiles({other});
+        } else if (commandName == QLatin1String("reopen")) {
+            m_life->history().add(other);
+            m_window->fileMenu()->aboutToShow();
+            QAction* entry = m_window->reopenMenu()->actions().first();
+            QCOMPARE(entry->data().toString(), other);
+            QVERIFY(entry->isVisible());
+            entry->trigger();
+        } else {
+            closeAllowed = m_life->closeCheck();
+        }
+
+        QCOMPARE(m_asked.first(), QStringLiteral("save prompt Untitled"));
+        TProject written;
+        QVERIFY(KivoProject::readProject(written, mine).complete);
+        QCOMPARE(written.ArrWindows[0].ItemsCount(), saved ? 0 : -1);
+
+        if (commandName == QLatin1String("close")) {
+            QCOMPARE(closeAllowed, carriedOut);
+        } else if (commandName == QLatin1String("new")) {
+            QCOMPARE(m_asked.contains(QStringLiteral("application type")), carriedOut);
+            QCOMPARE(window0().ItemsCount(), carriedOut ? -1 : 0);
+            QCOMPARE(m_life->projectPath(), carriedOut ? QString() : mine);
+        } else {
+            QCOMPARE(m_life->projectPath(), carriedOut ? other : mine);
+            QCOMPARE(window0().ItemsCount(), carriedOut ? 1 : 0);
+        }
+        QCOMPARE(m_life->hasUnsavedChanges(), !carriedOut || commandName == QLatin1String("close"));
+    }
+
+    void aCancelledSaveDialogKeepsTheProjectOpen()
+    {
+        dropItem(kItemButton);
+        m_saveAnswers = {SavePromptAnswer::Save};
+        // The save dialog of the never-saved project is cancelled.
+        QVERIFY(!m_life->closeCheck());
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("save prompt Untitled"),
+                                       QStringLiteral("save dialog")}));
+        m_saveAnswers = {SavePromptAnswer::Save};
+        m_applicationType = TProject::kBlankApplication;
+        command(BuilderWindow::Command::NewProject)->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+        QVERIFY(!m_asked.contains(QStringLiteral("application type")));
+    }
+
+    void saveProposesTheTitleAndAppendsTheExtension()
+    {
+        dropItem(kItemButton);
+        m_saveFileNames = {path(QStringLiteral("first"))};
+        QVERIFY(m_life->saveProject());
+        QCOMPARE(m_proposals, QStringList{QStringLiteral("Untitled")});
+        const QString file = path(QStringLiteral("first.kivo"));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("first.kivo - Kivo Software Builder"));
+        QCOMPARE(m_life->history().paths(), QStringList{file});
+        // A name in other case is no project extension.
+        m_saveFileNames = {path(QStringLiteral("second.KIVO"))};
+        QVERIFY(m_life->saveProjectAs());
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("second.KIVO.kivo"))));
+        // Saving again writes to the same file without asking.
+        m_asked.clear();
+        QVERIFY(m_life->saveProject());
+        QVERIFY(m_asked.isEmpty());
+        // Saving does not end the question before closing.
+        QVERIFY(m_life->hasUnsavedChanges());
+    }
+
+    void replaceQuestion_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("saveDialogs");
+        QTest::addColumn<bool>("existingReplaced");
+        QTest::addColumn<QString>("finalPath");
+        QTest::newRow("yes") << QList<int>{int(ReplaceAnswer::Yes)} << 1 << true
+                             << QStringLiteral("taken.kivo");
+        QTest::newRow("no, then a new name")
+            << QList<int>{int(ReplaceAnswer::No)} << 2 << false << QStringLiteral("fresh.kivo");
+        QTest::newRow("cancel") << QList<int>{int(ReplaceAnswer::Cancel)} << 1 << false
+                                << QString();
+    }
+
+    void replaceQuestion()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, saveDialogs);
+        QFETCH(bool, existingReplaced);
+        QFETCH(QString, finalPath);
+
+        const QString taken = path(QStringLiteral("taken.kivo"));
+        {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        dropItem(kItemButton);
+        for (int answer : answers)
+            m_replaceAnswers.push_back(ReplaceAnswer(answer));
+        m_saveFileNames = {path(QStringLiteral("taken")), path(QStringLiteral("fresh"))};
+        m_life->saveProject();
+        QCOMPARE(m_proposals.size(), saveDialogs);
+        QVERIFY(m_asked.contains(QStringLiteral("replace taken.kivo")));
+        QCOMPARE(fileBytes(taken) != QByteArray("old"), existingReplaced);
+        QCOMPARE(m_life->projectPath(), finalPath.isEmpty() ? QString() : path(finalPath));
+        if (!finalPath.isEmpty())
+            QVERIFY(QFileInfo::exists(path(finalPath)));
+    }
+
+    void droppedFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("one project")
+            << QStringList{QStringLiteral("a.kivo")} << QStringLiteral("a.kivo");
+        QTest::newRow("the last project wins")
+            << QStringList{QStringLiteral("a.kivo"), QStringLiteral("b.kivo"),
+                           QStringLiteral("notes.txt")}
+            << QStringLiteral("b.kivo");
+        QTest::newRow("other files only")
+            << QStringList{QStringLiteral("notes.txt"), QStringLiteral("picture.png")} << QString();
+        QTest::newRow("upper case extension") << QStringList{QStringLiteral("A.KIVO")} << QString();
+    }
+
+    void droppedFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, opened);
+        const QString other = writeOtherProject();
+        QStringList paths;
+        for (const QString& name : names) {
+            const QString file = path(name);
+            QFile::copy(other, file);
+            paths.append(file);
+        }
+        m_life->dropFiles(paths);
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_life->projectPath(), opened.isEmpty() ? QString() : path(opened));
+        QCOMPARE(window0().ItemsCount(), opened.isEmpty() ? -1 : 1);
+    }
+
+    void historyAndReopenEntries()
+    {
+        const QString other = writeOtherProject();
+        const QString copy = path(QStringLiteral("copy.kivo"));
+        QFile::copy(other, copy);
+        m_life->openProject(other);
+        m_life->openProject(copy);
+        m_life->openProject(other);
+        QCOMPARE(m_life->history().paths(), (QStringList{other, copy}));
+        QCOMPARE(fileBytes(path(QStringLiteral("kivo_project_history.txt"))),
+                 (other + QStringLiteral("\r\n") + copy + QStringLiteral("\r\n")).toLocal8Bit());
+
+        m_window->fileMenu()->aboutToShow();
+        const QList<QAction*> entries = m_window->reopenMenu()->actions();
+        QCOMPARE(entries.size(), ReopenMenu::kEntryCount);
+        QCOMPARE(entries[0]->data().toString(), copy);
+        QCOMPARE(entries[1]->data().toString(), other);
+        QVERIFY(entries[1]->isVisible());
+        // The third entry still holds the path the newer one pushed down, which the menu
+        // already lists.
+        QCOMPARE(entries[2]->data().toString(), other);
+        QVERIFY(!entries[2]->isVisible());
+        QVERIFY(!entries[3]->isVisible());
+
+        // The entries outlive the run through the user's store.
+        ReopenMenu stored;
+        stored.loadFromStore(*m_store);
+        QVERIFY(stored.entries()[1].visible);
+
+        // Opening from the menu without unsaved changes asks nothing.
+        entries[0]->trigger();
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_life->projectPath(), copy);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("copy.kivo - Kivo Software Builder"));
+    }
+
+    void undoAndRedoThroughTheEditMenu()
+    {
+        QAction* undo = command(BuilderWindow::Command::Undo);
+        QAction* redo = command(BuilderWindow::Command::Redo);
+        dropItem(kItemButton);
+        dropItem(kItemImage, QPoint(200, 100));
+        QCOMPARE(window0().ItemsCount(), 1);
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        undo->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+        QCOMPARE(window0().ArrItems[0].ItemType, int(kItemButton));
+        QVERIFY(surface()->mainControl(QStringLiteral("Item1")));
+        QVERIFY(!surface()->mainControl(QStringLiteral("Item2")));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("kivoundohistory/2.kivo"))));
+
+        redo->trigger();
+        QCOMPARE(window0().ItemsCount(), 1);
+        QVERIFY(surface()->mainControl(QStringLiteral("Item2")));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        // A new change after Undo gives up the undone state.
+        m_life->newBlankProject();
+        dropItem(kItemButton);
+        dropItem(kItemImage, QPoint(200, 100));
+        undo->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+        dropItem(kItemLabel, QPoint(150, 120));
+        QCOMPARE(window0().ItemsCount(), 1);
+        QCOMPARE(window0().ArrItems[1].ItemType, int(kItemLabel));
+        QVERIFY(!redo->isEnabled());
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+
+        // Opening a project leaves nothing to undo.
+        m_life->openProject(writeOtherProject());
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+    }
+
+    void movingAnItemCountsAsAChange()
+    {
+        const int index = dropItem(kItemButton);
+        m_life->undoHistory().clear();
+        QVERIFY(!m_life->hasUnsavedChanges());
+        QWidget* control = surface()->selectableControl(window0().ArrItems[size_t(index)].Name);
+        QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(control, QPoint(25, 15));
+        QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(25, 15));
+        QVERIFY(m_life->hasUnsavedChanges());
+    }
+
+    void theDeleteKeyRemovesTheClickedItem()
+    {
+        const int index = dropItem(kItemButton);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_window->properties()->nameField()->setFocus();
+        QWidget* control = surface()->selectableControl(window0().ArrItems[size_t(index)].Name);
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), surface());
+        QTest::keyClick(surface(), Qt::Key_Delete);
+        QCOMPARE(window0().ItemsCount(), -1);
+    }
+
+    void pasteMakesACopyBesideTheOriginal_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("image with its picture") << int(kItemImage) << 40 << QString();
+        QTest::newRow("near the right edge") << int(kItemButton) << 380 << QStringLiteral("Go");
+        QTest::newRow("two-line text box")
+            << int(kItemTextBox) << 30 << QStringLiteral("first line\r\nsecond line");
+    }
+
+    void pasteMakesACopyBesideTheOriginal()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, x);
+        QFETCH(QString, caption);
+        const int index = dropItem(kind);
+        TItem& item = m_state->CurrentItem;
+        QCOMPARE(m_state->CurrentItemIndex, index);
+        item.X = x;
+        item.Y = 30;
+        if (kind == kItemImage)
+            item.Location = QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png");
+        else
+            item.Caption = caption;
+        command(BuilderWindow::Command::Copy)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kivo-data-0"));
+        command(BuilderWindow::Command::Paste)->trigger();
+
+        QCOMPARE(window0().ItemsCount(), index + 1);
+        const TItem& original = window0().ArrItems[size_t(index)];
+        const TItem& pasted = window0().ArrItems[size_t(index) + 1];
+        QCOMPARE(pasted.Name, QStringLiteral("Item2"));
+        QCOMPARE(pasted.ItemType, kind);
+        QCOMPARE(pasted.Y, 35);
+        if (x + ClipboardFile::kPasteOffset > window0().Width)
+            QCOMPARE(pasted.X, window0().Width - pasted.Width);
+        else
+            QCOMPARE(pasted.X, x + ClipboardFile::kPasteOffset);
+        if (kind == kItemImage) {
+            QVERIFY(pasted.Location != original.Location);
+            QCOMPARE(fileBytes(pasted.Location), fileBytes(original.Location));
+        } else {
+            QCOMPARE(pasted.Caption, caption);
+        }
+        QVERIFY(surface()->mainControl(pasted.Name));
+        QCOMPARE(m_state->CurrentItemIndex, -1);
+        QVERIFY(m_life->hasUnsavedChanges());
+    }
+
+    void pasteOfAnotherProgramsTextDoesNothing()
+    {
+        dropItem(kItemButton);
+        command(BuilderWindow::Command::Copy)->trigger();
+        QGuiApplication::clipboard()->setText(QStringLiteral("some text from elsewhere"));
+        command(BuilderWindow::Command::Paste)->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+    }
+
+    void cutTakesASnapshotAndRemovesTheItem()
+    {
+        dropItem(kItemButton);
+        m_life->undoHistory().clear();
+        command(BuilderWindow::Command::Cut)->trigger();
+        QCOMPARE(window0().ItemsCount(), -1);
+        QVERIFY(command(BuilderWindow::Command::Undo)->isEnabled());
+        command(BuilderWindow::Command::Paste)->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+        command(BuilderWindow::Command::Undo)->trigger();
+        QCOMPARE(window0().ItemsCount(), 0);
+        QCOMPARE(window0().ArrItems[0].Name, QStringLiteral("Item1"));
+    }
+
+    void openingTheRichProjectShowsWindowZero()
+    {
+        const QString file = path(QStringLiteral("rich-project.kivo"));
+        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"), file));
+        dropItem(kItemButton);
+        m_saveAnswers = {SavePromptAnswer::DontSave};
+        m_life->dropFiles({file});
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(m_window->windowTitle(),
+                 QStringLiteral("rich-project.kivo - Kivo Software Builder"));
+        QVERIFY(window0().ItemsCount() >= 0);
+        for (const TItem& item : window0().ArrItems) {
+            if (item.Visual)
+                QVERIFY2(surface()->mainControl(item.Name), qPrintable(item.Name));
+        }
+        QVERIFY(QFileInfo::exists(m_project->DefaultIcon));
+        QVERIFY(m_project->DefaultIcon != Folders::dataFile(QStringLiteral("dicon.ico")));
+        QVERIFY(!m_life->hasUnsavedChanges());
+    }
+
+    void aProjectThatIsGoneLeavesTheOpenProjectAlone()
+    {
+        const QString other = writeOtherProject();
+        m_life->openProject(other);
+        QFile::remove(other);
+        m_window->fileMenu()->aboutToShow();
+        m_window->reopenMenu()->actions().first()->trigger();
+        QCOMPARE(m_asked, QStringList{QStringLiteral("missing other.kivo")});
+        QCOMPARE(m_life->projectPath(), other);
+        QCOMPARE(window0().ItemsCount(), 1);
+        QVERIFY(surface()->mainControl(QStringLiteral("Item1")));
+    }
+
+    void filesDroppedOnTheWindowAreOpened()
+    {
+        const QString file = writeOtherProject();
+        QMimeData data;
+        data.setUrls(
+            {QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))), QUrl::fromLocalFile(file)});
+        const QPoint at = m_window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window.get(), &drop);
+        QTRY_COMPARE(m_life->projectPath(), file);
+    }
+
+    void closingTheWindowAsksAboutUnsavedWork()
+    {
+        dropItem(kItemButton);
+        m_saveAnswers = {SavePromptAnswer::Cancel};
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        m_saveAnswers = {SavePromptAnswer::DontSave};
+        command(BuilderWindow::Command::Exit)->trigger();
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_asked.count(QStringLiteral("save prompt Untitled")), 2);
+    }
+
+    void openTemplatesOpensTheProgramsPage()
+    {
+        command(BuilderWindow::Command::OpenTemplates)->trigger();
+        QCOMPARE(m_openedUrls.size(), 1);
+        QVERIFY(m_openedUrls[0].toString().endsWith(QLatin1String("programs")));
+    }
+};
+
+QTEST_MAIN(ProjectLifecycleTest)
+#include "ProjectLifecycleTest.moc"
