@@ -178,6 +178,30 @@ QString ItemCatalogue::tabName(int pageControlNumber, int tab)
     return QStringLiteral("___%1_%2").arg(pageControlNumber).arg(tab);
 }
 
+bool ItemCatalogue::takesItemFont(int code)
+{
+    switch (code) {
+    case kItemButton:
+    case kItemLabel:
+    case kItemTextField:
+    case kItemTextBox:
+    case kItemCheckBox:
+    case kItemRadioGroup:
+    case kItemCheckList:
+    case kItemDropDown:
+    case kItemNumberSelector:
+    case kItemTextList:
+    case kItemDataGrid:
+    case kItemPageControl:
+    case kItemPanel:
+    case kItemGroupBox:
+    case kItemDBGrid:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ItemCatalogue::parseTabName(const QString& name, int& pageControlNumber, int& tab)
 {
     static const QLatin1String prefix("___");

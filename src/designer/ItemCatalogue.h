@@ -69,6 +69,10 @@ public:
     // "___N_k" as its numbers; false for any other name.
     static bool parseTabName(const QString& name, int& pageControlNumber, int& tab);
 
+    // The kinds whose text font the user can change (their panels have a "Font" line); the
+    // others always show the default font.
+    static bool takesItemFont(int code);
+
     // The date a new Calendar shows, and how dates are written into captions.
     static QDate calendarDefaultDate();
     static QString shortDate(const QDate& date);

@@ -1,5 +1,7 @@
 #include "designer/ui/ItemWidgetFactory.h"
 
+#include "designer/ItemCatalogue.h"
+
 #include "designer/ui/ItemWidgetAlignLayout.h"
 #include "designer/ui/ItemWidgetImageButton.h"
 #include "designer/ui/ItemWidgetInputFilter.h"
@@ -48,31 +50,6 @@ constexpr int kTrackBarMaximum = 100;
 
 // Text Box scroll bar choices of TItem::Location.
 enum TScrollBars : int { kScrollVertical = 0, kScrollHorizontal = 1, kScrollBoth = 2 };
-
-// The kinds whose font the user can change; the others always use the default font.
-bool takesItemFont(int itemType)
-{
-    switch (itemType) {
-    case kItemButton:
-    case kItemLabel:
-    case kItemTextField:
-    case kItemTextBox:
-    case kItemCheckBox:
-    case kItemRadioGroup:
-    case kItemCheckList:
-    case kItemDropDown:
-    case kItemNumberSelector:
-    case kItemTextList:
-    case kItemDataGrid:
-    case kItemPageControl:
-    case kItemPanel:
-    case kItemGroupBox:
-    case kItemDBGrid:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QColor containerColor(const QString& location, const QColor& fallback)
 {
@@ -399,7 +376,7 @@ QWidget* makeWidget(const TItem& item, QWidget* parent)
 
 void applyFont(const TItem& item, QWidget* widget)
 {
-    const TFont_ font = takesItemFont(item.ItemType) ? item.Font : TFont_{};
+    const TFont_ font = ItemCatalogue::takesItemFont(item.ItemType) ? item.Font : TFont_{};
     widget->setFont(itemFont(font));
     const QColor color = itemFontColor(font);
     if (!color.isValid())
@@ -513,27 +490,6 @@ QWidget* ItemWidgetFactory::containerFor(const TItem& containerItem, QWidget* wi
     return nullptr;
 }
 
-namespace {
-
-// "___N_k" as the page control number N and the tab number k; false for other names.
-bool parseTabName(const QString& name, int& pageControl, int& tab)
-{
-    static const QLatin1String prefix("___");
-    if (!name.startsWith(prefix))
-        return false;
-    const QString rest = name.mid(prefix.size());
-    const qsizetype separator = rest.indexOf(QLatin1Char('_'));
-    if (separator <= 0)
-        return false;
-    bool okPage = false;
-    bool okTab = false;
-    pageControl = rest.left(separator).toInt(&okPage);
-    tab = rest.mid(separator + 1).toInt(&okTab);
-    return okPage && okTab;
-}
-
-} // namespace
-
 WindowItemWidgets ItemWidgetFactory::buildWindow(const TWindow& window, QWidget* surface)
 {
     WindowItemWidgets result;
@@ -557,9 +513,9 @@ WindowItemWidgets ItemWidgetFactory::buildWindow(const TWindow& window, QWidget*
             if (QWidget* named = result.containers.value(parentName)) {
                 parent = named;
                 container = parentName;
-            } else if (parseTabName(parentName, pageNumber, tabNumber) && pageNumber >= 0 &&
-                       size_t(pageNumber) < pageControls.size() && tabNumber >= 0 &&
-                       tabNumber < pageControls[size_t(pageNumber)]->count()) {
+            } else if (ItemCatalogue::parseTabName(parentName, pageNumber, tabNumber) &&
+                       pageNumber >= 0 && size_t(pageNumber) < pageControls.size() &&
+                       tabNumber >= 0 && tabNumber < pageControls[size_t(pageNumber)]->count()) {
                 parent = pageControls[size_t(pageNumber)]->widget(tabNumber);
                 container = parent->objectName().isEmpty() ? parentName : parent->objectName();
             }

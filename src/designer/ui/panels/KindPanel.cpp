@@ -70,31 +70,6 @@ const QStringList kTextTypes = {QStringLiteral("all characters"),
                                 QStringLiteral("letters and numbers only"),
                                 QStringLiteral("numbers only"), QStringLiteral("password")};
 
-// The kinds whose panel has a "Font" line.
-bool hasFontLine(int kind)
-{
-    switch (kind) {
-    case kItemButton:
-    case kItemLabel:
-    case kItemTextField:
-    case kItemTextBox:
-    case kItemCheckBox:
-    case kItemRadioGroup:
-    case kItemCheckList:
-    case kItemDropDown:
-    case kItemNumberSelector:
-    case kItemTextList:
-    case kItemDataGrid:
-    case kItemPageControl:
-    case kItemPanel:
-    case kItemGroupBox:
-    case kItemDBGrid:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString fontLine(const TFont_& font)
 {
     const QString name = font.Name.isEmpty() ? QStringLiteral("MS Sans Serif") : font.Name;
@@ -303,7 +278,7 @@ KindPanel::KindPanel(int kind, Context context, QWidget* parent)
         break;
     }
     if (kind != kItemMediaPlayer)
-        addCommonRows(hasFontLine(kind));
+        addCommonRows(ItemCatalogue::takesItemFont(kind));
     auto* functions = new QPushButton(QStringLiteral("Manage Functions"), this);
     functions->setObjectName(QStringLiteral("Manage Functions"));
     m_form->addRow(functions);
