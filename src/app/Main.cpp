@@ -1,4 +1,6 @@
 #include "app/HeadlessCommands.h"
+#include "app/ui/MainViews.h"
+#include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/SplashWindow.h"
@@ -79,6 +81,8 @@ int main(int argc, char** argv)
     kivo::BuilderWindow window(project, state);
     kivo::ProjectLifecycle lifecycle(window, project, state, store,
                                      QApplication::arguments().mid(1));
+    kivo::ProgramCommands program(window, project, state, lifecycle);
+    kivo::addMainViews(window, lifecycle);
     kivo::fillHelpMenu(*window.helpMenu(), [] { showSplash(); });
     instance.activationRequested = [&lifecycle] {
         kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.bringToFront(); });

@@ -5,15 +5,19 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/ItemToolBarU.h"
 #include "designer/ui/PropertiesArea.h"
+#include "designer/ui/SideButtonIcons.h"
 #include "reporting/Guard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +31,9 @@ constexpr int kEditMenuCallSite = 3603;
 constexpr int kFileMenuCallSite = 3604;
 constexpr int kToolboxWidth = 216;
 constexpr int kPropertiesWidth = 250;
+constexpr int kSideViewCallSite = 3620;
+constexpr int kSideBarWidth = 76;
+constexpr int kSideButtonHeight = 62;
 
 } // namespace
 
@@ -37,12 +44,21 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     setWindowTitle(project.Title + QStringLiteral(" - Kivo Software Builder"));
 
     auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
+    auto* shell = new QHBoxLayout(central);
+    shell->setContentsMargins(0, 0, 0, 0);
+    shell->setSpacing(0);
+    m_sideBar = buildSideBar(central);
+    shell->addWidget(m_sideBar);
+    m_views = new QStackedWidget(central);
+    shell->addWidget(m_views, 1);
+
+    auto* design = new QWidget(m_views);
+    auto* row = new QHBoxLayout(design);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // The side buttons and the toolbox with the project tree come into this column.
-    m_toolboxColumn = new QFrame(central);
+    // The toolbox with the project tree comes into this column.
+    m_toolboxColumn = new QFrame(design);
     m_toolboxColumn->setObjectName(QStringLiteral("ToolboxColumn"));
     m_toolboxColumn->setFixedWidth(kToolboxWidth);
     m_toolboxColumn->setStyleSheet(
@@ -53,7 +69,7 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     toolboxLayout->addWidget(m_toolbar, 1);
     row->addWidget(m_toolboxColumn);
 
-    m_viewport = new DesignViewport(project, state, central);
+    m_viewport = new DesignViewport(project, state, design);
     row->addWidget(m_viewport, 1);
     connect(m_toolbar, &TItemToolBar::placementRequested, this, [this](int itemType) {
         guarded(kToolsMenuCallSite, [&] { surface()->StartPlacement(itemType); });
@@ -63,11 +79,13 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     surface()->afterPlacement = [this] { m_toolbar->toggleInteractive(); };
     QTimer::singleShot(2000, m_toolbar, &TItemToolBar::relayoutAfterStartup);
 
-    m_properties = new PropertiesArea(project, state, m_viewport, central);
+    m_properties = new PropertiesArea(project, state, m_viewport, design);
     m_properties->setFixedWidth(kPropertiesWidth);
     m_properties->setAutoFillBackground(true);
     row->addWidget(m_properties);
 
+    addView(QString::fromLatin1(kDesignView), sideButtonIcon(QString::fromLatin1(kDesignView)),
+            design);
     setCentralWidget(central);
     buildMenus();
     openWindow(state.CurrentWindow);
@@ -144,6 +162,88 @@ void BuilderWindow::buildMenus()
     }
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+}
+
+QWidget* BuilderWindow::buildSideBar(QWidget* parent)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("SideBar"));
+    bar->setFixedWidth(kSideBarWidth);
+    // The selected button carries the accent bar at its left edge and the brighter picture;
+    // a hovered one lightens, so that the column reads as one strip of choices.
+    bar->setStyleSheet(QStringLiteral(
+        "#SideBar { background: #232b38; }"
+        "#SideBar QToolButton { color: #aab4c3; background: transparent; border: none;"
+        " border-left: 3px solid transparent; padding: 6px 0 4px 0; font-size: 11px; }"
+        "#SideBar QToolButton:hover { background: #2f3a4b; color: #ffffff; }"
+        "#SideBar QToolButton:checked { background: #344257; color: #ffffff;"
+        " border-left: 3px solid #4c9aff; font-weight: 600; }"));
+    m_sideButtons = new QVBoxLayout(bar);
+    m_sideButtons->setContentsMargins(0, 8, 0, 8);
+    m_sideButtons->setSpacing(2);
+    m_sideButtons->addStretch(1);
+    m_sideGroup = new QButtonGroup(bar);
+    m_sideGroup->setExclusive(true);
+    return bar;
+}
+
+void BuilderWindow::addView(const QString& name, const QIcon& icon, QWidget* page)
+{
+    if (page == nullptr || m_viewPages.contains(name))
+        return;
+    m_views->addWidget(page);
+    m_viewPages[name] = page;
+
+    auto* button = new QToolButton(m_sideBar);
+    button->setObjectName(QStringLiteral("SideButton") + name);
+    button->setText(name);
+    button->setToolTip(name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(28, 28));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(kSideBarWidth, kSideButtonHeight);
+    button->setFocusPolicy(Qt::NoFocus);
+    m_sideGroup->addButton(button);
+    // Buttons stack from the top; the stretch added with the bar stays below them.
+    m_sideButtons->insertWidget(m_sideButtons->count() - 1, button);
+    connect(button, &QToolButton::clicked, this,
+            [this, name] { guarded(kSideViewCallSite, [&] { showView(name); }); });
+    if (m_viewPages.size() == 1)
+        button->setChecked(true);
+}
+
+void BuilderWindow::showView(const QString& name)
+{
+    const auto found = m_viewPages.find(name);
+    if (found == m_viewPages.end())
+        return;
+    if (QAbstractButton* button = sideButton(name))
+        button->setChecked(true);
+    if (m_views->currentWidget() != found->second)
+        m_views->setCurrentWidget(found->second);
+    Q_EMIT viewShown(name);
+}
+
+QString BuilderWindow::currentView() const
+{
+    for (const auto& [name, page] : m_viewPages)
+        if (page == m_views->currentWidget())
+            return name;
+    return {};
+}
+
+QWidget* BuilderWindow::view(const QString& name) const
+{
+    const auto found = m_viewPages.find(name);
+    return found == m_viewPages.end() ? nullptr : found->second;
+}
+
+QAbstractButton* BuilderWindow::sideButton(const QString& name) const
+{
+    return m_sideBar->findChild<QAbstractButton*>(QStringLiteral("SideButton") + name,
+                                                  Qt::FindDirectChildrenOnly);
 }
 
 void BuilderWindow::openWindow(int index)

@@ -6,8 +6,13 @@
 
 #include <map>
 
+class QAbstractButton;
 class QAction;
+class QButtonGroup;
+class QIcon;
 class QMenu;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace kivo {
 
@@ -62,8 +67,24 @@ public:
     // OpenWindow: shows window index of the project on the surface.
     void openWindow(int index);
 
+    // The views of the main window, each with its side button in the column at the left edge.
+    // The window brings the design view itself; whoever builds the application adds the others,
+    // so that the designer needs to know nothing of them. Buttons appear in the order added.
+    static constexpr const char* kDesignView = "Design";
+    void addView(const QString& name, const QIcon& icon, QWidget* page);
+    // Hides the current view and shows the named one; an unknown name changes nothing.
+    void showView(const QString& name);
+    QString currentView() const;
+    QWidget* view(const QString& name) const;
+    QAbstractButton* sideButton(const QString& name) const;
+
+Q_SIGNALS:
+    // After a view came to front, by its side button or by showView.
+    void viewShown(const QString& name);
+
 private:
     void buildMenus();
+    QWidget* buildSideBar(QWidget* parent);
 
     TProject& m_project;
     TDesignerState& m_state;
@@ -77,6 +98,11 @@ private:
     QMenu* m_editMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     std::map<Command, QAction*> m_commands;
+    QWidget* m_sideBar = nullptr;
+    QVBoxLayout* m_sideButtons = nullptr;
+    QButtonGroup* m_sideGroup = nullptr;
+    QStackedWidget* m_views = nullptr;
+    std::map<QString, QWidget*> m_viewPages;
 };
 
 } // namespace kivo

@@ -1,0 +1,110 @@
+#include "app/ui/MainViews.h"
+
+#include "app/ui/ProjectLifecycle.h"
+#include "app/ui/StartPageWidget.h"
+#include "designer/ui/BuilderWindow.h"
+#include "designer/ui/SideButtonIcons.h"
+#include "reporting/Guard.h"
+#include "reporting/ui/FeedBackF.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kViewShownCallSite = 5180;
+constexpr int kFeedbackSentCallSite = 5181;
+constexpr int kCardWidth = 560;
+constexpr int kCardMargin = 32;
+constexpr double kHeadingScale = 1.7;
+
+// The custom functions workroom is not part of this version; the page says so plainly instead
+// of offering buttons that would do nothing. The card matches the feedback page's, so the views
+// read as one application.
+QWidget* makeFunctionsPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("functionsPage"));
+    page->setStyleSheet(
+        QStringLiteral("QFrame#functionsCard { background-color: palette(base);"
+                       " border: 1px solid palette(midlight); border-radius: 10px; }"
+                       "QLabel#functionsText { color: palette(text); }"));
+
+    auto* card = new QFrame(page);
+    card->setObjectName(QStringLiteral("functionsCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    card->setGraphicsEffect(shadow);
+
+    auto* title = new QLabel(QStringLiteral("Custom Functions"), card);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * kHeadingScale);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto* text = new QLabel(
+        QStringLiteral("The workroom for custom functions comes in a later version. There you "
+                       "will follow the functions you ordered for your projects and see how far "
+                       "each one has come."),
+        card);
+    text->setObjectName(QStringLiteral("functionsText"));
+    text->setWordWrap(true);
+    // A wrapped label placed with an alignment gets no height for its width from the layout;
+    // the card's width is fixed, so the height the text needs is known here.
+    text->setMinimumHeight(text->heightForWidth(kCardWidth - 2 * kCardMargin));
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    layout->setSpacing(14);
+    layout->addWidget(title);
+    layout->addWidget(text);
+
+    auto* outer = new QVBoxLayout(page);
+    outer->addStretch(1);
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
+{
+    MainViews views;
+    const QString projects = QString::fromLatin1(MainViews::kProjects);
+    const QString functions = QString::fromLatin1(MainViews::kFunctions);
+    const QString feedback = QString::fromLatin1(MainViews::kFeedback);
+    const QString design = QString::fromLatin1(BuilderWindow::kDesignView);
+
+    views.startPage = new StartPageWidget(lifecycle, &window);
+    views.startPage->showDesignView = [&window, design] { window.showView(design); };
+    window.addView(projects, sideButtonIcon(projects), views.startPage);
+
+    views.functions = makeFunctionsPage(&window);
+    window.addView(functions, sideButtonIcon(functions), views.functions);
+
+    views.feedback = new FeedBackF(&window);
+    window.addView(feedback, sideButtonIcon(feedback), views.feedback);
+
+    StartPageWidget* startPage = views.startPage;
+    QObject::connect(&window, &BuilderWindow::viewShown, startPage,
+                     [startPage, projects](const QString& name) {
+                         guarded(kViewShownCallSite, [&] {
+                             if (name == projects)
+                                 startPage->showTab(StartPageTab::Recent);
+                         });
+                     });
+    QObject::connect(views.feedback, &FeedBackF::sendFinished, &window, [&window, feedback] {
+        guarded(kFeedbackSentCallSite, [&] { window.showView(feedback); });
+    });
+    return views;
+}
+
+} // namespace kivo

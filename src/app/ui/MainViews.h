@@ -1,0 +1,30 @@
+#pragma once
+
+class QWidget;
+
+namespace kivo {
+
+class BuilderWindow;
+class FeedBackF;
+class ProjectLifecycle;
+class StartPageWidget;
+
+// The views the application adds to the main window beside the design view, with the names of
+// their side buttons.
+struct MainViews
+{
+    static constexpr const char* kProjects = "Projects";
+    static constexpr const char* kFunctions = "Functions";
+    static constexpr const char* kFeedback = "Feedback";
+
+    StartPageWidget* startPage = nullptr;
+    QWidget* functions = nullptr;
+    FeedBackF* feedback = nullptr;
+};
+
+// Puts the Projects, Functions and Feedback views into the main window and wires them: a
+// project chosen on the start page leads back to the design, the Projects view always opens
+// on "Recent Projects", and the feedback view comes to front again after every send.
+MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle);
+
+} // namespace kivo

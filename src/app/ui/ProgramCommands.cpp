@@ -1,0 +1,213 @@
+#include "app/ui/ProgramCommands.h"
+
+#include "app/ui/ProjectLifecycle.h"
+#include "builder/ui/DeployDialog.h"
+#include "designer/ui/BuilderWindow.h"
+#include "designer/ui/DesignSurface.h"
+#include "reporting/Guard.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kFinishedPercent = 100;
+constexpr int kProgressWidth = 160;
+
+QString progressStyle(int percent)
+{
+    // Lime once the build is complete, grey while it is under way.
+    return percent == kFinishedPercent
+               ? QStringLiteral("QProgressBar::chunk { background: lime; }")
+               : QStringLiteral("QProgressBar::chunk { background: grey; }");
+}
+
+} // namespace
+
+ProgramCommands::ProgramCommands(BuilderWindow& window, TProject& project, TDesignerState& state,
+                                 ProjectLifecycle& lifecycle, QObject* parent)
+    : QObject(parent), m_window(window), m_project(project), m_state(state), m_lifecycle(lifecycle)
+{
+    setObjectName(QStringLiteral("ProgramCommands"));
+    // Both the run and the deploy write the project as the user sees it, including the item
+    // whose properties are being edited right now.
+    m_deployer.setBeforeDeploy([this] { commitWorkingCopy(); });
+    showRunFailed = [this](const QString& message) {
+        QMessageBox::warning(&m_window, QString::fromLatin1(kMessageCaption), message,
+                             QMessageBox::Ok | QMessageBox::Cancel);
+    };
+    buildMenus();
+    buildStatusBar();
+    connectRun();
+    updateRunCommands();
+}
+
+void ProgramCommands::buildMenus()
+{
+    m_runAction = new QAction(QString::fromLatin1(kRunText), this);
+    m_runAction->setShortcut(QKeySequence(Qt::Key_F9));
+    m_stopAction = new QAction(QString::fromLatin1(RunController::kStopHint), this);
+    m_stopAction->setEnabled(false);
+    // The status bar has little room: its buttons show short texts, the hint says the rest.
+    m_runAction->setIconText(QStringLiteral("Run"));
+    m_runAction->setToolTip(QString::fromLatin1(kRunText));
+    m_stopAction->setIconText(QStringLiteral("Stop"));
+    m_stopAction->setToolTip(QString::fromLatin1(RunController::kStopHint));
+    m_runAction->setIcon(m_window.style()->standardIcon(QStyle::SP_MediaPlay));
+    m_stopAction->setIcon(m_window.style()->standardIcon(QStyle::SP_MediaStop));
+    m_saveProgramAction = new QAction(QString::fromLatin1(kSaveProgramText), this);
+    m_saveProgramAsAction = new QAction(QString::fromLatin1(kSaveProgramAsText), this);
+
+    // The Program menu sits before Help, like the other menus of the builder.
+    m_programMenu = new QMenu(QString::fromLatin1(kProgramMenuText), &m_window);
+    m_programMenu->addAction(m_runAction);
+    m_programMenu->addAction(m_stopAction);
+    QMenu* help = m_window.helpMenu();
+    if (help != nullptr)
+        m_window.menuBar()->insertMenu(help->menuAction(), m_programMenu);
+    else
+        m_window.menuBar()->addMenu(m_programMenu);
+
+    // Saving the finished program belongs with saving the project, in the File menu right
+    // after "Save Project As...".
+    QMenu* file = m_window.fileMenu();
+    const QList<QAction*> fileActions = file->actions();
+    const qsizetype saveAs =
+        fileActions.indexOf(m_window.command(BuilderWindow::Command::SaveProjectAs));
+    QAction* before =
+        saveAs >= 0 && saveAs + 1 < fileActions.size() ? fileActions.at(saveAs + 1) : nullptr;
+    file->insertActions(before, {m_saveProgramAction, m_saveProgramAsAction});
+
+    connect(m_runAction, &QAction::triggered, this, [this] { runProgram(); });
+    connect(m_stopAction, &QAction::triggered, this, [this] { stopProgram(); });
+    connect(m_saveProgramAction, &QAction::triggered, this, [this] { saveProgram(); });
+    connect(m_saveProgramAsAction, &QAction::triggered, this, [this] { saveProgramAs(); });
+}
+
+void ProgramCommands::buildStatusBar()
+{
+    QStatusBar* bar = m_window.statusBar();
+
+    m_buildingLabel = new QLabel(QString::fromLatin1(RunController::kBuildingText), bar);
+    m_buildingLabel->setObjectName(QStringLiteral("BuildingLabel"));
+    m_progressBar = new QProgressBar(bar);
+    m_progressBar->setObjectName(QStringLiteral("BuildProgress"));
+    m_progressBar->setRange(0, kFinishedPercent);
+    m_progressBar->setFixedWidth(kProgressWidth);
+    m_progressBar->setTextVisible(false);
+    m_buildingLabel->hide();
+    m_progressBar->hide();
+
+    m_runButton = new QToolButton(bar);
+    m_runButton->setObjectName(QStringLiteral("RunButton"));
+    m_runButton->setDefaultAction(m_runAction);
+    m_runButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_stopButton = new QToolButton(bar);
+    m_stopButton->setObjectName(QStringLiteral("StopButton"));
+    m_stopButton->setDefaultAction(m_stopAction);
+    m_stopButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    bar->addPermanentWidget(m_buildingLabel);
+    bar->addPermanentWidget(m_progressBar);
+    bar->addPermanentWidget(m_runButton);
+    bar->addPermanentWidget(m_stopButton);
+    setProgress(0);
+}
+
+void ProgramCommands::connectRun()
+{
+    connect(&m_run, &RunController::stopActiveChanged, this, [this](bool active) {
+        guarded(kRunSignalCallSite, [&] { m_stopAction->setEnabled(active); });
+    });
+    connect(&m_run, &RunController::buildingShown, this, [this](bool shown) {
+        guarded(kRunSignalCallSite, [&] {
+            m_buildingLabel->setVisible(shown);
+            m_progressBar->setVisible(shown);
+        });
+    });
+    connect(&m_run, &RunController::progressChanged, this,
+            [this](int percent) { guarded(kRunSignalCallSite, [&] { setProgress(percent); }); });
+    connect(&m_run, &RunController::programStarted, this, [this](const QString&) {
+        guarded(kRunSignalCallSite, [&] { m_window.showMinimized(); });
+    });
+    connect(&m_run, &RunController::runFailed, this, [this](const QString& message) {
+        guarded(kRunSignalCallSite, [&] {
+            if (showRunFailed)
+                showRunFailed(message);
+        });
+    });
+    connect(&m_run, &RunController::finished, this,
+            [this] { guarded(kRunSignalCallSite, [&] { m_lifecycle.bringToFront(); }); });
+    connect(&m_run, &RunController::stateChanged, this, [this](RunController::State) {
+        guarded(kRunSignalCallSite, [&] { updateRunCommands(); });
+    });
+}
+
+void ProgramCommands::commitWorkingCopy()
+{
+    if (m_state.ItemBeingEdited)
+        m_window.surface()->commitWorkingCopy();
+}
+
+void ProgramCommands::setProgress(int percent)
+{
+    m_progressBar->setValue(percent);
+    m_progressBar->setStyleSheet(progressStyle(percent));
+    m_progressBar->repaint();
+}
+
+void ProgramCommands::updateRunCommands()
+{
+    // One program at a time: while a run builds or is watched, only the stop button acts.
+    m_runAction->setEnabled(m_run.state() == RunController::State::Idle);
+}
+
+void ProgramCommands::runProgram()
+{
+    guarded(RunController::kRunCallSite, [&] {
+        if (m_run.state() != RunController::State::Idle)
+            return;
+        commitWorkingCopy();
+        m_run.run(m_project);
+    });
+}
+
+void ProgramCommands::stopProgram()
+{
+    guarded(RunController::kStopCallSite, [&] { m_run.stop(); });
+}
+
+void ProgramCommands::saveProgram()
+{
+    guarded(kSaveProgramCallSite, [&] {
+        // The lifecycle keeps the project's program saved flag, which new and open project
+        // clear; the deployer decides between the dialog and the repeated deploy by its own
+        // copy, so that copy follows the lifecycle's before and after every deploy.
+        if (!m_lifecycle.programSaved())
+            m_deployer.clearProgramSaved();
+        DeployDialog::saveProgram(m_deployer, m_project, &m_window);
+        m_lifecycle.setProgramSaved(m_deployer.programSaved());
+    });
+}
+
+void ProgramCommands::saveProgramAs()
+{
+    guarded(kSaveProgramAsCallSite, [&] {
+        if (!m_lifecycle.programSaved())
+            m_deployer.clearProgramSaved();
+        DeployDialog::saveProgramAs(m_deployer, m_project, &m_window);
+        m_lifecycle.setProgramSaved(m_deployer.programSaved());
+    });
+}
+
+} // namespace kivo

@@ -1,0 +1,95 @@
+#include "designer/ui/SideButtonIcons.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace kivo {
+
+namespace {
+
+// Drawn in a 28 by 28 box at three times the size, so that the picture is crisp on screens
+// with up to three device pixels per pixel.
+constexpr int kBox = 28;
+constexpr qreal kScale = 3.0;
+
+void drawGlyph(QPainter& painter, const QString& viewName)
+{
+    if (viewName == QLatin1String("Design")) {
+        // A program window with its title bar and one item on it.
+        painter.drawRoundedRect(QRectF(4, 5.5, 20, 17), 2.5, 2.5);
+        painter.drawLine(QPointF(4, 10), QPointF(24, 10));
+        painter.drawRect(QRectF(8, 13.5, 8, 5));
+    } else if (viewName == QLatin1String("Projects")) {
+        // A folder.
+        QPainterPath folder;
+        folder.moveTo(4, 21.5);
+        folder.lineTo(4, 7.5);
+        folder.lineTo(11, 7.5);
+        folder.lineTo(13.5, 10);
+        folder.lineTo(24, 10);
+        folder.lineTo(24, 21.5);
+        folder.closeSubpath();
+        painter.drawPath(folder);
+        painter.drawLine(QPointF(4, 13), QPointF(24, 13));
+    } else if (viewName == QLatin1String("Functions")) {
+        // A pair of braces around a step: the building blocks the workroom deals in.
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(17);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, kBox, kBox), Qt::AlignCenter, QStringLiteral("{ }"));
+        painter.setBrush(painter.pen().color());
+        painter.drawEllipse(QPointF(14, 14.5), 1.6, 1.6);
+    } else if (viewName == QLatin1String("Feedback")) {
+        // A speech bubble.
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(4, 5, 20, 14), 3, 3);
+        QPainterPath tail;
+        tail.moveTo(9, 18);
+        tail.lineTo(8.5, 24);
+        tail.lineTo(14.5, 18);
+        tail.closeSubpath();
+        painter.drawPath(bubble.united(tail));
+        for (const qreal x : {9.5, 14.0, 18.5})
+            painter.drawPoint(QPointF(x, 12));
+    } else {
+        painter.setBrush(painter.pen().color());
+        painter.drawEllipse(QPointF(14, 14), 3, 3);
+    }
+}
+
+QPixmap glyph(const QString& viewName, const QColor& colour)
+{
+    QPixmap pixmap(QSize(kBox, kBox) * kScale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(kScale, kScale);
+    QPen pen(colour, 1.7);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    drawGlyph(painter, viewName);
+    painter.end();
+    pixmap.setDevicePixelRatio(kScale);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon sideButtonIcon(const QString& viewName)
+{
+    QIcon icon;
+    const QPixmap quiet = glyph(viewName, QColor(0xaab4c3));
+    const QPixmap bright = glyph(viewName, QColor(0xffffff));
+    icon.addPixmap(quiet, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(bright, QIcon::Normal, QIcon::On);
+    icon.addPixmap(bright, QIcon::Active, QIcon::Off);
+    icon.addPixmap(bright, QIcon::Active, QIcon::On);
+    return icon;
+}
+
+} // namespace kivo
