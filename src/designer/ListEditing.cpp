@@ -1,5 +1,7 @@
 #include "designer/ListEditing.h"
 
+#include "designer/TypingFilter.h"
+
 namespace kivo {
 
 namespace {
@@ -65,23 +67,8 @@ QString joinDefaultTextLines(const QStringList& lines)
 
 bool defaultTextAccepts(QChar c, bool controlHeld)
 {
-    const char16_t u = c.unicode();
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
-        return true;
-    switch (u) {
-    case 8:  // backspace
-    case 9:  // tab
-    case 13: // return
-    case 27: // escape
-    case 32: // space
-    case 35:
-    case 36:
-    case 37:
-    case 39:
-        return true;
-    default:
-        return controlHeld;
-    }
+    // The editor takes what a "letters and numbers only" field takes.
+    return controlHeld || typingFilterAccepts(kTextLettersAndDigits, c);
 }
 
 } // namespace kivo

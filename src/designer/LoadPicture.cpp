@@ -21,12 +21,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QImage decode(const QString& file, const char* format)
+QImage decodeWith(const QString& file, const char* format)
 {
     QImageReader reader(file, format);
     // Pictures saved under the wrong extension still show when their bytes say what they are.
     reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    return reader.read();
+}
+
+// The designer keeps its pictures as 24-bit bitmaps.
+QImage decode(const QString& file, const char* format)
+{
+    QImage image = decodeWith(file, format);
     if (!image.isNull())
         image = image.convertToFormat(QImage::Format_RGB888);
     return image;
@@ -34,12 +40,34 @@ QImage decode(const QString& file, const char* format)
 
 } // namespace
 
+const char* pictureFormatForFile(const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("bmp"))
+        return "BMP";
+    if (suffix == QLatin1String("jpg"))
+        return "JPEG";
+    if (suffix == QLatin1String("png"))
+        return "PNG";
+    if (suffix == QLatin1String("gif"))
+        return "GIF";
+    return nullptr;
+}
+
+QImage decodePicture(const QString& file)
+{
+    const char* format = pictureFormatForFile(file);
+    return format ? decodeWith(file, format) : QImage();
+}
+
 bool LoadPicture(const QString& file, QImage& bitmap)
 {
     bool replaced = false;
     guarded(kLoadPictureCallSite, [&] {
-        const QString suffix = QFileInfo(file).suffix().toLower();
-        if (suffix == QLatin1String("jpg")) {
+        const char* format = pictureFormatForFile(file);
+        if (!format)
+            return;
+        if (qstrcmp(format, "JPEG") == 0) {
             QImage image = decode(file, "JPEG");
             if (image.isNull()) {
                 const QString fallback = Folders::dataFile(QStringLiteral("1.jpg"));
@@ -54,12 +82,6 @@ bool LoadPicture(const QString& file, QImage& bitmap)
             }
             return;
         }
-        const char* format = suffix == QLatin1String("bmp")   ? "BMP"
-                             : suffix == QLatin1String("png") ? "PNG"
-                             : suffix == QLatin1String("gif") ? "GIF"
-                                                              : nullptr;
-        if (!format)
-            return;
         const QImage image = decode(file, format);
         if (image.isNull())
             throw PictureDecodeError("Cannot read the picture " + file.toStdString());

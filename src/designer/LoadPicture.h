@@ -13,4 +13,10 @@ namespace kivo {
 // was replaced.
 bool LoadPicture(const QString& file, QImage& bitmap);
 
+// The decoder an extension picks ("BMP", "JPEG", "PNG", "GIF"), nullptr for any other file.
+const char* pictureFormatForFile(const QString& file);
+// Decodes a picture with the decoder its extension picks, in its own pixel format; a null
+// image for other extensions and for files that do not decode. Nothing is reported.
+QImage decodePicture(const QString& file);
+
 } // namespace kivo

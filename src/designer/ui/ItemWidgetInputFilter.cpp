@@ -10,28 +10,7 @@ TextInputFilter::TextInputFilter(int textType, QObject* parent)
 
 bool TextInputFilter::accepts(int textType, QChar character)
 {
-    if (textType != kTextLettersAndDigits && textType != kTextDigits)
-        return true;
-    const char16_t code = character.unicode();
-    if (code >= u'0' && code <= u'9')
-        return true;
-    if (textType == kTextLettersAndDigits &&
-        ((code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z')))
-        return true;
-    switch (code) {
-    case 8:
-    case 9:
-    case 13:
-    case 27:
-    case 32:
-    case 35:
-    case 36:
-    case 37:
-    case 39:
-        return true;
-    default:
-        return false;
-    }
+    return typingFilterAccepts(textType, character);
 }
 
 bool TextInputFilter::eventFilter(QObject* watched, QEvent* event)

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "designer/TypingFilter.h"
+
 #include <QObject>
 
 namespace kivo {
 
-// Input filters of TItem::TextType.
-enum TTextType : int {
-    kTextAll = 0,
-    kTextLettersAndDigits = 1,
-    kTextDigits = 2,
-    kTextPassword = 3, // Text Field only: any character, shown masked
-};
-
-// Drops the typed characters a Text Field or Text Box does not take. Digits always pass,
-// letters A to Z pass for "letters and numbers only", and so do backspace, tab, return,
-// escape, the space and the characters #, $, % and ' that users of these programs have always
-// been able to type there. Anything typed with Ctrl held down passes, so pasting is never
-// filtered.
+// Drops the typed characters a Text Field or Text Box does not take (typingFilterAccepts).
+// Anything typed with Ctrl held down passes, so pasting is never filtered.
 class TextInputFilter : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "designer/ui/ItemWidgetValues.h"
 
+#include "designer/LoadPicture.h"
+
 #include "model/ColorText.h"
 
 #include <QFileInfo>
@@ -189,23 +191,7 @@ QPixmap loadItemPicture(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return {};
-    static constexpr std::array<std::pair<const char*, const char*>, 4> kDecoders{{
-        {"bmp", "BMP"},
-        {"jpg", "JPEG"},
-        {"png", "PNG"},
-        {"gif", "GIF"},
-    }};
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const auto decoder = std::find_if(kDecoders.begin(), kDecoders.end(), [&](const auto& entry) {
-        return suffix == QLatin1String(entry.first);
-    });
-    if (decoder == kDecoders.end())
-        return {};
-    QImageReader reader(path, decoder->second);
-    // A picture saved under the wrong extension still shows, as long as its own bytes say
-    // what it is.
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = decodePicture(path);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
