@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstring>
 #include <memory>
@@ -47,6 +48,21 @@ kivo::SplashWindow* showSplash()
         splash->start();
     });
     return splash;
+}
+
+// 1280 x 800 where that fits; a larger screen gets four fifths of its room, so that the design
+// view grows with it; either way centred on the screen.
+void placeOnScreen(QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window.resize(1280, 800);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QSize wanted = QSize(1280, 800).expandedTo(room.size() * 4 / 5).boundedTo(room.size());
+    window.resize(wanted);
+    window.move(room.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
 }
 
 } // namespace
@@ -83,12 +99,13 @@ int main(int argc, char** argv)
                                      QApplication::arguments().mid(1));
     kivo::ProgramCommands program(window, project, state, lifecycle);
     kivo::addMainViews(window, lifecycle);
-    kivo::fillHelpMenu(*window.helpMenu(), [] { showSplash(); });
+    kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
+    kivo::addSideCommands(window, program);
     instance.activationRequested = [&lifecycle] {
         kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.bringToFront(); });
     };
 
-    window.resize(1280, 800);
+    placeOnScreen(window);
     window.show();
     showSplash();
     window.activateWindow();

@@ -91,4 +91,11 @@ bool LoadPicture(const QString& file, QImage& bitmap)
     return replaced;
 }
 
+QString pictureFileFilters()
+{
+    return QStringLiteral(
+        "All (*.gif *.png *.jpg *.jpeg *.bmp);;GIF Image (*.gif);;Portable Network Graphics "
+        "(*.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
+}
+
 } // namespace kivo

@@ -13,6 +13,9 @@ namespace kivo {
 // was replaced.
 bool LoadPicture(const QString& file, QImage& bitmap);
 
+// The file dialog filters offered wherever a picture is chosen: the kinds the loader reads.
+QString pictureFileFilters();
+
 // The decoder an extension picks ("BMP", "JPEG", "PNG", "GIF"), nullptr for any other file.
 const char* pictureFormatForFile(const QString& file);
 // Decodes a picture with the decoder its extension picks, in its own pixel format; a null

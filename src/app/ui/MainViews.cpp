@@ -1,5 +1,6 @@
 #include "app/ui/MainViews.h"
 
+#include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
 #include "designer/ui/BuilderWindow.h"
@@ -7,9 +8,12 @@
 #include "reporting/Guard.h"
 #include "reporting/ui/FeedBackF.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -73,7 +77,28 @@ QWidget* makeFunctionsPage(QWidget* parent)
     return page;
 }
 
+QAction* helpMenuAction(const BuilderWindow& window, const QString& text)
+{
+    for (QAction* action : window.helpMenu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
 } // namespace
+
+void addSideCommands(BuilderWindow& window, ProgramCommands& program)
+{
+    const auto add = [&window](const QString& name, QAction* action) {
+        QAbstractButton* button = window.addSideCommand(name, sideButtonIcon(name), action);
+        if (action != nullptr)
+            button->setToolTip(action->text());
+    };
+    add(QStringLiteral("Run"), program.runAction());
+    add(QStringLiteral("Stop"), program.stopAction());
+    add(QStringLiteral("Help"), helpMenuAction(window, QStringLiteral("Online Help")));
+    add(QStringLiteral("Updates"), helpMenuAction(window, QStringLiteral("Check for Updates")));
+}
 
 MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
 {

@@ -6,6 +6,7 @@ namespace kivo {
 
 class BuilderWindow;
 class FeedBackF;
+class ProgramCommands;
 class ProjectLifecycle;
 class StartPageWidget;
 
@@ -26,5 +27,9 @@ struct MainViews
 // project chosen on the start page leads back to the design, the Projects view always opens
 // on "Recent Projects", and the feedback view comes to front again after every send.
 MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle);
+
+// The command buttons under the views: run and stop the program, and the help and updates
+// pages of the (already filled) Help menu.
+void addSideCommands(BuilderWindow& window, ProgramCommands& program);
 
 } // namespace kivo

@@ -68,15 +68,13 @@ void ProgramCommands::buildMenus()
     m_saveProgramAction = new QAction(QString::fromLatin1(kSaveProgramText), this);
     m_saveProgramAsAction = new QAction(QString::fromLatin1(kSaveProgramAsText), this);
 
-    // The Program menu sits before Help, like the other menus of the builder.
-    m_programMenu = new QMenu(QString::fromLatin1(kProgramMenuText), &m_window);
-    m_programMenu->addAction(m_runAction);
-    m_programMenu->addAction(m_stopAction);
-    QMenu* help = m_window.helpMenu();
-    if (help != nullptr)
-        m_window.menuBar()->insertMenu(help->menuAction(), m_programMenu);
-    else
-        m_window.menuBar()->addMenu(m_programMenu);
+    // Running comes first in the main window's Program menu, above its window commands.
+    m_programMenu = m_window.programMenu();
+    QAction* firstWindowCommand =
+        m_programMenu->actions().isEmpty() ? nullptr : m_programMenu->actions().first();
+    m_programMenu->insertActions(firstWindowCommand, {m_runAction, m_stopAction});
+    if (firstWindowCommand != nullptr)
+        m_programMenu->insertSeparator(firstWindowCommand);
 
     // Saving the finished program belongs with saving the project, in the File menu right
     // after "Save Project As...".

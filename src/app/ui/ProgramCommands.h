@@ -29,7 +29,6 @@ class ProgramCommands : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char* kProgramMenuText = "&Program";
     static constexpr const char* kRunText = "Run Program";
     static constexpr const char* kSaveProgramText = "Save Program";
     static constexpr const char* kSaveProgramAsText = "Save Program As";

@@ -95,6 +95,7 @@ ProjectLifecycle::ProjectLifecycle(BuilderWindow& window, TProject& project, TDe
     surface()->setFocusPolicy(Qt::ClickFocus);
     surface()->takeUndoSnapshot = [this] { snapshotBeforeChange(); };
     surface()->markChanged = [this] { changedWithoutSnapshot(); };
+    m_window.clearUndoHistory = [this] { clearUndoHistory(); };
 
     m_reopen.loadFromStore(m_store);
     syncReopenActions();
@@ -642,7 +643,11 @@ void ProjectLifecycle::updateEditCommands()
 
 void ProjectLifecycle::clearUndoHistory()
 {
+    // The history goes, the unsaved work does not: closing must still ask to save it.
+    const bool unsaved = m_undo.hasUnsavedChanges();
     m_undo.clear();
+    if (unsaved)
+        m_undo.markChanged();
     updateEditCommands();
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kFadeCallSite = 5130;
 constexpr int kCloseCallSite = 5131;
+constexpr int kAboutCallSite = 5132;
 
 } // namespace
 
@@ -56,6 +57,32 @@ void SplashWindow::start()
     show();
     m_fade.start();
     m_closeTimer.start();
+}
+
+void SplashWindow::startAsAboutBox()
+{
+    // Called up from the menu, the box must take the keyboard from the main window for Escape
+    // to reach it; a splash-screen window is never given the focus.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFocusPolicy(Qt::StrongFocus);
+    m_closeTimer.setInterval(kAboutMilliseconds);
+    start();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+SplashWindow* SplashWindow::showAboutBox(QWidget* parent)
+{
+    SplashWindow* about = nullptr;
+    guarded(kAboutCallSite, [&] {
+        const QImage picture = builderPicture();
+        if (picture.isNull())
+            return;
+        about = new SplashWindow(picture, parent);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->startAsAboutBox();
+    });
+    return about;
 }
 
 void SplashWindow::fadeStep()

@@ -1,11 +1,15 @@
 #include "designer/ui/BuilderWindow.h"
 
 #include "designer/ItemCatalogue.h"
+#include "designer/WindowList.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/ItemToolBarU.h"
+#include "designer/ui/ProgramWindowsDialog.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/SideButtonIcons.h"
+#include "designer/ui/WindowBackgroundDialog.h"
+#include "designer/ui/panels/KindPanel.h"
 #include "reporting/Guard.h"
 
 #include <QAction>
@@ -34,6 +38,26 @@ constexpr int kPropertiesWidth = 250;
 constexpr int kSideViewCallSite = 3620;
 constexpr int kSideBarWidth = 76;
 constexpr int kSideButtonHeight = 62;
+constexpr int kSideCommandHeight = 54;
+constexpr int kProgramMenuCallSite = 3621;
+constexpr int kBadgeHeight = 15;
+constexpr int kNarrowBadgeWidth = 15;
+constexpr int kWideBadgeWidth = 23;
+
+QToolButton* makeSideButton(QWidget* bar, const QString& name, const QIcon& icon, int height)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("SideButton") + name);
+    button->setText(name);
+    button->setToolTip(name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(28, 28));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(kSideBarWidth, height);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
 
 } // namespace
 
@@ -161,7 +185,40 @@ void BuilderWindow::buildMenus()
             m_toolsMenu->addSeparator();
     }
 
+    buildProgramMenu();
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+}
+
+void BuilderWindow::buildProgramMenu()
+{
+    m_programMenu = menuBar()->addMenu(QStringLiteral("&Program"));
+    const auto addWindowCommand = [this](const QString& text, std::function<void()> body) {
+        QAction* action = m_programMenu->addAction(text);
+        connect(action, &QAction::triggered, this,
+                [body = std::move(body)] { guarded(kProgramMenuCallSite, body); });
+        return action;
+    };
+    // Title, state and border are fields of the window's properties; these commands bring
+    // the window's properties up with the field ready for typing.
+    addWindowCommand(QStringLiteral("Edit Title"),
+                     [this] { focusWindowField(QStringLiteral("Window Title")); });
+    addWindowCommand(QStringLiteral("Edit Background"), [this] { editBackground(); });
+    addWindowCommand(QStringLiteral("Change Window Size"),
+                     [this] { focusWindowField(QStringLiteral("Window State")); });
+    addWindowCommand(QStringLiteral("Change Border"),
+                     [this] { focusWindowField(QStringLiteral("Border Type")); });
+    m_programMenu->addSeparator();
+    addWindowCommand(QStringLiteral("Program Windows"), [this] { showProgramWindows(); });
+}
+
+void BuilderWindow::focusWindowField(const QString& caption)
+{
+    showView(QString::fromLatin1(kDesignView));
+    surface()->ClearSelection();
+    m_properties->refresh();
+    if (QWidget* panel = m_properties->kindPanel())
+        if (auto* field = panel->findChild<QWidget*>(caption))
+            field->setFocus(Qt::ShortcutFocusReason);
 }
 
 QWidget* BuilderWindow::buildSideBar(QWidget* parent)
@@ -178,10 +235,16 @@ QWidget* BuilderWindow::buildSideBar(QWidget* parent)
         "#SideBar QToolButton:hover { background: #2f3a4b; color: #ffffff; }"
         "#SideBar QToolButton:checked { background: #344257; color: #ffffff;"
         " border-left: 3px solid #4c9aff; font-weight: 600; }"));
-    m_sideButtons = new QVBoxLayout(bar);
-    m_sideButtons->setContentsMargins(0, 8, 0, 8);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(2);
+    m_sideButtons = new QVBoxLayout;
     m_sideButtons->setSpacing(2);
-    m_sideButtons->addStretch(1);
+    column->addLayout(m_sideButtons);
+    column->addStretch(1);
+    m_sideCommands = new QVBoxLayout;
+    m_sideCommands->setSpacing(2);
+    column->addLayout(m_sideCommands);
     m_sideGroup = new QButtonGroup(bar);
     m_sideGroup->setExclusive(true);
     return bar;
@@ -194,20 +257,10 @@ void BuilderWindow::addView(const QString& name, const QIcon& icon, QWidget* pag
     m_views->addWidget(page);
     m_viewPages[name] = page;
 
-    auto* button = new QToolButton(m_sideBar);
-    button->setObjectName(QStringLiteral("SideButton") + name);
-    button->setText(name);
-    button->setToolTip(name);
-    button->setIcon(icon);
-    button->setIconSize(QSize(28, 28));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QToolButton* button = makeSideButton(m_sideBar, name, icon, kSideButtonHeight);
     button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(kSideBarWidth, kSideButtonHeight);
-    button->setFocusPolicy(Qt::NoFocus);
     m_sideGroup->addButton(button);
-    // Buttons stack from the top; the stretch added with the bar stays below them.
-    m_sideButtons->insertWidget(m_sideButtons->count() - 1, button);
+    m_sideButtons->addWidget(button);
     connect(button, &QToolButton::clicked, this,
             [this, name] { guarded(kSideViewCallSite, [&] { showView(name); }); });
     if (m_viewPages.size() == 1)
@@ -246,7 +299,54 @@ QAbstractButton* BuilderWindow::sideButton(const QString& name) const
                                                   Qt::FindDirectChildrenOnly);
 }
 
-void BuilderWindow::openWindow(int index)
+QAbstractButton* BuilderWindow::addSideCommand(const QString& name, const QIcon& icon,
+                                               QAction* action)
+{
+    QToolButton* button = makeSideButton(m_sideBar, name, icon, kSideCommandHeight);
+    m_sideCommands->addWidget(button);
+    if (action != nullptr) {
+        button->setEnabled(action->isEnabled());
+        connect(action, &QAction::changed, button,
+                [button, action] { button->setEnabled(action->isEnabled()); });
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    }
+    return button;
+}
+
+int BuilderWindow::badgeWidth(int count)
+{
+    return count >= 10 ? kWideBadgeWidth : kNarrowBadgeWidth;
+}
+
+void BuilderWindow::setSideBadge(const QString& viewName, int count)
+{
+    QAbstractButton* button = sideButton(viewName);
+    if (button == nullptr)
+        return;
+    auto* badge = button->findChild<QLabel*>(QStringLiteral("SideBadge"));
+    if (badge == nullptr) {
+        badge = new QLabel(button);
+        badge->setObjectName(QStringLiteral("SideBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->setStyleSheet(QStringLiteral("#SideBadge { background: #e5484d; color: white;"
+                                            " border-radius: 7px; font-size: 9px;"
+                                            " font-weight: 700; }"));
+    }
+    badge->setText(QString::number(count));
+    badge->setFixedSize(badgeWidth(count), kBadgeHeight);
+    // At the upper right of the picture, where a count is looked for.
+    badge->move(kSideBarWidth / 2 + 6, 4);
+    badge->setVisible(count >= 1);
+}
+
+QWidget* BuilderWindow::sideBadge(const QString& viewName) const
+{
+    QAbstractButton* button = sideButton(viewName);
+    return button == nullptr ? nullptr : button->findChild<QLabel*>(QStringLiteral("SideBadge"));
+}
+
+void BuilderWindow::openWindow(int index, bool refreshTree)
 {
     DesignSurface* designSurface = surface();
     designSurface->ClearSelection();
@@ -254,9 +354,55 @@ void BuilderWindow::openWindow(int index)
     m_state.CurrentWindow = std::clamp(index, 0, m_project.WindowCount());
     designSurface->ClearSelection();
     designSurface->renderCurrentWindow();
-    m_viewport->paintFrame();
     m_properties->refresh();
+    designSurface->update();
+    clearUndoHistory();
+    m_viewport->paintFrame();
+    if (refreshTree)
+        designSurface->refreshTree();
+}
+
+void BuilderWindow::newWindow()
+{
+    DesignSurface* designSurface = surface();
+    designSurface->ClearSelection();
+    designSurface->removeAllControls();
+    NewWindow(m_project, m_state);
+    clearUndoHistory();
+    designSurface->markChanged();
+    m_properties->refresh();
+    designSurface->update();
+    showView(QString::fromLatin1(kDesignView));
+    m_viewport->paintFrame();
     designSurface->refreshTree();
+}
+
+void BuilderWindow::wireProgramWindowsDialog(ProgramWindowsDialog& dialog)
+{
+    dialog.newWindow = [this] { newWindow(); };
+    dialog.openWindow = [this](int index) { openWindow(index); };
+    dialog.windowDeleted = [this](const DeleteResult& result) {
+        if (!result.deleted)
+            return;
+        surface()->markChanged();
+        if (result.currentChanged)
+            openWindow(m_state.CurrentWindow);
+        else
+            surface()->refreshTree();
+    };
+}
+
+void BuilderWindow::showProgramWindows()
+{
+    ProgramWindowsDialog dialog(m_project, m_state, this);
+    wireProgramWindowsDialog(dialog);
+    dialog.exec();
+}
+
+void BuilderWindow::editBackground()
+{
+    WindowBackgroundDialog dialog(m_project, m_state, surface(), m_properties->services(), this);
+    dialog.exec();
 }
 
 } // namespace kivo

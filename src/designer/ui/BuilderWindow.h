@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 
 class QAbstractButton;
@@ -20,6 +21,7 @@ class TItemToolBar;
 
 class DesignSurface;
 class DesignViewport;
+class ProgramWindowsDialog;
 class PropertiesArea;
 
 // The builder's main window: menus, the toolbox column, the design viewport with the program
@@ -62,10 +64,24 @@ public:
     QMenu* reopenMenu() const { return m_reopenMenu; }
     QMenu* editMenu() const { return m_editMenu; }
     QMenu* helpMenu() const { return m_helpMenu; }
+    // The Program menu with the window commands; the run commands join it at the top.
+    QMenu* programMenu() const { return m_programMenu; }
     QWidget* toolboxColumn() const { return m_toolboxColumn; }
 
-    // OpenWindow: shows window index of the project on the surface.
-    void openWindow(int index);
+    // OpenWindow: shows window index of the project on the surface, with its background, in
+    // the properties area, and starts a fresh undo history; the project tree follows when
+    // refreshTree is set (a click in the tree itself leaves it as it is).
+    void openWindow(int index, bool refreshTree = true);
+    // "&New Window" of the program windows dialog: a window with the defaults becomes current
+    // on an empty surface in the design view.
+    void newWindow();
+    // The program windows dialog's hooks: new and open as above; after a deletion the surface
+    // shows the current window again when it was the one deleted.
+    void wireProgramWindowsDialog(ProgramWindowsDialog& dialog);
+
+    // Where the owner of the undo history joins in: switching windows starts a fresh history
+    // (without forgetting that the project has unsaved changes).
+    std::function<void()> clearUndoHistory = [] {};
 
     // The views of the main window, each with its side button in the column at the left edge.
     // The window brings the design view itself; whoever builds the application adds the others,
@@ -77,6 +93,14 @@ public:
     QString currentView() const;
     QWidget* view(const QString& name) const;
     QAbstractButton* sideButton(const QString& name) const;
+    // A side button below the views that starts a command without changing the view; it is
+    // enabled while the action is.
+    QAbstractButton* addSideCommand(const QString& name, const QIcon& icon, QAction* action);
+    // The small count on a view's side button (the number of custom functions on
+    // "Functions"): shown from 1 on, 15 pixels wide, 23 from 10 on.
+    void setSideBadge(const QString& viewName, int count);
+    QWidget* sideBadge(const QString& viewName) const;
+    static int badgeWidth(int count);
 
 Q_SIGNALS:
     // After a view came to front, by its side button or by showView.
@@ -84,6 +108,10 @@ Q_SIGNALS:
 
 private:
     void buildMenus();
+    void buildProgramMenu();
+    void focusWindowField(const QString& caption);
+    void editBackground();
+    void showProgramWindows();
     QWidget* buildSideBar(QWidget* parent);
 
     TProject& m_project;
@@ -97,9 +125,11 @@ private:
     QMenu* m_reopenMenu = nullptr;
     QMenu* m_editMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
+    QMenu* m_programMenu = nullptr;
     std::map<Command, QAction*> m_commands;
     QWidget* m_sideBar = nullptr;
     QVBoxLayout* m_sideButtons = nullptr;
+    QVBoxLayout* m_sideCommands = nullptr;
     QButtonGroup* m_sideGroup = nullptr;
     QStackedWidget* m_views = nullptr;
     std::map<QString, QWidget*> m_viewPages;

@@ -352,7 +352,9 @@ void DesignSurface::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), toQColor(window.BGColor));
         break;
     case kBGImage:
-        painter.fillRect(rect(), face);
+        // Beside a picture that is not stretched the window's colour shows, as in the built
+        // program.
+        painter.fillRect(rect(), toQColor(window.BGColor));
         if (!window.BGBitmap.isNull()) {
             if (window.BGImageStretch)
                 painter.drawImage(rect(), window.BGBitmap);

@@ -89,14 +89,15 @@ void DesignViewport::paintFrame()
     const TWindow& window = currentWindow();
     const QSize size(std::max(window.Width, 1), std::max(window.Height, 1));
     m_picture->paintFrame(window.BorderType, window.Title, size);
-    m_picture->move(0, 0);
-    m_grips[kBottomGrip]->move(size.width() / 2 - kGripSize / 2, size.height());
-    m_grips[kRightGrip]->move(size.width(), size.height() / 2 - kGripSize / 2);
-    m_grips[kCornerGrip]->move(size.width(), size.height());
+    const QPoint origin(kCanvasMargin, kCanvasMargin);
+    m_picture->move(origin);
+    m_grips[kBottomGrip]->move(origin + QPoint(size.width() / 2 - kGripSize / 2, size.height()));
+    m_grips[kRightGrip]->move(origin + QPoint(size.width(), size.height() / 2 - kGripSize / 2));
+    m_grips[kCornerGrip]->move(origin + QPoint(size.width(), size.height()));
     for (QWidget* grip : m_grips)
         grip->raise();
-    m_canvas->resize(size.width() + kGripSize + kCanvasMargin,
-                     size.height() + kGripSize + kCanvasMargin);
+    m_canvas->resize(size.width() + kGripSize + 2 * kCanvasMargin,
+                     size.height() + kGripSize + 2 * kCanvasMargin);
 }
 
 void DesignViewport::gripDown(int which, const QPoint& globalPos)
@@ -114,16 +115,18 @@ void DesignViewport::gripMove(const QPoint& globalPos)
     guarded(kGripCallSite, [&] {
         if (m_activeGrip < 0)
             return;
-        const QPoint pointer = viewport()->mapFromGlobal(globalPos) - m_grabOffset;
+        // Measured from the window picture, which lies a margin away from the desk's corner;
+        // the limits keep the grips that far from the visible edge of the desk.
+        const QPoint pointer = m_picture->mapFromGlobal(globalPos) - m_grabOffset;
         const int scrollX = horizontalScrollBar()->value();
         const int scrollY = verticalScrollBar()->value();
         const TWindow& window = currentWindow();
         int width = window.Width;
         int height = window.Height;
         if (m_activeGrip == kRightGrip || m_activeGrip == kCornerGrip)
-            width = std::max(pointer.x(), kMinimumGripLeft) + scrollX;
+            width = std::max(pointer.x(), kMinimumGripLeft + scrollX);
         if (m_activeGrip == kBottomGrip || m_activeGrip == kCornerGrip)
-            height = std::max(pointer.y(), kMinimumGripTop) + scrollY;
+            height = std::max(pointer.y(), kMinimumGripTop + scrollY);
         Q_EMIT gripDragged(width, height);
     });
 }

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -69,26 +70,48 @@ int designPixels(int points)
     return roundHalfToEven(points * 96.0 / 72.0);
 }
 
-QIcon searchGlyph(bool clear)
+// Drawn at the screen's density rather than scaled from a picture, so that the glass and the
+// cross stay sharp on every screen.
+QPixmap searchGlyph(bool clear, qreal ratio)
 {
-    // Drawn at twice the size so that it stays sharp on high-density screens.
-    QPixmap pixmap(QSize(28, 28));
+    constexpr int kGlyphSize = 14;
+    QPixmap pixmap(QSize(kGlyphSize, kGlyphSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(clear ? 0x6b7280 : 0x8a94a3), clear ? 2.6 : 2.4);
+    QPen pen(QColor(clear ? 0x6b7280 : 0x8a94a3), clear ? 1.3 : 1.2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     if (clear) {
-        painter.drawLine(QPointF(9, 9), QPointF(19, 19));
-        painter.drawLine(QPointF(19, 9), QPointF(9, 19));
+        painter.drawLine(QPointF(4.5, 4.5), QPointF(9.5, 9.5));
+        painter.drawLine(QPointF(9.5, 4.5), QPointF(4.5, 9.5));
     } else {
-        painter.drawEllipse(QPointF(12, 12), 7, 7);
-        painter.drawLine(QPointF(17.5, 17.5), QPointF(23, 23));
+        painter.drawEllipse(QPointF(6, 6), 3.5, 3.5);
+        painter.drawLine(QPointF(8.75, 8.75), QPointF(11.5, 11.5));
     }
     painter.end();
-    pixmap.setDevicePixelRatio(2.0);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+// The pictures are drawn for 96 dots per inch; a screen of higher density gets the picture
+// drawn at twice the size where the builder ships one ("5@2x.png" beside "5.png").
+QImage binPicture(int number, qreal ratio)
+{
+    const QString name = QString::number(number);
+    if (ratio > 1.0) {
+        QImage sharp(Folders::binFile(name + QStringLiteral("@2x.png")));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QImage(Folders::binFile(name + QStringLiteral(".png")));
+}
+
+bool wholeNumber(qreal value)
+{
+    return qFuzzyCompare(value, std::round(value));
 }
 
 } // namespace
@@ -161,7 +184,7 @@ TItemToolBar::TItemToolBar(QWidget* parent) : QWidget(parent)
     searchRow->setContentsMargins(7, 0, 4, 0);
     searchRow->setSpacing(5);
     auto* glass = new QLabel(m_searchFrame);
-    glass->setPixmap(searchGlyph(false).pixmap(QSize(14, 14)));
+    glass->setPixmap(searchGlyph(false, devicePixelRatioF()));
     searchRow->addWidget(glass);
     m_searchBox = new QLineEdit(QString::fromLatin1(kSearchPrompt), m_searchFrame);
     m_searchBox->setObjectName(QStringLiteral("ToolboxSearchBox"));
@@ -172,7 +195,7 @@ TItemToolBar::TItemToolBar(QWidget* parent) : QWidget(parent)
     searchRow->addWidget(m_searchBox, 1);
     m_clearButton = new QToolButton(m_searchFrame);
     m_clearButton->setObjectName(QStringLiteral("ToolboxSearchClear"));
-    m_clearButton->setIcon(searchGlyph(true));
+    m_clearButton->setIcon(QIcon(searchGlyph(true, devicePixelRatioF())));
     m_clearButton->setIconSize(QSize(14, 14));
     m_clearButton->setFixedSize(QSize(18, 18));
     m_clearButton->setCursor(Qt::ArrowCursor);
@@ -213,6 +236,7 @@ TItemToolBar::TItemToolBar(QWidget* parent) : QWidget(parent)
     // only that colour, so that the thumb stands out on it.
     for (QLabel* piece : {uScrollTop, uScrollMid, uScrollBot}) {
         QPixmap groove(piece->pixmap().size());
+        groove.setDevicePixelRatio(piece->pixmap().devicePixelRatio());
         groove.fill(piece->pixmap().toImage().pixelColor(0, 0));
         piece->setPixmap(groove);
     }
@@ -268,7 +292,7 @@ QPixmap TItemToolBar::picture(int number, const QSize& fallbackSize, const QStri
     if (found != m_pictures.end())
         return found->second;
     // The pictures are plain opaque bitmaps; whatever transparency a file carries is dropped.
-    QImage image(Folders::binFile(QString::number(number) + QStringLiteral(".png")));
+    const QImage image = binPicture(number, devicePixelRatioF());
     QPixmap result;
     if (!image.isNull()) {
         result = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888));
@@ -296,7 +320,10 @@ QPixmap TItemToolBar::composeHeader(const QPixmap& base, const QString& name) co
     QPixmap result(size * ratio);
     result.setDevicePixelRatio(ratio);
     QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Smoothing a picture that is doubled only blurs it; it helps where a pixel of the picture
+    // falls between pixels of the screen.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          !wholeNumber(ratio / base.devicePixelRatio()));
     painter.drawPixmap(QRect(QPoint(0, 0), size), base);
     QFont font(installedFontFamily(QString::fromLatin1(kHeaderFamily)));
     font.setPixelSize(designPixels(kHeaderPoints));
@@ -379,8 +406,8 @@ void TItemToolBar::UpdateTracker()
     const int stripHeight = ToolsPanel->height();
     // The track runs the whole height of the visible area, so the thumb's share of it is the
     // visible share of the strip.
-    const int topCap = uScrollTop->pixmap().height();
-    const int bottomCap = uScrollBot->pixmap().height();
+    const int topCap = qRound(uScrollTop->pixmap().deviceIndependentSize().height());
+    const int bottomCap = qRound(uScrollBot->pixmap().deviceIndependentSize().height());
     const int middle = std::max(0, m_track->height() - topCap - bottomCap);
     uScrollTop->setGeometry(0, 0, kTrackWidth, topCap);
     uScrollMid->setGeometry(0, topCap, kTrackWidth, middle);
@@ -403,11 +430,18 @@ void TItemToolBar::UpdateTracker()
     const QPixmap top = picture(kThumbTopPicture, QSize(kTrackWidth, kCapHeight), QString());
     const QPixmap mid = picture(kThumbMiddlePicture, QSize(kTrackWidth, 8), QString());
     const QPixmap bottom = picture(kThumbBottomPicture, QSize(kTrackWidth, kCapHeight), QString());
-    QPixmap thumb(kTrackWidth, m_thumbHeight);
+    // Composed at the screen's density, so that pictures drawn for it keep their sharpness.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    QPixmap thumb(QSize(kTrackWidth, m_thumbHeight) * ratio);
+    thumb.setDevicePixelRatio(ratio);
+    thumb.fill(Qt::transparent);
     QPainter painter(&thumb);
-    painter.drawPixmap(QRect(0, 0, kTrackWidth, m_thumbHeight), mid);
-    painter.drawPixmap(0, 0, top);
-    painter.drawPixmap(0, m_thumbHeight - bottom.height(), bottom);
+    const QSizeF topSize = top.deviceIndependentSize();
+    const QSizeF bottomSize = bottom.deviceIndependentSize();
+    painter.drawPixmap(QRectF(0, 0, kTrackWidth, m_thumbHeight), mid, mid.rect());
+    painter.drawPixmap(QRectF(QPointF(0, 0), topSize), top, top.rect());
+    painter.drawPixmap(QRectF(QPointF(0, m_thumbHeight - bottomSize.height()), bottomSize), bottom,
+                       bottom.rect());
     painter.end();
     ScrollerImg->setPixmap(thumb);
     // A strip that changed height keeps its thumb where it was, as far as the track allows.
@@ -438,12 +472,12 @@ void TItemToolBar::placeStripForThumb()
 
 void TItemToolBar::placePanels()
 {
-    const int searchWidth = std::max(0, width() - 2 * kSearchMargin);
-    m_searchFrame->setGeometry(kSearchMargin, kSearchMargin, searchWidth, kSearchHeight);
-    const int top = kSearchMargin + kSearchHeight + kSearchMargin;
-    const int height = std::max(0, this->height() - top);
     const int stripWidth =
         std::clamp(width() - kTrackGap - kTrackWidth - kRightMargin, 0, kStripWidth);
+    // The search box spans exactly the list under it, so that both end at one line.
+    m_searchFrame->setGeometry(0, kSearchMargin, stripWidth, kSearchHeight);
+    const int top = kSearchMargin + kSearchHeight + kSearchMargin;
+    const int height = std::max(0, this->height() - top);
     MainPanel->setGeometry(0, top, stripWidth, height);
     m_track->setGeometry(stripWidth + kTrackGap, top, kTrackWidth, height);
 }

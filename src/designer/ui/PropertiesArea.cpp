@@ -9,11 +9,14 @@
 #include "designer/ui/panels/KindPanel.h"
 #include "reporting/Guard.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPolygonF>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,24 +28,92 @@ namespace {
 
 constexpr int kValueCallSite = 3311;
 constexpr int kNameCallSite = 3403;
+constexpr int kSectionCallSite = 3650;
 
-QLabel* sectionTitle(const QString& text, QWidget* parent)
+constexpr int kSectionButtonHeight = 30;
+constexpr int kSideMargin = 10;
+
+QLabel* blockTitle(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #1f2937; padding-top: 6px;"));
+    label->setStyleSheet(QStringLiteral("color: #6b7280; padding-top: 4px;"));
     return label;
 }
 
-QFrame* separator(QWidget* parent)
+// A section's header: a chevron that points down while the section is open and right while it
+// is folded, then the section's title. The chevron is drawn rather than taken from a picture so
+// that it stays sharp at every screen density.
+class SectionButton : public QAbstractButton
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #c9d1dc;"));
-    return line;
-}
+public:
+    SectionButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setChecked(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(title);
+        setFixedHeight(kSectionButtonHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kTitleAt, 0, kSideMargin, 0);
+        m_title = new QLabel(title, this);
+        // The whole header is the button, the title included.
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont font = m_title->font();
+        font.setBold(true);
+        m_title->setFont(font);
+        m_title->setStyleSheet(QStringLiteral("color: #1f2937;"));
+        row->addWidget(m_title);
+    }
+
+    QLabel* title() const { return m_title; }
+
+    QSize sizeHint() const override
+    {
+        return {kTitleAt + m_title->sizeHint().width() + kSideMargin, kSectionButtonHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), underMouse() ? QColor(0xe9edf3) : QColor(0xf3f5f8));
+        painter.setPen(QPen(QColor(0xdde3ea), 1));
+        painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor(0x3566d6), 1));
+            painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        }
+        painter.setPen(QPen(QColor(0x4b5563), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF centre(kSideMargin + 5.0, height() / 2.0);
+        QPolygonF chevron;
+        if (isChecked())
+            chevron << centre + QPointF(-4, -2) << centre + QPointF(0, 2)
+                    << centre + QPointF(4, -2);
+        else
+            chevron << centre + QPointF(-2, -4) << centre + QPointF(2, 0)
+                    << centre + QPointF(-2, 4);
+        painter.drawPolyline(chevron);
+    }
+
+    void enterEvent(QEnterEvent* event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+
+    void leaveEvent(QEvent* event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    static constexpr int kTitleAt = kSideMargin + 16;
+    QLabel* m_title = nullptr;
+};
 
 } // namespace
 
@@ -63,19 +134,22 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("PropertiesContent"));
     scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(10, 8, 10, 8);
-    column->setSpacing(4);
-    QWidget* const self = content;
+    m_column = new QVBoxLayout(content);
+    // No spacing between the sections: a folded block then takes exactly its own height away.
+    m_column->setContentsMargins(0, 0, 0, 8);
+    m_column->setSpacing(0);
     // The window panel's snapshots are the surface's: whoever keeps the undo history connects
     // there once.
     m_services.takeUndoSnapshot = [this] { m_viewport->surface()->takeUndoSnapshot(); };
 
     // Header block: name and type.
-    auto* header = new QGridLayout;
+    auto* headerBlock = new QWidget(content);
+    headerBlock->setObjectName(QStringLiteral("HeaderBlock"));
+    auto* header = new QGridLayout(headerBlock);
+    header->setContentsMargins(kSideMargin, 6, kSideMargin, 8);
     header->setHorizontalSpacing(8);
     header->setColumnMinimumWidth(0, KindPanel::kLabelWidth);
-    m_name = new QLineEdit(self);
+    m_name = new QLineEdit(headerBlock);
     m_name->setObjectName(QStringLiteral("Name"));
     // The window's name is shown only; an item's name is edited here.
     m_name->setReadOnly(true);
@@ -85,23 +159,24 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
     connect(m_name, &QLineEdit::editingFinished, this,
             [this] { guarded(kNameCallSite, [&] { applyName(m_name->text()); }); });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_name->selectAll(); });
-    m_type = new QLabel(self);
+    m_type = new QLabel(headerBlock);
     m_type->setObjectName(QStringLiteral("Type"));
-    header->addWidget(new QLabel(QStringLiteral("Name"), self), 0, 0);
+    header->addWidget(new QLabel(QStringLiteral("Name"), headerBlock), 0, 0);
     header->addWidget(m_name, 0, 1);
-    header->addWidget(new QLabel(QStringLiteral("Type"), self), 1, 0);
+    header->addWidget(new QLabel(QStringLiteral("Type"), headerBlock), 1, 0);
     header->addWidget(m_type, 1, 1);
-    column->addLayout(header);
-    column->addWidget(separator(self));
+    addSection(kHeaderSection, QStringLiteral("Name and Type"), headerBlock);
 
     // Position and size block.
+    auto* geometryBlock = new QWidget(content);
+    geometryBlock->setObjectName(QStringLiteral("GeometryBlock"));
     static const char* const kNames[4] = {"Left", "Top", "Width", "Height"};
     static const int kInitial[4] = {150, 300, 463, 240};
     for (int i = 0; i < 4; ++i) {
-        m_fields[size_t(i)] = new NumberField(kInitial[i], self);
+        m_fields[size_t(i)] = new NumberField(kInitial[i], geometryBlock);
         m_fields[size_t(i)]->setObjectName(QString::fromLatin1(kNames[i]));
         m_fields[size_t(i)]->setFixedWidth(56);
-        m_arrows[size_t(i)] = new ArrowButton(self);
+        m_arrows[size_t(i)] = new ArrowButton(geometryBlock);
         m_arrows[size_t(i)]->setObjectName(QString::fromLatin1(kNames[i]) +
                                            QStringLiteral("Arrows"));
         const auto which = static_cast<Field>(i);
@@ -117,40 +192,37 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
         connect(field(sizeField), &NumberField::entered, this,
                 [this] { m_viewport->surface()->takeUndoSnapshot(); });
     }
-    const auto addPair = [this, self](QGridLayout* grid, int row, Field which) {
-        grid->addWidget(new QLabel(QString::fromLatin1(kNames[which]), self), row, 0);
+    auto* geometry = new QGridLayout(geometryBlock);
+    geometry->setContentsMargins(kSideMargin, 2, kSideMargin, 8);
+    geometry->setHorizontalSpacing(8);
+    geometry->setColumnMinimumWidth(0, KindPanel::kLabelWidth);
+    int row = 0;
+    const auto addPair = [&](Field which) {
+        geometry->addWidget(new QLabel(QString::fromLatin1(kNames[which]), geometryBlock), row, 0);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(2);
         pair->addWidget(field(which));
         pair->addWidget(arrows(which));
         pair->addStretch(1);
-        grid->addLayout(pair, row, 1);
+        geometry->addLayout(pair, row++, 1);
     };
-    column->addWidget(sectionTitle(QStringLiteral("Position"), self));
-    auto* position = new QGridLayout;
-    position->setHorizontalSpacing(8);
-    position->setColumnMinimumWidth(0, KindPanel::kLabelWidth);
-    addPair(position, 0, kLeft);
-    addPair(position, 1, kTop);
-    column->addLayout(position);
-    column->addWidget(sectionTitle(QStringLiteral("Size"), self));
-    auto* size = new QGridLayout;
-    size->setHorizontalSpacing(8);
-    size->setColumnMinimumWidth(0, KindPanel::kLabelWidth);
-    addPair(size, 0, kWidth);
-    addPair(size, 1, kHeight);
-    column->addLayout(size);
-    column->addWidget(separator(self));
+    geometry->addWidget(blockTitle(QStringLiteral("Position"), geometryBlock), row++, 0, 1, 2);
+    addPair(kLeft);
+    addPair(kTop);
+    geometry->addWidget(blockTitle(QStringLiteral("Size"), geometryBlock), row++, 0, 1, 2);
+    addPair(kWidth);
+    addPair(kHeight);
+    addSection(kGeometrySection, QStringLiteral("Position and Size"), geometryBlock);
 
-    m_kindTitle = sectionTitle(QString(), self);
-    m_kindTitle->setObjectName(QStringLiteral("KindPanelTitle"));
-    column->addWidget(m_kindTitle);
-    m_panelHost = new QWidget(self);
+    // The kind panel block: its section title is the panel's own title.
+    m_panelHost = new QWidget(content);
     m_panelHost->setObjectName(QStringLiteral("KindPanel"));
     m_panelColumn = new QVBoxLayout(m_panelHost);
-    m_panelColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_panelHost);
-    column->addStretch(1);
+    m_panelColumn->setContentsMargins(kSideMargin, 4, kSideMargin, 0);
+    QWidget* kindButton = addSection(kKindSection, QString(), m_panelHost);
+    m_kindTitle = static_cast<SectionButton*>(kindButton)->title();
+    m_kindTitle->setObjectName(QStringLiteral("KindPanelTitle"));
+    m_column->addStretch(1);
 
     connect(m_viewport->surface(), &DesignSurface::propertiesChanged, this, [this] { refresh(); });
     connect(m_viewport, &DesignViewport::gripDragged, this,
@@ -195,6 +267,7 @@ void PropertiesArea::refresh()
         m_type->setText(QStringLiteral("Window"));
         m_kindTitle->setText(QStringLiteral("Window Attributes"));
     }
+    sectionButton(kKindSection)->setAccessibleName(m_kindTitle->text());
     m_name->setReadOnly(!itemShown);
     m_lastAcceptedName = m_name->text();
     showGeometry();
@@ -204,13 +277,61 @@ void PropertiesArea::refresh()
         panel = panelFor(kItemWindow);
     else if (kind)
         panel = panelFor(item.ItemType);
+    showKindPanel(panel);
+}
+
+void PropertiesArea::showKindPanel(KindPanel* panel)
+{
     if (m_shownPanel && m_shownPanel != panel)
         m_shownPanel->hide();
     m_shownPanel = panel;
-    if (panel) {
-        panel->load();
-        panel->show();
+    if (!panel)
+        return;
+    // A folded section shows no panel; unfolding it loads the panel afresh.
+    if (!sectionExpanded(kKindSection)) {
+        panel->hide();
+        return;
     }
+    panel->load();
+    panel->show();
+}
+
+KindPanel* PropertiesArea::kindPanel() const
+{
+    return sectionExpanded(kKindSection) ? m_shownPanel : nullptr;
+}
+
+QWidget* PropertiesArea::addSection(Section which, const QString& title, QWidget* block)
+{
+    auto* button = new SectionButton(title, block->parentWidget());
+    static const char* const kButtonNames[3] = {"HeaderSection", "GeometrySection", "KindSection"};
+    button->setObjectName(QString::fromLatin1(kButtonNames[which]));
+    m_sectionButtons[size_t(which)] = button;
+    m_sectionBlocks[size_t(which)] = block;
+    m_column->addWidget(button);
+    m_column->addWidget(block);
+    connect(button, &QAbstractButton::toggled, this, [this, which](bool expanded) {
+        guarded(kSectionCallSite, [&] { setSectionExpanded(which, expanded); });
+    });
+    return button;
+}
+
+bool PropertiesArea::sectionExpanded(Section which) const
+{
+    return sectionButton(which)->isChecked();
+}
+
+void PropertiesArea::setSectionExpanded(Section which, bool expanded)
+{
+    QAbstractButton* button = sectionButton(which);
+    if (button->isChecked() != expanded) {
+        // The toggled signal comes back here with the button already in its new state.
+        button->setChecked(expanded);
+        return;
+    }
+    sectionBlock(which)->setVisible(expanded);
+    if (which == kKindSection)
+        showKindPanel(m_shownPanel);
 }
 
 void PropertiesArea::showGeometry()

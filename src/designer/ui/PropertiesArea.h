@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -21,13 +22,15 @@ class NumberField;
 
 // The properties area: the header with the selected item's (or the window's) name and type,
 // the Position and Size fields with their arrows, and the panel of the item's kind (or of the
-// window).
+// window). Each of the three blocks sits under a button that folds it away, so that a user who
+// works in one block keeps it near the top.
 class PropertiesArea : public QWidget
 {
     Q_OBJECT
 
 public:
     enum Field { kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3 };
+    enum Section { kHeaderSection = 0, kGeometrySection = 1, kKindSection = 2 };
 
     PropertiesArea(TProject& project, TDesignerState& state, DesignViewport* viewport,
                    QWidget* parent = nullptr);
@@ -37,8 +40,18 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLabel* typeLabel() const { return m_type; }
     QLabel* kindTitle() const { return m_kindTitle; }
-    // The panel shown now: the selected item's kind, or the window's.
-    KindPanel* kindPanel() const { return m_shownPanel; }
+    // The panel shown now: the selected item's kind, or the window's; none while the kind
+    // section is folded away.
+    KindPanel* kindPanel() const;
+
+    // The button over a section; checked while the section is open.
+    QAbstractButton* sectionButton(Section which) const { return m_sectionButtons[size_t(which)]; }
+    // The block a section button folds away.
+    QWidget* sectionBlock(Section which) const { return m_sectionBlocks[size_t(which)]; }
+    bool sectionExpanded(Section which) const;
+    // Folding a block moves everything under it up by the block's height; unfolding moves it
+    // back. A folded kind section shows no panel until it is opened again.
+    void setSectionExpanded(Section which, bool expanded);
     // The dialogs and hooks the panels use; other parts of the builder (and tests) replace
     // what they need.
     PanelServices& services() { return m_services; }
@@ -55,6 +68,8 @@ private:
     void onNameEdited(const QString& name);
     void applyName(const QString& name);
     KindPanel* panelFor(int kind);
+    void showKindPanel(KindPanel* panel);
+    QWidget* addSection(Section which, const QString& title, QWidget* block);
     TWindow& currentWindow();
 
     TProject& m_project;
@@ -71,6 +86,9 @@ private:
     KindPanel* m_shownPanel = nullptr;
     std::array<NumberField*, 4> m_fields{};
     std::array<ArrowButton*, 4> m_arrows{};
+    std::array<QAbstractButton*, 3> m_sectionButtons{};
+    std::array<QWidget*, 3> m_sectionBlocks{};
+    QVBoxLayout* m_column = nullptr;
 };
 
 } // namespace kivo

@@ -54,6 +54,39 @@ void drawGlyph(QPainter& painter, const QString& viewName)
         painter.drawPath(bubble.united(tail));
         for (const qreal x : {9.5, 14.0, 18.5})
             painter.drawPoint(QPointF(x, 12));
+    } else if (viewName == QLatin1String("Run")) {
+        // A play triangle: the program starts.
+        QPainterPath play;
+        play.moveTo(9, 6.5);
+        play.lineTo(22, 14);
+        play.lineTo(9, 21.5);
+        play.closeSubpath();
+        painter.setBrush(painter.pen().color());
+        painter.drawPath(play);
+    } else if (viewName == QLatin1String("Stop")) {
+        painter.setBrush(painter.pen().color());
+        painter.drawRoundedRect(QRectF(8, 8, 12, 12), 2, 2);
+    } else if (viewName == QLatin1String("Help")) {
+        // A question mark in a ring.
+        painter.drawEllipse(QPointF(14, 14), 9.5, 9.5);
+        QPainterPath mark;
+        mark.moveTo(10.8, 11.5);
+        mark.cubicTo(10.8, 7.8, 17.2, 7.8, 17.2, 11.5);
+        mark.cubicTo(17.2, 14, 14, 13.8, 14, 16.5);
+        painter.drawPath(mark);
+        painter.setBrush(painter.pen().color());
+        painter.drawEllipse(QPointF(14, 19.6), 1.1, 1.1);
+    } else if (viewName == QLatin1String("Updates")) {
+        // An arrow coming down onto a tray: something new to fetch.
+        painter.drawLine(QPointF(14, 4.5), QPointF(14, 17));
+        painter.drawLine(QPointF(9, 12), QPointF(14, 17));
+        painter.drawLine(QPointF(19, 12), QPointF(14, 17));
+        QPainterPath tray;
+        tray.moveTo(5, 17);
+        tray.lineTo(5, 22.5);
+        tray.lineTo(23, 22.5);
+        tray.lineTo(23, 17);
+        painter.drawPath(tray);
     } else {
         painter.setBrush(painter.pen().color());
         painter.drawEllipse(QPointF(14, 14), 3, 3);

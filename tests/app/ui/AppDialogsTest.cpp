@@ -93,11 +93,43 @@ private Q_SLOTS:
         splash->setAttribute(Qt::WA_DeleteOnClose);
         QCOMPARE(splash->size(), picture.size());
         splash->start();
+        QCOMPARE(splash->closingInterval(), SplashFade::kShowMilliseconds);
         QCOMPARE(splash->opacity(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(splash->opacity(), SplashFade::kOpaque, 3000);
         QVERIFY(!splash->fading());
         QTest::mouseClick(splash, Qt::LeftButton);
         QTRY_VERIFY(splash.isNull());
+    }
+
+    void aboutBoxWaitsForTheUser_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("click") << true;
+        QTest::newRow("escape") << false;
+    }
+
+    void aboutBoxWaitsForTheUser()
+    {
+        QFETCH(bool, byClick);
+        // The about box is called up over a main window that has the keyboard.
+        QWidget mainWindow;
+        mainWindow.show();
+        mainWindow.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+
+        QPointer<SplashWindow> about = SplashWindow::showAboutBox();
+        QVERIFY(about);
+        QCOMPARE(about->closingInterval(), SplashWindow::kAboutMilliseconds);
+        QCOMPARE(about->closingInterval(), 10'000'000);
+        QTRY_COMPARE(QApplication::activeWindow(), about.data());
+        QTRY_COMPARE_WITH_TIMEOUT(about->opacity(), SplashFade::kOpaque, 3000);
+        QVERIFY(about->isVisible());
+        // Input goes where the user's would: to whatever window has the keyboard.
+        if (byClick)
+            QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, about->rect().center());
+        else
+            QTest::keyClick(QApplication::focusWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(about.isNull());
     }
 };
 

@@ -525,6 +525,20 @@ private Q_SLOTS:
         QVERIFY(m_life->hasUnsavedChanges());
     }
 
+    void switchingWindowsForgetsTheHistoryButNotTheUnsavedWork()
+    {
+        QAction* undo = command(BuilderWindow::Command::Undo);
+        m_window->openWindow(0);
+        QVERIFY(!m_life->hasUnsavedChanges());
+
+        dropItem(kItemButton);
+        QVERIFY(undo->isEnabled());
+        m_window->openWindow(0);
+        QVERIFY(!undo->isEnabled());
+        // Closing after the switch must still ask to save the button.
+        QVERIFY(m_life->hasUnsavedChanges());
+    }
+
     void theDeleteKeyRemovesTheClickedItem()
     {
         const int index = dropItem(kItemButton);
@@ -676,6 +690,52 @@ private Q_SLOTS:
         command(BuilderWindow::Command::OpenTemplates)->trigger();
         QCOMPARE(m_openedUrls.size(), 1);
         QVERIFY(m_openedUrls[0].toString().endsWith(QLatin1String("programs")));
+    }
+
+    void anOpenedProjectShowsItsBackgroundPicture_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("opened") << "";
+        QTest::newRow("undo") << "undo";
+        QTest::newRow("undo and redo") << "redo";
+        QTest::newRow("saved and opened again") << "reopen";
+        QTest::newRow("window shown again") << "window";
+    }
+
+    void anOpenedProjectShowsItsBackgroundPicture()
+    {
+        QFETCH(QString, then);
+        // Window 0 of the rich project is filled by its embedded picture, stretched: a small
+        // square of one green.
+        const QColor pictureGreen(0x30, 0xa0, 0x50);
+        const QString file = path(QStringLiteral("rich-project.kivo"));
+        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"), file));
+        m_life->openProject(file);
+        const int itemsRead = window0().ItemsCount();
+        if (then == QLatin1String("undo") || then == QLatin1String("redo")) {
+            dropItem(kItemButton, QPoint(400, 150));
+            command(BuilderWindow::Command::Undo)->trigger();
+            QCOMPARE(window0().ItemsCount(), itemsRead);
+            if (then == QLatin1String("redo")) {
+                command(BuilderWindow::Command::Redo)->trigger();
+                QCOMPARE(window0().ItemsCount(), itemsRead + 1);
+            }
+        } else if (then == QLatin1String("reopen")) {
+            m_saveFileNames = {path(QStringLiteral("again.kivo"))};
+            QVERIFY(m_life->saveProjectAs());
+            m_life->openProject(path(QStringLiteral("again.kivo")));
+        } else if (then == QLatin1String("window")) {
+            m_window->openWindow(0);
+        }
+        QCOMPARE(window0().BGType, int(kBGImage));
+        QVERIFY(!window0().BGBitmap.isNull());
+        QCOMPARE(window0().BGBitmap.pixelColor(0, 0), pictureGreen);
+
+        // Where no item lies, the surface shows the picture.
+        const QPoint free = surface()->rect().bottomRight() - QPoint(3, 3);
+        QVERIFY(surface()->width() > 100 && surface()->height() > 100);
+        QVERIFY(!surface()->childAt(free));
+        QCOMPARE(surface()->grab().toImage().pixelColor(free), pictureGreen);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/ui/MainViews.h"
+#include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
 #include "designer/ui/BuilderWindow.h"
@@ -7,11 +8,14 @@
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 #include "reporting/ui/FeedBackF.h"
+#include "reporting/ui/HelpMenu.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,6 +189,37 @@ private Q_SLOTS:
         QVERIFY(m_views.functions->isVisible());
         QVERIFY(m_views.functions->findChildren<QAbstractButton*>().isEmpty());
         QVERIFY(!m_views.functions->findChildren<QLabel*>().isEmpty());
+    }
+
+    void theCommandButtonsRunStopAndOpenPages()
+    {
+        ProgramCommands program(*m_window, *m_project, *m_state, *m_life);
+        QList<QUrl> opened;
+        fillHelpMenu(
+            *m_window->helpMenu(), [] {}, [&](const QUrl& url) { opened << url; });
+        addSideCommands(*m_window, program);
+        QCoreApplication::processEvents();
+
+        // They sit under the views and follow the enabled state of their commands.
+        QAbstractButton* run = m_window->sideButton(QStringLiteral("Run"));
+        QAbstractButton* stop = m_window->sideButton(QStringLiteral("Stop"));
+        QVERIFY(run && stop);
+        QVERIFY(run->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(run->y() > m_window->sideButton(QStringLiteral("Feedback"))->y());
+        program.stopAction()->setEnabled(true);
+        program.runAction()->setEnabled(false);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!run->isEnabled());
+
+        const QString before = m_window->currentView();
+        clickSideButton(QStringLiteral("Help"));
+        clickSideButton(QStringLiteral("Updates"));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY2(opened[0].path().endsWith(QLatin1String("/help")), qPrintable(opened[0].path()));
+        QVERIFY2(opened[1].path().endsWith(QLatin1String("/updates")),
+                 qPrintable(opened[1].path()));
+        QCOMPARE(m_window->currentView(), before);
     }
 
     void anUnknownViewChangesNothing()

@@ -4,6 +4,7 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/NumberField.h"
+#include "designer/ui/ProgramWindowsDialog.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/WindowPicture.h"
 #include "model/ColorText.h"
@@ -11,6 +12,9 @@
 #include "reporting/ErrorReport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -39,6 +43,12 @@ private:
         surface()->StartPlacement(kItemButton);
         surface()->dropAt(surface()->mapToGlobal(at));
         return window().ItemsCount();
+    }
+
+    // Where a grip sits, seen from the window picture's corner.
+    QPoint gripPos(DesignViewport::Grip which)
+    {
+        return viewport()->grip(which)->pos() - viewport()->picture()->pos();
     }
 
     // Drags a grip by delta in small steps, as a hand would.
@@ -108,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(properties()->nameField()->isReadOnly());
         QCOMPARE(viewport()->picture()->size(), QSize(463, 240));
         QCOMPARE(surface()->geometry(), QRect(4, 30, 463 - 8, 240 - 34));
-        QCOMPARE(viewport()->grip(DesignViewport::kCornerGrip)->pos(), QPoint(463, 240));
+        QCOMPARE(gripPos(DesignViewport::kCornerGrip), QPoint(463, 240));
     }
 
     void frameFollowsTheBorderType_data()
@@ -230,8 +240,8 @@ private Q_SLOTS:
         QCOMPARE(window().Width, 500);
         QCOMPARE(window().Height, 300);
         QCOMPARE(viewport()->picture()->size(), QSize(500, 300));
-        QCOMPARE(viewport()->grip(DesignViewport::kRightGrip)->pos(), QPoint(500, 150 - 3));
-        QCOMPARE(viewport()->grip(DesignViewport::kBottomGrip)->pos(), QPoint(250 - 3, 300));
+        QCOMPARE(gripPos(DesignViewport::kRightGrip), QPoint(500, 150 - 3));
+        QCOMPARE(gripPos(DesignViewport::kBottomGrip), QPoint(250 - 3, 300));
     }
 
     void gripsResizeTheWindowWithinTheirLimits_data()
@@ -316,6 +326,106 @@ private Q_SLOTS:
         // With nothing selected, Delete does nothing.
         remove->trigger();
         QCOMPARE(window().ItemsCount(), 0);
+    }
+
+    void theFunctionsBadgeShowsTheCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("width");
+        QTest::newRow("none") << 0 << false << 15;
+        QTest::newRow("one") << 1 << true << 15;
+        QTest::newRow("nine") << 9 << true << 15;
+        QTest::newRow("ten") << 10 << true << 23;
+        QTest::newRow("twelve") << 12 << true << 23;
+    }
+
+    void theFunctionsBadgeShowsTheCount()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, visible);
+        QFETCH(int, width);
+        const QString name = QStringLiteral("Functions");
+        m_window->addView(name, QIcon(), new QWidget);
+        m_window->setSideBadge(name, 5);
+        m_window->setSideBadge(name, count);
+        auto* badge = qobject_cast<QLabel*>(m_window->sideBadge(name));
+        QVERIFY(badge);
+        QCOMPARE(!badge->isHidden(), visible);
+        QCOMPARE(badge->width(), width);
+        QCOMPARE(badge->text(), QString::number(count));
+    }
+
+    void newWindowComesUpEmptyAndCurrent()
+    {
+        dropButton(QPoint(40, 40));
+        int treeRefreshes = 0;
+        surface()->refreshTree = [&] { ++treeRefreshes; };
+        ProgramWindowsDialog dialog(*m_project, *m_state, m_window.get());
+        m_window->wireProgramWindowsDialog(dialog);
+        dialog.addWindow();
+
+        QCOMPARE(m_state->CurrentWindow, 1);
+        const TWindow& added = m_project->ArrWindows[1];
+        QCOMPARE(added.Name, QStringLiteral("Window1"));
+        QCOMPARE(QSize(added.Width, added.Height), QSize(463, 240));
+        QCOMPARE(added.BGType, 2);
+        // The button of the first window is kept in the model but gone from the surface.
+        QCOMPARE(window().ItemsCount(), 0);
+        QVERIFY(!surface()->mainControl(window().ArrItems[0].Name));
+        QCOMPARE(viewport()->picture()->size(), QSize(463, 240));
+        QCOMPARE(properties()->nameField()->text(), QStringLiteral("Window1"));
+        QCOMPARE(m_window->currentView(), QString::fromLatin1(BuilderWindow::kDesignView));
+        QVERIFY(treeRefreshes >= 1);
+    }
+
+    void deletingTheShownWindowShowsAnother()
+    {
+        dropButton(QPoint(40, 40));
+        const QString buttonName = window().ArrItems[0].Name;
+        m_window->newWindow(); // Window1 is current now
+        ProgramWindowsDialog dialog(*m_project, *m_state, m_window.get());
+        m_window->wireProgramWindowsDialog(dialog);
+        dialog.confirmDelete = [](const QString&) { return true; };
+        QCOMPARE(dialog.list()->currentRow(), 1);
+        dialog.deleteSelected();
+
+        QCOMPARE(m_project->WindowCount(), 0);
+        QCOMPARE(m_state->CurrentWindow, 0);
+        // Window 0 with its button is on the surface again.
+        QVERIFY(surface()->mainControl(buttonName));
+        QCOMPARE(properties()->nameField()->text(), QStringLiteral("MainWindow"));
+    }
+
+    void programMenuCommandsLeadToTheWindowFields_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("title") << "Edit Title"
+                               << "Window Title";
+        QTest::newRow("size") << "Change Window Size"
+                              << "Window State";
+        QTest::newRow("border") << "Change Border"
+                                << "Border Type";
+    }
+
+    void programMenuCommandsLeadToTheWindowFields()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        dropButton(QPoint(40, 40));
+        QVERIFY(m_state->CurrentItemIndex >= 0);
+        QAction* action = nullptr;
+        for (QAction* entry : m_window->programMenu()->actions())
+            if (entry->text() == command)
+                action = entry;
+        QVERIFY(action);
+        m_window->activateWindow();
+        action->trigger();
+        QCOMPARE(m_state->CurrentItemIndex, -1);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), field);
     }
 };
 

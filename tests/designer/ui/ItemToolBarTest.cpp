@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using namespace kivo;
 
@@ -162,6 +163,38 @@ private Q_SLOTS:
         // The strip holds exactly what is shown.
         const int expectedHeight = int(headers.size()) * 22 + int(elements.size()) * 26;
         QCOMPARE(m_toolbar->toolsPanel()->height(), expectedHeight);
+    }
+
+    void searchBoxEndsWithTheList_data()
+    {
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("main window column") << 216;
+        QTest::newRow("wider") << 260;
+        QTest::newRow("much wider") << 320;
+    }
+
+    void searchBoxEndsWithTheList()
+    {
+        QFETCH(int, columnWidth);
+        m_host->resize(columnWidth, 600);
+        QTRY_COMPARE(m_toolbar->width(), columnWidth);
+        typeSearch(QStringLiteral("box"));
+        QVERIFY(m_toolbar->clearButton()->isVisible());
+
+        const auto span = [this](QWidget* widget) {
+            const QPoint left = widget->mapTo(m_toolbar, QPoint(0, 0));
+            return std::pair{left.x(), left.x() + widget->width()};
+        };
+        const auto [listLeft, listRight] = span(m_toolbar->mainPanel());
+        const auto [rowLeft, rowRight] = span(m_toolbar->searchBox()->parentWidget());
+        QCOMPARE(rowLeft, listLeft);
+        QCOMPARE(rowRight, listRight);
+        QVERIFY(rowRight <= columnWidth);
+        for (QWidget* part : {static_cast<QWidget*>(m_toolbar->searchBox()),
+                              static_cast<QWidget*>(m_toolbar->clearButton())}) {
+            const auto [left, right] = span(part);
+            QVERIFY2(left >= listLeft && right <= listRight, qPrintable(part->objectName()));
+        }
     }
 
     void clearButtonShowsEverythingWithInteractiveOpen()

@@ -2,6 +2,7 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ListEditing.h"
+#include "designer/LoadPicture.h"
 #include "designer/ui/ArrowButton.h"
 #include "designer/ui/CheckListItemsDialog.h"
 #include "designer/ui/DefaultTextDialog.h"
@@ -54,9 +55,6 @@ const QString kNoTrackBar = QStringLiteral("<No Track Bar>");
 const QString kPlayBackRole = QStringLiteral("Play Back Progress");
 const QString kVolumeRole = QStringLiteral("Volume Control");
 
-const QString kPictureFilters = QStringLiteral(
-    "All (*.gif *.png *.jpg *.jpeg *.bmp);;GIF Image (*.gif);;Portable Network Graphics "
-    "(*.png);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)");
 const QString kFlashFilters = QStringLiteral("Flash Files (*.swf);;All Files (*)");
 const QString kMediaFilters = QStringLiteral(
     "All Media (*.avi *.mpg *.wmv *.flv *.mp4 *.m4v *.mp3 *.wma *.m4a *.wav *.midi);;Video "
@@ -514,7 +512,8 @@ void KindPanel::browsePicture(QString TItem::*field, QLineEdit* shown, bool flas
 {
     if (m_context.state.CurrentItemIndex < 0)
         return;
-    const QString chosen = m_context.services.chooseFile(flash ? kFlashFilters : kPictureFilters);
+    const QString chosen =
+        m_context.services.chooseFile(flash ? kFlashFilters : pictureFileFilters());
     if (chosen.isEmpty())
         return;
     shown->setText(chosen);
