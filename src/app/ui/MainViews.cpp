@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ constexpr int kViewShownCallSite = 5180;
 constexpr int kFeedbackSentCallSite = 5181;
 constexpr int kCardWidth = 560;
 constexpr int kCardMargin = 32;
+constexpr int kStartPageWidth = 960;
 constexpr double kHeadingScale = 1.7;
 
 // The custom functions workroom is not part of this version; the page says so plainly instead
@@ -77,6 +79,29 @@ QWidget* makeFunctionsPage(QWidget* parent)
     return page;
 }
 
+// The start page reads best as a column of its own in the middle of a wide window, framed like
+// the other views' cards.
+QWidget* centredCard(QWidget* content, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("projectsPage"));
+    page->setStyleSheet(QStringLiteral("QFrame#projectsCard { background-color: palette(base);"
+                                       " border: 1px solid palette(midlight); }"));
+    auto* card = new QFrame(page);
+    card->setObjectName(QStringLiteral("projectsCard"));
+    card->setMaximumWidth(kStartPageWidth);
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->addWidget(content);
+
+    auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    outer->addStretch(1);
+    outer->addWidget(card, 100);
+    outer->addStretch(1);
+    return page;
+}
+
 QAction* helpMenuAction(const BuilderWindow& window, const QString& text)
 {
     for (QAction* action : window.helpMenu()->actions())
@@ -110,7 +135,7 @@ MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
 
     views.startPage = new StartPageWidget(lifecycle, &window);
     views.startPage->showDesignView = [&window, design] { window.showView(design); };
-    window.addView(projects, sideButtonIcon(projects), views.startPage);
+    window.addView(projects, sideButtonIcon(projects), centredCard(views.startPage, &window));
 
     views.functions = makeFunctionsPage(&window);
     window.addView(functions, sideButtonIcon(functions), views.functions);

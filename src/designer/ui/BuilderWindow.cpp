@@ -8,6 +8,7 @@
 #include "designer/ui/ProgramWindowsDialog.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/SideButtonIcons.h"
+#include "designer/ui/ToolboxColumn.h"
 #include "designer/ui/WindowBackgroundDialog.h"
 #include "designer/ui/panels/KindPanel.h"
 #include "reporting/Guard.h"
@@ -81,20 +82,18 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // The toolbox with the project tree comes into this column.
-    m_toolboxColumn = new QFrame(design);
-    m_toolboxColumn->setObjectName(QStringLiteral("ToolboxColumn"));
-    m_toolboxColumn->setFixedWidth(kToolboxWidth);
-    m_toolboxColumn->setStyleSheet(
-        QStringLiteral("#ToolboxColumn { background: #f3f4f7; border-right: 1px solid #c9d1dc; }"));
-    auto* toolboxLayout = new QVBoxLayout(m_toolboxColumn);
-    toolboxLayout->setContentsMargins(0, 0, 0, 0);
-    m_toolbar = new TItemToolBar(m_toolboxColumn);
-    toolboxLayout->addWidget(m_toolbar, 1);
-    row->addWidget(m_toolboxColumn);
-
     m_viewport = new DesignViewport(project, state, design);
     row->addWidget(m_viewport, 1);
+
+    // The toolbox column, with the project tree behind its second tab, left of the viewport.
+    m_toolbar = new TItemToolBar;
+    auto* column = new ToolboxColumn(project, state, surface(), m_toolbar, design);
+    column->setFixedWidth(kToolboxWidth);
+    column->setOpenWindow([this](int index) { openWindow(index, false); });
+    m_toolboxColumn = column;
+    row->insertWidget(0, column);
+    surface()->refreshTree = [column] { column->RefreshTree(); };
+
     connect(m_toolbar, &TItemToolBar::placementRequested, this, [this](int itemType) {
         guarded(kToolsMenuCallSite, [&] { surface()->StartPlacement(itemType); });
     });

@@ -5,7 +5,9 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/NumberField.h"
 #include "designer/ui/ProgramWindowsDialog.h"
+#include "designer/ui/ProjectTreePanel.h"
 #include "designer/ui/PropertiesArea.h"
+#include "designer/ui/ToolboxColumn.h"
 #include "designer/ui/WindowPicture.h"
 #include "model/ColorText.h"
 #include "platform/Folders.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -426,6 +429,31 @@ private Q_SLOTS:
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
         QCOMPARE(focused->objectName(), field);
+    }
+
+    void theProjectTreeFollowsItemsAndWindows()
+    {
+        auto* column = qobject_cast<ToolboxColumn*>(m_window->toolboxColumn());
+        QVERIFY(column);
+        ProjectTreePanel* panel = column->treePanel();
+        const int index = dropButton(QPoint(40, 40));
+        QTreeWidgetItem* node = panel->node(0, index);
+        QVERIFY(node);
+        QCOMPARE(node->text(0), window().ArrItems[size_t(index)].Name);
+        QCOMPARE(panel->visualItemList()->count(), 1);
+
+        // A new window gets its own root node; clicking the first one's node shows it again.
+        m_window->newWindow();
+        QCOMPARE(panel->tree()->topLevelItemCount(), 2);
+        QCOMPARE(panel->tree()->topLevelItem(1)->text(0), QStringLiteral("Window1"));
+        QCOMPARE(panel->visualItemList()->count(), 0);
+        column->showTree();
+        QTreeWidget* tree = panel->tree();
+        QTreeWidgetItem* first = tree->topLevelItem(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(first).center());
+        QCOMPARE(m_state->CurrentWindow, 0);
+        QVERIFY(surface()->mainControl(window().ArrItems[size_t(index)].Name));
     }
 };
 
