@@ -2,8 +2,8 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ToolboxMath.h"
+#include "designer/ui/BinPictures.h"
 #include "designer/ui/ItemWidgetValues.h"
-#include "platform/Folders.h"
 #include "reporting/Guard.h"
 
 #include <QEvent>
@@ -92,21 +92,6 @@ QPixmap searchGlyph(bool clear, qreal ratio)
     }
     painter.end();
     return pixmap;
-}
-
-// The pictures are drawn for 96 dots per inch; a screen of higher density gets the picture
-// drawn at twice the size where the builder ships one ("5@2x.png" beside "5.png").
-QImage binPicture(int number, qreal ratio)
-{
-    const QString name = QString::number(number);
-    if (ratio > 1.0) {
-        QImage sharp(Folders::binFile(name + QStringLiteral("@2x.png")));
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QImage(Folders::binFile(name + QStringLiteral(".png")));
 }
 
 bool wholeNumber(qreal value)

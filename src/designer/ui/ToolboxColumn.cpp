@@ -1,8 +1,8 @@
 #include "designer/ui/ToolboxColumn.h"
 
+#include "designer/ui/BinPictures.h"
 #include "designer/ui/ItemToolBarU.h"
 #include "designer/ui/ProjectTreePanel.h"
-#include "platform/Folders.h"
 #include "reporting/Guard.h"
 
 #include <QImage>
@@ -84,7 +84,7 @@ QPixmap ToolboxSwitchTab::picture(bool treeShown)
     if (cached.isNull()) {
         const int number = treeShown ? kProjectTabPicture : kToolboxTabPicture;
         // Opaque like every toolbox picture.
-        const QImage image(Folders::binFile(QString::number(number) + QStringLiteral(".png")));
+        const QImage image = binPicture(number, devicePixelRatioF());
         cached = image.isNull() ? plainTabPicture(treeShown)
                                 : QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888));
     }
@@ -95,12 +95,14 @@ void ToolboxSwitchTab::paintEvent(QPaintEvent*)
 {
     const QPixmap tab = picture(m_treeShown);
     QPainter painter(this);
-    // The picture has one pixel per design pixel. At a whole-number density every pixel becomes
-    // a clean block; only an in-between density needs smoothing, or the edges would wobble.
+    // At a whole-number density every pixel of the picture becomes a clean block; only an
+    // in-between density needs smoothing, or the edges would wobble.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !integralRatio(devicePixelRatioF()));
-    const int pictureWidth = std::min(tab.width(), width());
+    // Source rectangles count the picture's own pixels, two per design pixel in a sharp one.
+    const qreal ratio = tab.devicePixelRatio();
+    const int pictureWidth = std::min(int(tab.width() / ratio), width());
     painter.drawPixmap(QRect(0, 0, pictureWidth, kHeight), tab,
-                       QRect(0, 0, pictureWidth, tab.height()));
+                       QRect(0, 0, int(pictureWidth * ratio), tab.height()));
     // The column can be wider than the picture; its last column of pixels (the bar past the
     // tabs) carries on to the edge.
     if (width() > pictureWidth)

@@ -1,5 +1,6 @@
 #include "designer/ui/WindowPicture.h"
 
+#include "designer/ui/BinPictures.h"
 #include "designer/ui/ItemWidgetValues.h"
 #include "platform/Folders.h"
 
@@ -62,10 +63,9 @@ const QPixmap& WindowPicture::piece(int number)
 {
     auto found = m_pieces.find(number);
     if (found == m_pieces.end())
-        found = m_pieces
-                    .emplace(number, QPixmap(Folders::binFile(QString::number(number) +
-                                                              QStringLiteral(".png"))))
-                    .first;
+        found =
+            m_pieces.emplace(number, QPixmap::fromImage(binPicture(number, devicePixelRatioF())))
+                .first;
     return found->second;
 }
 
