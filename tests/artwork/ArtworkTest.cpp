@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace kivo {
 namespace {
@@ -22,6 +26,50 @@ QString outFile(const char* relative)
 QImage binPicture(int number)
 {
     return QImage(QStringLiteral(KIVO_OUT_DIR "/bin/%1.png").arg(number));
+}
+
+QImage sharpBinPicture(int number)
+{
+    QImage image(QStringLiteral(KIVO_OUT_DIR "/bin/%1@2x.png").arg(number));
+    // The reader sets a ratio of 2 from the name; compare raw pixels instead.
+    image.setDevicePixelRatio(1);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Each 1x pixel is the average of the 2 x 2 pixels that cover it in the sharper copy.
+QImage halve(const QImage& sharp)
+{
+    QImage half(sharp.width() / 2, sharp.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        for (int x = 0; x < half.width(); ++x) {
+            int sum[3] = {0, 0, 0};
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRgb p = sharp.pixel(2 * x + d.x(), 2 * y + d.y());
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+            }
+            half.setPixel(x, y, qRgb((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4));
+        }
+    }
+    return half;
+}
+
+// Mean absolute difference per colour channel (0 to 255) over `area`, with `b` read
+// `offset` pixels away (clamped at the edges) so that a moved picture can be measured too.
+double meanDifference(const QImage& a, const QImage& b, const QRect& area, QPoint offset = QPoint())
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(std::clamp(x + offset.x(), 0, b.width() - 1),
+                                   std::clamp(y + offset.y(), 0, b.height() - 1));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * area.width() * area.height());
 }
 
 quint32 readLe(const QByteArray& bytes, qsizetype at, int size)
@@ -71,6 +119,53 @@ TEST(Artwork, EveryToolboxPictureExistsAndTheDesignerSizesHold)
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(background.pixel(x, y), background.pixel(0, 0));
         }
+    }
+}
+
+TEST(Artwork, EveryToolboxPictureHasASharpCopyOfTwiceItsSize)
+{
+    for (int n = 0; n <= 96; ++n) {
+        const QImage sharp = sharpBinPicture(n);
+        ASSERT_FALSE(sharp.isNull()) << "bin/" << n << "@2x.png";
+        EXPECT_EQ(sharp.size(), binPicture(n).size() * 2) << "bin/" << n << "@2x.png";
+    }
+}
+
+// Dense screens show the "@2x" copy in the place of the 1x picture, so it must be the same
+// layout: averaged back down it may differ only by antialiasing and font hinting, which
+// stays well under one pixel. Measuring over the picture's detail keeps a moved symbol from
+// hiding in plain background.
+TEST(Artwork, SharpCopiesKeepTheLayoutOfTheirPictures)
+{
+    struct Detail
+    {
+        int number;
+        QRect area;
+    };
+    const std::array details{
+        Detail{0, QRect(4, 4, 20, 14)},   // open header, chevron
+        Detail{1, QRect(4, 4, 20, 14)},   // closed header, chevron
+        Detail{5, QRect(7, 3, 20, 20)},   // Button element highlighted, symbol
+        Detail{6, QRect(7, 3, 20, 20)},   // Button element, symbol
+        Detail{85, QRect(0, 0, 161, 22)}, // switch tab, both tabs and their captions
+        Detail{86, QRect(0, 0, 161, 22)},
+        Detail{61, QRect(0, 0, 32, 4)},   // title bar corner, accent line
+        Detail{65, QRect(10, 5, 20, 20)}, // maximise button, its square
+    };
+    // Measured: a right layout stays under 3.5, a symbol moved by one pixel gives 8 or more.
+    constexpr double kTolerance = 6.0;
+    for (const Detail& d : details) {
+        const QImage picture = binPicture(d.number).convertToFormat(QImage::Format_RGB32);
+        const QImage halved = halve(sharpBinPicture(d.number));
+        ASSERT_EQ(halved.size(), picture.size()) << "bin/" << d.number << "@2x.png";
+        EXPECT_LE(meanDifference(halved, picture, picture.rect()), kTolerance)
+            << "bin/" << d.number << "@2x.png";
+        EXPECT_LE(meanDifference(halved, picture, d.area), kTolerance)
+            << "bin/" << d.number << "@2x.png";
+        // The area must hold enough detail for a one-pixel move to exceed the tolerance.
+        const double moved = std::max(meanDifference(picture, picture, d.area, QPoint(1, 0)),
+                                      meanDifference(picture, picture, d.area, QPoint(0, 1)));
+        EXPECT_GT(moved, kTolerance) << "bin/" << d.number << ".png";
     }
 }
 

@@ -9,9 +9,11 @@
 
 namespace kivo::art {
 
-QImage makeCanvas(int width, int height, const QColor& fill)
+QImage makeCanvas(int width, int height, const QColor& fill, int scale)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    // QPainter applies the ratio itself, so drawing code never sees the real pixel count.
+    image.setDevicePixelRatio(scale);
     image.fill(fill);
     return image;
 }
@@ -130,7 +132,9 @@ bool write(const QImage& image, const QString& path, const char* format, int qua
 
 bool saveOpaquePng(const QImage& image, const QString& path)
 {
-    return write(image.convertToFormat(QImage::Format_RGB32), path, "png", -1);
+    QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    plain.setDevicePixelRatio(1);
+    return write(plain, path, "png", -1);
 }
 
 bool saveAlphaPng(const QImage& image, const QString& path)

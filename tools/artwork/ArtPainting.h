@@ -9,8 +9,10 @@
 // Small drawing helpers shared by the generators.
 namespace kivo::art {
 
-// A premultiplied image filled with one colour (transparent by default).
-QImage makeCanvas(int width, int height, const QColor& fill = Qt::transparent);
+// A premultiplied image filled with one colour (transparent by default). With a `scale` above
+// 1 the image holds `scale` times the pixels in each direction but keeps `width` x `height` as
+// its painting coordinates, so the same drawing code yields a sharper copy of one layout.
+QImage makeCanvas(int width, int height, const QColor& fill = Qt::transparent, int scale = 1);
 
 // Turns on every quality hint; all our pictures are antialiased.
 void prepare(QPainter& painter);
@@ -27,7 +29,8 @@ void boxBlur(QImage& image, int radius);
 QImage roundedShadow(QSize size, const QRectF& rect, qreal radius, const QColor& colour,
                      int blurRadius);
 
-// The toolbox loads its pictures without transparency, so they are written as plain RGB.
+// The toolbox loads its pictures without transparency, so they are written as plain RGB. The
+// files carry no pixel ratio; readers tell a sharper copy by its "@2x" name.
 bool saveOpaquePng(const QImage& image, const QString& path);
 bool saveAlphaPng(const QImage& image, const QString& path);
 bool saveJpeg(const QImage& image, const QString& path, int quality);

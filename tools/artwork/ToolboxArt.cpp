@@ -1,5 +1,6 @@
 // The toolbox pictures, "bin/<n>.png" beside the builder. The designer loads them without
-// transparency, so every picture is opaque. Numbers the designer relies on:
+// transparency, so every picture is opaque. Each one is also written as "bin/<n>@2x.png", the
+// same layout drawn with twice the pixels for dense screens. Numbers the designer relies on:
 //
 //   n        size       role
 //   0        200 x 22   category header, open: accent bar, down chevron at x 9..19; the
@@ -88,9 +89,10 @@ constexpr std::array kElements{
 constexpr int kSymbolX = 7;
 constexpr int kLabelX = 32;
 
-QImage element(const Element& e, bool highlighted)
+QImage element(const Element& e, bool highlighted, int scale)
 {
-    QImage image = makeCanvas(kElementWidth, kElementHeight, highlighted ? kAccentTint : kPaper);
+    QImage image =
+        makeCanvas(kElementWidth, kElementHeight, highlighted ? kAccentTint : kPaper, scale);
     QPainter p(&image);
     prepare(p);
     if (highlighted) {
@@ -108,15 +110,15 @@ QImage element(const Element& e, bool highlighted)
     return image;
 }
 
-QImage header(bool open)
+QImage header(bool open, int scale)
 {
-    QImage image = makeCanvas(kHeaderWidth, kHeaderHeight);
+    QImage image = makeCanvas(kHeaderWidth, kHeaderHeight, Qt::transparent, scale);
     QPainter p(&image);
     prepare(p);
     QLinearGradient fill(0, 0, 0, kHeaderHeight);
     fill.setColorAt(0, QColor(0x3c, 0x6d, 0xdc));
     fill.setColorAt(1, QColor(0x2e, 0x5a, 0xc6));
-    p.fillRect(image.rect(), fill);
+    p.fillRect(QRect(0, 0, kHeaderWidth, kHeaderHeight), fill);
     p.fillRect(QRect(0, 0, kHeaderWidth, 1), QColor(0x5c, 0x88, 0xea));
     p.fillRect(QRect(0, kHeaderHeight - 1, kHeaderWidth, 1), kAccentDark);
     p.setPen(hairPen(kPaper, 1.8));
@@ -133,9 +135,9 @@ QImage header(bool open)
 // The thumb is a pill 6 px wide; the caps hold its rounded ends.
 constexpr QRectF kPill(2, 0, 6, 0);
 
-QImage thumbCap(bool top)
+QImage thumbCap(bool top, int scale)
 {
-    QImage image = makeCanvas(10, 6, kTrack);
+    QImage image = makeCanvas(10, 6, kTrack, scale);
     QPainter p(&image);
     prepare(p);
     p.setPen(Qt::NoPen);
@@ -145,9 +147,9 @@ QImage thumbCap(bool top)
     return image;
 }
 
-QImage thumbMiddle()
+QImage thumbMiddle(int scale)
 {
-    QImage image = makeCanvas(10, 8, kTrack);
+    QImage image = makeCanvas(10, 8, kTrack, scale);
     QPainter p(&image);
     p.fillRect(QRectF(kPill.left(), 0, kPill.width(), 8), kThumb);
     return image;
@@ -156,9 +158,9 @@ QImage thumbMiddle()
 // Title bar pieces share one look: frame colour, a thin accent line at the top and a line
 // along the bottom where the window surface starts. `lineFrom`/`lineTo` limit that bottom
 // line so that it joins the border lines at the corners.
-QImage titlePiece(int width, int lineFrom, int lineTo)
+QImage titlePiece(int width, int lineFrom, int lineTo, int scale)
 {
-    QImage image = makeCanvas(width, kTitleBarHeight, kFrame);
+    QImage image = makeCanvas(width, kTitleBarHeight, kFrame, scale);
     QPainter p(&image);
     p.fillRect(QRect(0, 0, width, 2), kAccent);
     p.fillRect(QRect(lineFrom, kTitleBarHeight - 1, lineTo - lineFrom, 1), kFrameLine);
@@ -167,9 +169,19 @@ QImage titlePiece(int width, int lineFrom, int lineTo)
 
 enum class Caption { Close, Maximise, Minimise };
 
-QImage captionButton(Caption kind)
+// A one-pixel outline built from filled sides: a stroked, non-antialiased rectangle lands
+// half a pixel off once the painter scales, which would move the square in "@2x" pictures.
+void frameSquare(QPainter& p, const QRect& outer, const QColor& colour)
 {
-    QImage image = titlePiece(40, 0, 40);
+    p.fillRect(QRect(outer.left(), outer.top(), outer.width(), 1), colour);
+    p.fillRect(QRect(outer.left(), outer.bottom(), outer.width(), 1), colour);
+    p.fillRect(QRect(outer.left(), outer.top(), 1, outer.height()), colour);
+    p.fillRect(QRect(outer.right(), outer.top(), 1, outer.height()), colour);
+}
+
+QImage captionButton(Caption kind, int scale)
+{
+    QImage image = titlePiece(40, 0, 40, scale);
     QPainter p(&image);
     prepare(p);
     p.setPen(hairPen(kInkSoft, 1.1));
@@ -181,9 +193,7 @@ QImage captionButton(Caption kind)
         p.drawLine(c + QPointF(-4.5, 4.5), c + QPointF(4.5, -4.5));
         break;
     case Caption::Maximise:
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(kInkSoft, 1));
-        p.drawRect(QRect(15, 11, 9, 9));
+        frameSquare(p, QRect(15, 11, 10, 10), kInkSoft);
         break;
     case Caption::Minimise:
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -193,17 +203,17 @@ QImage captionButton(Caption kind)
     return image;
 }
 
-QImage border(int width, int height, QRect line)
+QImage border(int width, int height, QRect line, int scale)
 {
-    QImage image = makeCanvas(width, height, kFrame);
+    QImage image = makeCanvas(width, height, kFrame, scale);
     QPainter p(&image);
     p.fillRect(line, kFrameLine);
     return image;
 }
 
-QImage switchTab(bool toolboxActive)
+QImage switchTab(bool toolboxActive, int scale)
 {
-    QImage image = makeCanvas(kHeaderWidth, kHeaderHeight, kFrame);
+    QImage image = makeCanvas(kHeaderWidth, kHeaderHeight, kFrame, scale);
     QPainter p(&image);
     prepare(p);
     p.fillRect(QRect(0, kHeaderHeight - 1, kHeaderWidth, 1), kFrameLine);
@@ -228,9 +238,9 @@ QImage switchTab(bool toolboxActive)
     return image;
 }
 
-QImage placeholder()
+QImage placeholder(int scale)
 {
-    QImage image = makeCanvas(16, 16, kPaper);
+    QImage image = makeCanvas(16, 16, kPaper, scale);
     QPainter p(&image);
     prepare(p);
     p.setPen(hairPen(kLine));
@@ -241,52 +251,52 @@ QImage placeholder()
 
 } // namespace
 
-QImage toolboxPicture(int number)
+QImage toolboxPicture(int number, int scale)
 {
     for (const Element& e : kElements) {
         if (number == e.normal || number == e.highlight) {
-            return element(e, number == e.highlight);
+            return element(e, number == e.highlight, scale);
         }
     }
     switch (number) {
     case 0:
-        return header(true);
+        return header(true, scale);
     case 1:
-        return header(false);
+        return header(false, scale);
     case 2:
-        return thumbCap(true);
+        return thumbCap(true, scale);
     case 3:
-        return thumbMiddle();
+        return thumbMiddle(scale);
     case 4:
-        return thumbCap(false);
+        return thumbCap(false, scale);
     case 35:
-        return makeCanvas(32, 32, kWindow);
+        return makeCanvas(32, 32, kWindow, scale);
     case 61:
-        return titlePiece(32, kBorderWidth - 1, 32);
+        return titlePiece(32, kBorderWidth - 1, 32, scale);
     case 62:
-        return titlePiece(8, 0, 8);
+        return titlePiece(8, 0, 8, scale);
     case 63:
-        return titlePiece(8, 0, 8 - kBorderWidth + 1);
+        return titlePiece(8, 0, 8 - kBorderWidth + 1, scale);
     case 64:
-        return captionButton(Caption::Close);
+        return captionButton(Caption::Close, scale);
     case 65:
-        return captionButton(Caption::Maximise);
+        return captionButton(Caption::Maximise, scale);
     case 66:
-        return captionButton(Caption::Minimise);
+        return captionButton(Caption::Minimise, scale);
     case 67:
-        return border(kBorderWidth, 8, QRect(kBorderWidth - 1, 0, 1, 8));
+        return border(kBorderWidth, 8, QRect(kBorderWidth - 1, 0, 1, 8), scale);
     case 68:
-        return border(kBorderWidth, 8, QRect(0, 0, 1, 8));
+        return border(kBorderWidth, 8, QRect(0, 0, 1, 8), scale);
     case 69:
-        return border(8, kBorderWidth, QRect(0, 0, 8, 1));
+        return border(8, kBorderWidth, QRect(0, 0, 8, 1), scale);
     case 70:
-        return makeCanvas(kBorderWidth, kBorderWidth, kFrame);
+        return makeCanvas(kBorderWidth, kBorderWidth, kFrame, scale);
     case 85:
-        return switchTab(true);
+        return switchTab(true, scale);
     case 86:
-        return switchTab(false);
+        return switchTab(false, scale);
     default:
-        return placeholder();
+        return placeholder(scale);
     }
 }
 
@@ -294,7 +304,9 @@ bool writeToolboxPictures(const QString& binDir)
 {
     const QDir dir(binDir);
     for (int n = 0; n < kToolboxPictureCount; ++n) {
-        if (!saveOpaquePng(toolboxPicture(n), dir.filePath(QStringLiteral("%1.png").arg(n)))) {
+        if (!saveOpaquePng(toolboxPicture(n, 1), dir.filePath(QStringLiteral("%1.png").arg(n))) ||
+            !saveOpaquePng(toolboxPicture(n, 2),
+                           dir.filePath(QStringLiteral("%1@2x.png").arg(n)))) {
             return false;
         }
     }

@@ -15,10 +15,10 @@ inline constexpr int kHeaderHeight = 22;
 inline constexpr int kTitleBarHeight = 30;
 inline constexpr int kBorderWidth = 4;
 
-// Draws picture `number` (0 to 96).
-QImage toolboxPicture(int number);
+// Draws picture `number` (0 to 96) with `scale` image pixels per layout pixel (1 or 2).
+QImage toolboxPicture(int number, int scale = 1);
 
-// Writes bin/0.png to bin/96.png into `binDir`.
+// Writes bin/0.png to bin/96.png into `binDir`, each with its sharper "<n>@2x.png" copy.
 bool writeToolboxPictures(const QString& binDir);
 
 } // namespace kivo::art

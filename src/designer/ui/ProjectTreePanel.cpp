@@ -2,8 +2,8 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ProjectTree.h"
+#include "designer/ui/BinPictures.h"
 #include "designer/ui/DesignSurface.h"
-#include "platform/Folders.h"
 #include "reporting/Guard.h"
 
 #include <QBitmap>
@@ -95,13 +95,20 @@ QIcon drawnItemIcon()
 
 // The symbol of a toolbox element picture. The pictures are opaque; their plain background is
 // taken out so that the symbol sits on the row's own colour when the row is highlighted.
+// The symbol of a toolbox element picture, cut out of its background; a sharp picture (two
+// pixels per design pixel) gives a sharp symbol. A null pixmap when the picture is too small.
 QPixmap elementSymbol(const QImage& element)
 {
-    const QColor background =
-        element.pixelColor(kElementSymbol.left() - 3, kElementSymbol.center().y());
-    QPixmap symbol = QPixmap::fromImage(element.copy(kElementSymbol));
+    const qreal ratio = element.devicePixelRatio();
+    const QRect source(kElementSymbol.topLeft() * ratio, kElementSymbol.size() * ratio);
+    if (element.isNull() || !element.rect().contains(source))
+        return {};
+    const QColor background = element.pixelColor(int((kElementSymbol.left() - 3) * ratio),
+                                                 int(kElementSymbol.center().y() * ratio));
+    QPixmap symbol = QPixmap::fromImage(element.copy(source));
     symbol.setMask(QBitmap::fromImage(
         symbol.toImage().createMaskFromColor(background.rgb(), Qt::MaskInColor)));
+    symbol.setDevicePixelRatio(ratio);
     return symbol;
 }
 
@@ -320,10 +327,11 @@ QIcon ProjectTreePanel::itemIcon(int kind)
     // same symbols so that the two read alike.
     QIcon icon;
     if (const TItemKind* itemKind = ItemCatalogue::kind(kind); itemKind) {
-        const QImage element(
-            Folders::binFile(QString::number(itemKind->normalPicture) + QStringLiteral(".png")));
-        if (!element.isNull() && element.rect().contains(kElementSymbol))
-            icon = QIcon(elementSymbol(element));
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QPixmap symbol = elementSymbol(binPicture(itemKind->normalPicture, ratio));
+            if (!symbol.isNull())
+                icon.addPixmap(symbol);
+        }
     }
     if (icon.isNull())
         icon = kind == kItemTrayMenuEntry || kind == kItemMenuItem ? drawnMenuEntryIcon()
