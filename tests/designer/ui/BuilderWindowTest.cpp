@@ -10,8 +10,8 @@
 #include "designer/ui/ToolboxColumn.h"
 #include "designer/ui/WindowPicture.h"
 #include "model/ColorText.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,19 +22,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <memory>
-
 using namespace kivo;
+using namespace kivo::test;
 
-class BuilderWindowTest : public QObject
+class BuilderWindowTest : public QObject, protected ShownBuilder
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProject> m_project;
-    std::unique_ptr<TDesignerState> m_state;
-    std::unique_ptr<BuilderWindow> m_window;
-
     DesignSurface* surface() { return m_window->surface(); }
     DesignViewport* viewport() { return m_window->viewport(); }
     PropertiesArea* properties() { return m_window->properties(); }
@@ -68,28 +63,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
-
-    void init()
-    {
-        m_project = std::make_unique<TProject>();
-        m_state = std::make_unique<TDesignerState>();
-        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_project.reset();
-    }
+    void initTestCase() { prepareDesignerTests(); }
+    void init() { QVERIFY(showBuilder()); }
+    void cleanup() { closeBuilder(); }
 
     void toolsMenuEntriesAndSeparators()
     {

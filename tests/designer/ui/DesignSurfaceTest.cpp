@@ -5,8 +5,8 @@
 #include "designer/ui/NumberField.h"
 #include "designer/ui/PlacementPreview.h"
 #include "designer/ui/PropertiesArea.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,36 +14,14 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <memory>
-
 using namespace kivo;
+using namespace kivo::test;
 
-namespace {
-
-TItem storedItem(int kind, const QString& name, const QRect& bounds,
-                 const QString& parent = QStringLiteral("Panel10"), int pageControlNumber = 0)
-{
-    TItem item;
-    ItemCatalogue::fillDefaults(item, kind, pageControlNumber);
-    item.Name = name;
-    item.X = bounds.x();
-    item.Y = bounds.y();
-    item.Width = bounds.width();
-    item.Height = bounds.height();
-    item.ParentName = parent;
-    return item;
-}
-
-} // namespace
-
-class DesignSurfaceTest : public QObject
+class DesignSurfaceTest : public QObject, protected ShownBuilder
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProject> m_project;
-    std::unique_ptr<TDesignerState> m_state;
-    std::unique_ptr<BuilderWindow> m_window;
     int m_snapshots = 0;
 
     DesignSurface* surface() { return m_window->surface(); }
@@ -90,31 +68,17 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
+    void initTestCase() { prepareDesignerTests(); }
 
     void init()
     {
-        m_project = std::make_unique<TProject>();
-        m_state = std::make_unique<TDesignerState>();
-        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(showBuilder());
         m_snapshots = 0;
         surface()->takeUndoSnapshot = [this] { ++m_snapshots; };
         enlarge();
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_project.reset();
-    }
+    void cleanup() { closeBuilder(); }
 
     void dropNextToAndIntoAPanel_data()
     {

@@ -4,8 +4,8 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/ItemToolBarU.h"
 #include "designer/ui/ToolboxColumn.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,19 +18,9 @@
 #include <memory>
 
 using namespace kivo;
+using namespace kivo::test;
 
 namespace {
-
-TItem storedItem(int kind, const QString& name, const QString& parent, int pageControlNumber = 0)
-{
-    TItem item;
-    ItemCatalogue::fillDefaults(item, kind, pageControlNumber);
-    item.Name = name;
-    item.X = 10;
-    item.Y = 10;
-    item.ParentName = parent;
-    return item;
-}
 
 TItem trayMenuEntry(const QString& name)
 {
@@ -51,15 +41,19 @@ void fillProject(TProject& project)
     main.Width = 700;
     main.Height = 500;
     main.ArrItems = {
-        storedItem(kItemPanel, QStringLiteral("Item1"), QStringLiteral("Panel10")),
-        storedItem(kItemButton, QStringLiteral("Item2"), QStringLiteral("Item1")),
-        storedItem(kItemPageControl, QStringLiteral("Item3"), QStringLiteral("Panel10"), 0),
-        storedItem(kItemLabel, QStringLiteral("Item4"), QStringLiteral("___0_1")),
+        storedItem(kItemPanel, QStringLiteral("Item1"), catalogueBounds(kItemPanel, {10, 10})),
+        storedItem(kItemButton, QStringLiteral("Item2"), catalogueBounds(kItemButton, {10, 10}),
+                   QStringLiteral("Item1")),
+        storedItem(kItemPageControl, QStringLiteral("Item3"),
+                   catalogueBounds(kItemPageControl, {10, 10})),
+        storedItem(kItemLabel, QStringLiteral("Item4"), catalogueBounds(kItemLabel, {10, 10}),
+                   QStringLiteral("___0_1")),
         trayMenuEntry(QStringLiteral("Item5")),
-        storedItem(kItemLabel, QStringLiteral("Item6"), QStringLiteral("Panel10"))};
+        storedItem(kItemLabel, QStringLiteral("Item6"), catalogueBounds(kItemLabel, {10, 10}))};
     TWindow second = TProject::newMainWindow();
     second.Name = QStringLiteral("Window1");
-    second.ArrItems = {storedItem(kItemButton, QStringLiteral("Item1"), QStringLiteral("Panel10"))};
+    second.ArrItems = {
+        storedItem(kItemButton, QStringLiteral("Item1"), catalogueBounds(kItemButton, {10, 10}))};
     project.ArrWindows.push_back(second);
 }
 
@@ -113,11 +107,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
+    void initTestCase() { prepareDesignerTests(); }
 
     void init()
     {
@@ -330,7 +320,7 @@ private Q_SLOTS:
     {
         m_column->showToolbox();
         m_project->ArrWindows[1].ArrItems.push_back(
-            storedItem(kItemLabel, QStringLiteral("Item2"), QStringLiteral("Panel10")));
+            storedItem(kItemLabel, QStringLiteral("Item2"), catalogueBounds(kItemLabel, {10, 10})));
         QVERIFY(!panel()->node(1, 1));
         pressTab(120);
         QVERIFY(panel()->node(1, 1));

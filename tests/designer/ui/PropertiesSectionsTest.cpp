@@ -3,48 +3,26 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/panels/KindPanel.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
-#include <memory>
 #include <vector>
 
 using namespace kivo;
+using namespace kivo::test;
 
 Q_DECLARE_METATYPE(kivo::PropertiesArea::Section)
 
-namespace {
-
-TItem storedItem(int kind, const QString& name)
-{
-    TItem item;
-    ItemCatalogue::fillDefaults(item, kind, 0);
-    const TItemKind* info = ItemCatalogue::kind(kind);
-    item.Name = name;
-    item.X = 20;
-    item.Y = 20;
-    item.Width = info->width;
-    item.Height = info->height;
-    item.ParentName = QStringLiteral("Panel10");
-    return item;
-}
-
-} // namespace
-
-class PropertiesSectionsTest : public QObject
+class PropertiesSectionsTest : public QObject, protected ShownBuilder
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProject> m_project;
-    std::unique_ptr<TDesignerState> m_state;
-    std::unique_ptr<BuilderWindow> m_window;
-
     PropertiesArea* area() { return m_window->properties(); }
     DesignSurface* surface() { return m_window->surface(); }
 
@@ -88,34 +66,16 @@ private:
     void select(int kind)
     {
         surface()->ClearSelection();
-        m_project->ArrWindows[0].ArrItems = {storedItem(kind, QStringLiteral("Item1"))};
+        m_project->ArrWindows[0].ArrItems = {
+            storedItem(kind, QStringLiteral("Item1"), catalogueBounds(kind, {20, 20}))};
         m_window->openWindow(0);
         surface()->SelectByIndex(0);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
-
-    void init()
-    {
-        m_project = std::make_unique<TProject>();
-        m_state = std::make_unique<TDesignerState>();
-        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_project.reset();
-    }
+    void initTestCase() { prepareDesignerTests(); }
+    void init() { QVERIFY(showBuilder()); }
+    void cleanup() { closeBuilder(); }
 
     void foldingABlockMovesWhatIsBelowByItsHeight_data()
     {

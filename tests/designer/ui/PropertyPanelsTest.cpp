@@ -11,8 +11,8 @@
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/panels/KindPanel.h"
 #include "model/GlobalFunctionsU.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -39,25 +39,11 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 using namespace kivo;
+using namespace kivo::test;
 
 namespace {
-
-TItem storedItem(int kind, const QString& name, const QRect& bounds,
-                 const QString& parent = QStringLiteral("Panel10"))
-{
-    TItem item;
-    ItemCatalogue::fillDefaults(item, kind, 0);
-    item.Name = name;
-    item.X = bounds.x();
-    item.Y = bounds.y();
-    item.Width = bounds.width();
-    item.Height = bounds.height();
-    item.ParentName = parent;
-    return item;
-}
 
 // One field of one kind's panel: what is put in, what the working copy then holds, and what
 // the control on the surface then shows.
@@ -164,14 +150,11 @@ const std::vector<FieldCase>& fieldCases()
 
 } // namespace
 
-class PropertyPanelsTest : public QObject
+class PropertyPanelsTest : public QObject, protected ShownBuilder
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProject> m_project;
-    std::unique_ptr<TDesignerState> m_state;
-    std::unique_ptr<BuilderWindow> m_window;
     QStringList m_errors;
     int m_snapshots = 0;
 
@@ -208,8 +191,7 @@ private:
     // One item of the kind, selected.
     void selectOne(int kind)
     {
-        const TItemKind* info = ItemCatalogue::kind(kind);
-        render({storedItem(kind, QStringLiteral("Item1"), {20, 20, info->width, info->height})});
+        render({storedItem(kind, QStringLiteral("Item1"), catalogueBounds(kind, {20, 20}))});
         surface()->SelectByIndex(0);
     }
 
@@ -241,20 +223,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
+    void initTestCase() { prepareDesignerTests(); }
 
     void init()
     {
-        m_project = std::make_unique<TProject>();
-        m_state = std::make_unique<TDesignerState>();
-        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(showBuilder());
         // Typing goes to the focused field only in the active window.
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -267,12 +240,7 @@ private Q_SLOTS:
         surface()->takeUndoSnapshot = [this] { ++m_snapshots; };
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        m_state.reset();
-        m_project.reset();
-    }
+    void cleanup() { closeBuilder(); }
 
     void aFieldChangeReachesTheWorkingCopyAndTheSurface_data()
     {

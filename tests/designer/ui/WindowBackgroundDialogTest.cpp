@@ -2,8 +2,8 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "model/ColorText.h"
-#include "platform/Folders.h"
-#include "reporting/ErrorReport.h"
+
+#include "DesignerTestSupport.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <optional>
 
 using namespace kivo;
+using namespace kivo::test;
 
 namespace {
 
@@ -106,11 +107,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        setReportDelivery(false);
-        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
-    }
+    void initTestCase() { prepareDesignerTests(); }
 
     void init()
     {
