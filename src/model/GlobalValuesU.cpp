@@ -1,5 +1,6 @@
 #include "model/GlobalValuesU.h"
 
+#include "model/ColorText.h"
 #include "platform/Folders.h"
 
 namespace kivo {
@@ -24,6 +25,9 @@ TWindow TProject::newMainWindow()
     window.Name = QStringLiteral("MainWindow");
     window.Title = QStringLiteral("Untitled");
     window.BGType = kBGNone;
+    // The colour a window shows without a background, so that choosing "a colour" starts from
+    // what the window looks like instead of black.
+    window.BGColor = kClBtnFace;
     window.BorderType = 4;
     window.WindowState = 0;
     window.WindowStyle = 0;

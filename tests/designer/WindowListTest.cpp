@@ -1,4 +1,5 @@
 #include "designer/WindowList.h"
+#include "model/ColorText.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ TEST(NewWindow, getsTheDefaultsItsIndexAsNameAndBecomesCurrent)
     EXPECT_EQ(window.Width, 463);
     EXPECT_EQ(window.Height, 240);
     EXPECT_EQ(window.BGType, kBGNone);
+    // Choosing "a colour" later starts from the colour the window shows, not from black.
+    EXPECT_EQ(window.BGColor, kClBtnFace);
     EXPECT_EQ(window.BorderType, 4);
     EXPECT_EQ(window.ItemsCount(), -1);
     EXPECT_EQ(window.PanelCount, -1);
