@@ -1,6 +1,7 @@
 // Measures the designer with a window of many items: rendering the whole window, one step of
 // dragging an item (with the repaint it causes), selecting an item, placing one more and
-// deleting one. Runs offscreen; pass the item count (default 500), e.g.
+// deleting one (each of which refreshes the project tree), and the tree refresh alone. Runs
+// offscreen; pass the item count (default 500), e.g.
 // `kivo_designer_bench 1000`.
 
 #include "designer/ItemCatalogue.h"
@@ -117,11 +118,16 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const qint64 remove = timer.nsecsElapsed();
 
+    timer.restart();
+    surface->refreshTree();
+    const qint64 tree = timer.nsecsElapsed();
+
     std::printf("designer with %d items (offscreen)\n", count);
     std::printf("  render whole window    %8.1f ms\n", ms(render));
     std::printf("  select (pointer down)  %8.2f ms\n", ms(select));
     std::printf("  one drag step          %8.2f ms (mean of %d, with repaint)\n", ms(drag), steps);
     std::printf("  place one item         %8.2f ms\n", ms(drop));
     std::printf("  delete first item      %8.2f ms\n", ms(remove));
+    std::printf("  refresh project tree   %8.2f ms\n", ms(tree));
     return 0;
 }
