@@ -8,7 +8,7 @@
 namespace kivo {
 namespace {
 
-struct ItemSpec
+struct StoredItem
 {
     const char* name;
     int kind;
@@ -16,26 +16,26 @@ struct ItemSpec
     const char* caption = "";
 };
 
-TItem makeItem(const ItemSpec& spec)
+TItem makeItem(const StoredItem& stored)
 {
     TItem item;
-    item.Name = QString::fromLatin1(spec.name);
-    item.ItemType = spec.kind;
-    item.ParentName = QString::fromLatin1(spec.parent);
-    item.Caption = QString::fromLatin1(spec.caption);
-    item.Visual = spec.kind != kItemTrayMenuEntry;
+    item.Name = QString::fromLatin1(stored.name);
+    item.ItemType = stored.kind;
+    item.ParentName = QString::fromLatin1(stored.parent);
+    item.Caption = QString::fromLatin1(stored.caption);
+    item.Visual = stored.kind != kItemTrayMenuEntry;
     return item;
 }
 
-TProject projectWith(const std::vector<std::vector<ItemSpec>>& windows)
+TProject projectWith(const std::vector<std::vector<StoredItem>>& windows)
 {
     TProject project;
     project.ArrWindows.clear();
     for (size_t w = 0; w < windows.size(); ++w) {
         TWindow window = TProject::newMainWindow();
         window.Name = w == 0 ? QStringLiteral("MainWindow") : QStringLiteral("Window%1").arg(w);
-        for (const ItemSpec& spec : windows[w])
-            window.ArrItems.push_back(makeItem(spec));
+        for (const StoredItem& stored : windows[w])
+            window.ArrItems.push_back(makeItem(stored));
         project.ArrWindows.push_back(window);
     }
     return project;
@@ -83,7 +83,7 @@ void expectNodesPointAtTheirItems(const TProject& project, const ProjectTreeNode
 struct TreeCase
 {
     const char* label;
-    std::vector<std::vector<ItemSpec>> windows;
+    std::vector<std::vector<StoredItem>> windows;
     const char* expected;
 };
 

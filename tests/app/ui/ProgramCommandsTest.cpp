@@ -1,4 +1,5 @@
 #include "app/ui/ProgramCommands.h"
+#include "AppTestSupport.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "builder/ui/DeployDialog.h"
 #include "designer/ui/BuilderWindow.h"
@@ -123,10 +124,7 @@ private Q_SLOTS:
         m_project = std::make_unique<TProject>();
         m_state = std::make_unique<TDesignerState>();
         m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        LifecycleFiles files;
-        files.historyFile = path(QStringLiteral("kivo_project_history.txt"));
-        files.undoFolder = path(QStringLiteral("kivoundohistory"));
-        files.clipboardFile = path(QStringLiteral("data.pkd"));
+        const LifecycleFiles files = test::lifecycleFilesIn(m_temp.path());
         m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
                                                     QStringList(), files);
         // The first activation of the window starts a new project: a blank one, without asking.

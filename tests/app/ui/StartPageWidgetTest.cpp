@@ -1,4 +1,5 @@
 #include "app/ui/StartPageWidget.h"
+#include "AppTestSupport.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
@@ -73,10 +74,7 @@ private Q_SLOTS:
         m_project = std::make_unique<TProject>();
         m_state = std::make_unique<TDesignerState>();
         m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        LifecycleFiles files;
-        files.historyFile = path(QStringLiteral("kivo_project_history.txt"));
-        files.undoFolder = path(QStringLiteral("kivoundohistory"));
-        files.clipboardFile = path(QStringLiteral("data.pkd"));
+        const LifecycleFiles files = test::lifecycleFilesIn(m_dir->path());
         m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
                                                     QStringList(), files);
         m_life->dialogs().askApplicationType = [] { return 0; };

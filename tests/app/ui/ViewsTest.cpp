@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "app/ui/MainViews.h"
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
@@ -66,10 +67,7 @@ private Q_SLOTS:
         m_project = std::make_unique<TProject>();
         m_state = std::make_unique<TDesignerState>();
         m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
-        LifecycleFiles files;
-        files.historyFile = path(QStringLiteral("kivo_project_history.txt"));
-        files.undoFolder = path(QStringLiteral("kivoundohistory"));
-        files.clipboardFile = path(QStringLiteral("data.pkd"));
+        const LifecycleFiles files = test::lifecycleFilesIn(m_dir->path());
         m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
                                                     QStringList(), files);
         m_life->dialogs().askApplicationType = [] { return 0; };
