@@ -15,25 +15,17 @@ using namespace kivo::test;
 namespace {
 
 // Points the temporary folder, where pasted pictures are copied to, at a folder of the test.
-class ClipboardFileTest : public testing::Test
+class ClipboardFileTest : public PrivateTempTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_temp.isValid());
-        m_previousTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-        m_previousDelivery = setReportDelivery(false);
+        PrivateTempTest::SetUp();
+        if (HasFatalFailure())
+            return;
         dataFile = ClipboardFile::defaultDataFile();
         window = TProject::newMainWindow();
     }
-    void TearDown() override
-    {
-        setReportDelivery(m_previousDelivery);
-        qputenv("TMPDIR", m_previousTmp);
-    }
-
-    QString tempPath(const QString& name) const { return m_temp.filePath(name); }
 
     // Copies the item as the selection of a window and pastes it into `window`.
     std::vector<TItem> copyAndPaste(const TItem& item)
@@ -47,9 +39,6 @@ protected:
         return ClipboardFile::paste(marker, window, namer, dataFile);
     }
 
-    QTemporaryDir m_temp;
-    QByteArray m_previousTmp;
-    bool m_previousDelivery = true;
     QString dataFile;
     TWindow window;
     // Stands in for the designer's naming rule; sees the items pasted before.

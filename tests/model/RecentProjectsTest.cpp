@@ -10,28 +10,8 @@ using namespace kivo::test;
 
 namespace {
 
-class RecentProjectsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_temp.isValid());
-        m_previousTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-        m_previousDelivery = setReportDelivery(false);
-    }
-    void TearDown() override
-    {
-        setReportDelivery(m_previousDelivery);
-        qputenv("TMPDIR", m_previousTmp);
-    }
-
-    QString tempPath(const QString& name) const { return m_temp.filePath(name); }
-
-    QTemporaryDir m_temp;
-    QByteArray m_previousTmp;
-    bool m_previousDelivery = true;
-};
+class RecentProjectsTest : public PrivateTempTest
+{};
 
 // "/projects/p1.kivo" ... oldest first.
 QStringList numberedHistory(int count)

@@ -15,6 +15,33 @@
 
 namespace kivo::test {
 
+// A test whose temporary folder (TMPDIR: extracted pictures, pasted copies) is a folder of its
+// own and whose error reports go nowhere; both are put back afterwards.
+class PrivateTempTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        m_previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+        m_previousDelivery = setReportDelivery(false);
+    }
+    void TearDown() override
+    {
+        setReportDelivery(m_previousDelivery);
+        qputenv("TMPDIR", m_previousTmp);
+    }
+
+    QString tempPath(const QString& name) const { return m_temp.filePath(name); }
+
+    QTemporaryDir m_temp;
+
+private:
+    QByteArray m_previousTmp;
+    bool m_previousDelivery = true;
+};
+
 inline QString fixture(const QString& name)
 {
     return QStringLiteral(KIVO_FIXTURES_DIR "/") + name;

@@ -12,22 +12,16 @@ using namespace kivo::test;
 namespace {
 
 // Points the temporary folder (pictures extracted while reading) at a folder of the test.
-class UndoRedoTest : public testing::Test
+class UndoRedoTest : public PrivateTempTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_temp.isValid());
-        m_previousTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-        m_previousDelivery = setReportDelivery(false);
+        PrivateTempTest::SetUp();
+        if (HasFatalFailure())
+            return;
         history = std::make_unique<TUndoRedo>(m_temp.filePath(QStringLiteral("kivoundohistory")));
         history->prepareFolder();
-    }
-    void TearDown() override
-    {
-        setReportDelivery(m_previousDelivery);
-        qputenv("TMPDIR", m_previousTmp);
     }
 
     // What dropping an item from the toolbox does to the model.
@@ -58,9 +52,6 @@ protected:
     std::optional<ReadResult> undo() { return history->undo(project, state, {}); }
     std::optional<ReadResult> redo() { return history->redo(project, state, {}); }
 
-    QTemporaryDir m_temp;
-    QByteArray m_previousTmp;
-    bool m_previousDelivery = true;
     std::unique_ptr<TUndoRedo> history;
     TProject project;
     TDesignerState state;
