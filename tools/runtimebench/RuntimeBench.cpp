@@ -62,7 +62,8 @@ TProject formProject()
     int n = 0;
     for (int copy = 0; copy < 4; ++copy) {
         for (int kind : kinds) {
-            TItem item = makeItem(kind, QStringLiteral("Item%1").arg(++n), (n % 6) * 145,
+            ++n;
+            TItem item = makeItem(kind, QStringLiteral("Item%1").arg(n), (n % 6) * 145,
                                   (n / 6) * 48, 140, 44);
             if (kind == kItemRadioGroup || kind == kItemDropDown || kind == kItemTextList)
                 (kind == kItemRadioGroup ? item.Location : item.Caption) =
@@ -202,9 +203,17 @@ int main(int argc, char** argv)
     qunsetenv("KIVO_RUNTIME_TRACE");
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
     QApplication app(argc, argv);
+    // Parts may be named on the command line ("start", "steps", "timer"); all run by default.
+    const QStringList parts = QCoreApplication::arguments().mid(1);
+    auto wanted = [&parts](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
     QTemporaryDir dir;
-    benchStart(dir);
-    benchQuickSteps();
-    benchTimer();
+    if (wanted("start"))
+        benchStart(dir);
+    if (wanted("steps"))
+        benchQuickSteps();
+    if (wanted("timer"))
+        benchTimer();
     return 0;
 }
