@@ -104,9 +104,14 @@ void setCommonOptions(CURL* curl, Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 }
 
-QString megabytes(qint64 bytes)
+// A size limit in words: whole kilobytes or megabytes, rounded up.
+QString sizeText(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) ? 1 : 0);
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = kKilo * kKilo;
+    if (bytes < kMega)
+        return QStringLiteral("%1 KB").arg((bytes + kKilo - 1) / kKilo);
+    return QStringLiteral("%1 MB").arg((bytes + kMega - 1) / kMega);
 }
 
 // The reason a transfer failed, in words for the program's user.
@@ -115,8 +120,8 @@ QString failureReason(CURL* curl, CURLcode code, const Transfer& transfer)
     if (transfer.stopRequested())
         return QStringLiteral("The program is closing.");
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return QStringLiteral("The file is larger than %1 MB.")
-            .arg(megabytes(transfer.limits->maxBytes));
+        return QStringLiteral("The file is larger than %1.")
+            .arg(sizeText(transfer.limits->maxBytes));
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
