@@ -1,6 +1,9 @@
 // Measures how long the project document takes to write, read and build into a program image,
-// next to the time it takes to copy a file of the same size. Run with `make bench`; pass a
-// scale factor (default 1) to grow the generated project, e.g. `kivo_bench 2`.
+// next to the time it takes to copy a file of the same size, and how fast the engine runs steps.
+// Run with `make bench`; pass a scale factor (default 1) to grow the generated project, e.g.
+// `kivo_bench 2`.
+
+#include "EngineBench.h"
 
 #include "builder/ProgramImage.h"
 #include "model/KivoProjectU.h"
@@ -148,5 +151,6 @@ int main(int argc, char** argv)
                                : dir.path();
     for (int scale = 1; scale <= maxScale; scale *= 2)
         runScale(scale, folder);
+    runEngineBench(folder);
     return 0;
 }
