@@ -144,7 +144,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kivo_bench: no temporary folder\n");
         return 1;
     }
-    const int maxScale = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    // `kivo_bench engine` times only the step engine.
+    const bool engineOnly = argc > 1 && qstrcmp(argv[1], "engine") == 0;
+    const int maxScale = engineOnly ? 0 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     // KIVO_BENCH_DIR keeps the generated files for a closer look (profilers).
     const QString folder = qEnvironmentVariableIsSet("KIVO_BENCH_DIR")
                                ? qEnvironmentVariable("KIVO_BENCH_DIR")
