@@ -495,7 +495,8 @@ QSet<QString> nonSlotKeys(const ActionInfo& action)
 {
     QSet<QString> keys;
     if (writesTargetKeys(action.id))
-        keys << QStringLiteral("Param5") << QStringLiteral("Param9") << QStringLiteral("Param10");
+        keys << QLatin1String(kTargetItemKey) << QLatin1String(kTargetWindowKey)
+             << QLatin1String(kTargetWindowIndexKey);
     for (const TPlainParam& param : action.plainParams)
         keys.insert(param.key);
     const TDbKeys& db = action.db;

@@ -218,6 +218,12 @@ QString itemCategoryPrefix(int itemType);
 // The caption of the custom function category.
 QString customFunctionsGroup();
 
+// The keys of series 1 with which an item action names its item: the item's name, its window's
+// name and that window's index in the project.
+inline constexpr const char* kTargetItemKey = "Param5";
+inline constexpr const char* kTargetWindowKey = "Param9";
+inline constexpr const char* kTargetWindowIndexKey = "Param10";
+
 // Custom function entries carry this component name instead of an item name.
 inline constexpr const char* kCustomFunctionsComponent = "CustomFunctions";
 // The reference that stands for the program main window's title, and how it is offered.

@@ -116,9 +116,9 @@ QString stepCaption(const TProject& project, const TKivoAction& step)
     const int actionId = step.ParamsI.value(kActionIdKey);
     if (!writesTargetKeys(actionId))
         return actionCaption(project, actionId, -1, -1);
-    const int windowIndex = step.ParamsI.value(QStringLiteral("Param10"));
+    const int windowIndex = step.ParamsI.value(QLatin1String(kTargetWindowIndexKey));
     const int itemIndex =
-        findItemIndex(project, windowIndex, step.ParamsS.value(QStringLiteral("Param5")));
+        findItemIndex(project, windowIndex, step.ParamsS.value(QLatin1String(kTargetItemKey)));
     return actionCaption(project, actionId, windowIndex, itemIndex);
 }
 
@@ -147,11 +147,11 @@ int findEntryOfStep(const std::vector<TExecution>& entries, const TProject& proj
     if (!info->isItemAction())
         return firstWith(any);
 
-    const int windowIndex = step.ParamsI.value(QStringLiteral("Param10"));
+    const int windowIndex = step.ParamsI.value(QLatin1String(kTargetWindowIndexKey));
     if (windowIndex == -1)
         return firstWith(any);
     const int itemIndex =
-        findItemIndex(project, windowIndex, step.ParamsS.value(QStringLiteral("Param5")));
+        findItemIndex(project, windowIndex, step.ParamsS.value(QLatin1String(kTargetItemKey)));
     return firstWith([&](const TExecution& entry) {
         return entry.WindowIndex == windowIndex && entry.ComponentIndex == itemIndex;
     });
@@ -170,9 +170,9 @@ void storeEntryKeys(TKivoAction& step, const TExecution& entry, int eventId,
     const int windowIndex = findWindowIndex(project, entry.WindowName);
     if (windowIndex < 0)
         return;
-    step.ParamsS.insert(QStringLiteral("Param5"), entry.ComponentName);
-    step.ParamsS.insert(QStringLiteral("Param9"), entry.WindowName);
-    step.ParamsI.insert(QStringLiteral("Param10"), windowIndex);
+    step.ParamsS.insert(QLatin1String(kTargetItemKey), entry.ComponentName);
+    step.ParamsS.insert(QLatin1String(kTargetWindowKey), entry.WindowName);
+    step.ParamsI.insert(QLatin1String(kTargetWindowIndexKey), windowIndex);
 }
 
 } // namespace kivo

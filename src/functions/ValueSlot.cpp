@@ -3,6 +3,9 @@
 #include "functions/ActionCatalogue.h"
 #include "model/ActionsU.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace kivo {
 
 QString slotSuffix(int slot)
@@ -110,6 +113,77 @@ void writeValueSlot(TKivoAction& step, int slot, const TValueSlot& value, const 
     setText(kSlotStopAtText, value.stopAtText);
     setText(kSlotPrefixText, value.prefixText);
     setText(kSlotSuffixText, value.suffixText);
+}
+
+namespace {
+
+const QLatin1String kAttachmentMarker("kivo-slot:");
+
+} // namespace
+
+QString encodeAttachment(const TValueSlot& source)
+{
+    if (source.source == kSourceDirect && !source.value.startsWith(kAttachmentMarker))
+        return QString(source.value).remove(QLatin1String(kRegistryValueSeparator));
+    const QJsonObject json{{"source", source.source},
+                           {"value", source.value},
+                           {"locationFromItem", source.locationFromItem},
+                           {"location", source.location},
+                           {"subTextOnly", source.subTextOnly},
+                           {"startAtBeginning", source.startAtBeginning},
+                           {"startAfterText", source.startAfterText},
+                           {"copyToEnd", source.copyToEnd},
+                           {"stopAtText", source.stopAtText},
+                           {"addPrefix", source.addPrefix},
+                           {"prefixText", source.prefixText},
+                           {"addSuffix", source.addSuffix},
+                           {"suffixText", source.suffixText}};
+    const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    return kAttachmentMarker + QString::fromLatin1(bytes.toBase64());
+}
+
+TValueSlot decodeAttachment(const QString& stored)
+{
+    TValueSlot slot;
+    if (!stored.startsWith(kAttachmentMarker)) {
+        slot.value = stored;
+        return slot;
+    }
+    const QByteArray bytes =
+        QByteArray::fromBase64(stored.mid(kAttachmentMarker.size()).toLatin1());
+    const QJsonObject json = QJsonDocument::fromJson(bytes).object();
+    slot.source = json.value("source").toInt(kSourceDirect);
+    if (slot.source < kSourceDirect || slot.source > kSourceRegistry)
+        slot.source = kSourceDirect;
+    slot.value = json.value("value").toString();
+    slot.locationFromItem = json.value("locationFromItem").toBool();
+    slot.location = json.value("location").toString();
+    slot.subTextOnly = json.value("subTextOnly").toBool();
+    slot.startAtBeginning = json.value("startAtBeginning").toBool(true);
+    slot.startAfterText = json.value("startAfterText").toString();
+    slot.copyToEnd = json.value("copyToEnd").toBool(true);
+    slot.stopAtText = json.value("stopAtText").toString();
+    slot.addPrefix = json.value("addPrefix").toBool();
+    slot.prefixText = json.value("prefixText").toString();
+    slot.addSuffix = json.value("addSuffix").toBool();
+    slot.suffixText = json.value("suffixText").toString();
+    return slot;
+}
+
+QString attachmentDisplayText(const TValueSlot& source)
+{
+    switch (source.source) {
+    case kSourceComponent:
+        return QStringLiteral("Will Get The File Name From A Component.");
+    case kSourceFile:
+        return QStringLiteral("Will Get The File Name From A File.");
+    case kSourceInternet:
+        return QStringLiteral("Will Get The File Name From The Internet.");
+    case kSourceRegistry:
+        return QStringLiteral("Will Get The File Name From The Registry.");
+    default:
+        return source.value;
+    }
 }
 
 } // namespace kivo

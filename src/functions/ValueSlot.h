@@ -85,4 +85,12 @@ TValueSlot readValueSlot(const TKivoAction& step, int slot, const ActionInfo* in
 void writeValueSlot(TKivoAction& step, int slot, const TValueSlot& value,
                     const ActionInfo* info = nullptr);
 
+// An attachment of "Email Data" carries a whole value source in one text of the attachment list,
+// which separates its entries with "||||". A path typed in directly is stored as it is; any
+// other source as "kivo-slot:" and the slot's keys in Base64, which never holds a "|".
+QString encodeAttachment(const TValueSlot& source);
+TValueSlot decodeAttachment(const QString& stored);
+// The line the attachment list shows: the typed path, or where the file name will come from.
+QString attachmentDisplayText(const TValueSlot& source);
+
 } // namespace kivo

@@ -138,5 +138,58 @@ TEST(ValueSlotTest, UnknownSourceKindReadsAsDirect)
     EXPECT_EQ(read.value, QStringLiteral("kept"));
 }
 
+struct AttachmentCase
+{
+    const char* name;
+    TValueSlot source;
+    const char* display;
+};
+
+void PrintTo(const AttachmentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+TValueSlot sourceOf(int kind, const QString& value)
+{
+    TValueSlot slot = kind >= kSourceFile ? fileSlot() : TValueSlot();
+    slot.source = kind;
+    slot.value = value;
+    return slot;
+}
+
+class AttachmentTest : public ::testing::TestWithParam<AttachmentCase>
+{};
+
+TEST_P(AttachmentTest, KeepsItsWholeSourceInOneListEntry)
+{
+    const QString stored = encodeAttachment(GetParam().source);
+    EXPECT_FALSE(stored.contains(QLatin1String("||||")));
+    EXPECT_EQ(decodeAttachment(stored), GetParam().source);
+    EXPECT_EQ(attachmentDisplayText(GetParam().source), QString::fromLatin1(GetParam().display));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AttachmentTest,
+    ::testing::Values(AttachmentCase{"Typed", sourceOf(kSourceDirect, "[My Documents]\\report.pdf"),
+                                     "[My Documents]\\report.pdf"},
+                      AttachmentCase{"Component", sourceOf(kSourceComponent, "Main.Path"),
+                                     "Will Get The File Name From A Component."},
+                      AttachmentCase{"File", sourceOf(kSourceFile, ""),
+                                     "Will Get The File Name From A File."},
+                      AttachmentCase{"Internet", sourceOf(kSourceInternet, ""),
+                                     "Will Get The File Name From The Internet."},
+                      AttachmentCase{"Registry", sourceOf(kSourceRegistry, ""),
+                                     "Will Get The File Name From The Registry."}),
+    [](const ::testing::TestParamInfo<AttachmentCase>& info) { return info.param.name; });
+
+TEST(ValueSlotTest, TypedAttachmentIsStoredAsThePathItself)
+{
+    EXPECT_EQ(encodeAttachment(sourceOf(kSourceDirect, "/tmp/a.txt")),
+              QStringLiteral("/tmp/a.txt"));
+    // A damaged entry reads as a typed path rather than failing.
+    EXPECT_EQ(decodeAttachment("kivo-slot:@@@").source, kSourceDirect);
+}
+
 } // namespace
 } // namespace kivo
