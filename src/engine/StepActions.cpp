@@ -295,7 +295,8 @@ QStringList attachmentPaths(const TKivoAction& action, ValueResolver& values)
     return paths;
 }
 
-void emailData(const TKivoAction& action, GivenValues& given, StepContext& context, ValueResolver& values)
+void emailData(const TKivoAction& action, GivenValues& given, StepContext& context,
+               ValueResolver& values)
 {
     MailMessage message;
     message.to = given.text(1);
