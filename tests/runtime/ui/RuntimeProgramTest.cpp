@@ -12,17 +12,20 @@
 #include "runtime/RuntimeWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void menuEntriesRunTheirStepsAndKeepTheirSettings();
     void trayMenuEntriesAndIconRunTheirSteps();
     void windowsAndComponentsFollowGeneralSteps();
+    void splashScreenComesBeforeTheMainWindow();
+    void waitingStepsLeaveTheWindowResponsive();
 
 private:
     RuntimeProgram& start(const TProject& project);
@@ -697,6 +702,90 @@ void RuntimeProgramTest::windowsAndComponentsFollowGeneralSteps()
     QVERIFY2(trace().back().reason.contains(QStringLiteral("NoSuchWindow")),
              qPrintable(trace().back().reason));
     QVERIFY(program.mainWindow()->isVisible());
+}
+
+void RuntimeProgramTest::splashScreenComesBeforeTheMainWindow()
+{
+    TProject project = baseProject();
+    project.UseSplash = true;
+    project.SplashSeconds = 1;
+    project.SplashPath = QStringLiteral(KIVO_FIXTURES_DIR "/document/splash.png");
+    project.ProgramItem.Actions.push_back(setOut(kEventProgramLaunch, QStringLiteral("launched")));
+    RuntimeProgram& program = start(project);
+    QSignalSpy shown(&program, &RuntimeProgram::mainWindowShown);
+
+    auto* splash = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("SplashScreen"))
+                return top;
+        }
+        return static_cast<QWidget*>(nullptr);
+    }();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QVERIFY(!program.mainWindow()->isVisible());
+    QCOMPARE(out()->text(), QStringLiteral("start")); // the program launches after the splash
+
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
+    QVERIFY(program.mainWindow()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("launched"), kWaitMs);
+}
+
+void RuntimeProgramTest::waitingStepsLeaveTheWindowResponsive()
+{
+    // A local web server that takes its time to answer.
+    QProcess server;
+    server.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import http.server, time\n"
+                                 "class Slow(http.server.BaseHTTPRequestHandler):\n"
+                                 "    def do_GET(self):\n"
+                                 "        time.sleep(0.8)\n"
+                                 "        self.send_response(200)\n"
+                                 "        self.send_header('Content-Length', '5')\n"
+                                 "        self.end_headers()\n"
+                                 "        self.wfile.write(b'hello')\n"
+                                 "    def log_message(self, *args):\n"
+                                 "        pass\n"
+                                 "server = http.server.HTTPServer(('127.0.0.1', 0), Slow)\n"
+                                 "print(server.server_port, flush=True)\n"
+                                 "server.serve_forever()\n")});
+    QVERIFY(server.waitForReadyRead(kWaitMs));
+    const QString port = QString::fromLatin1(server.readLine().trimmed());
+    const QString downloaded = m_dir.filePath(QStringLiteral("downloaded.txt"));
+
+    TProject project = baseProject();
+    TItem fetch = makeItem(kItemButton, QStringLiteral("Fetch"), 20, 20);
+    fetch.Actions.push_back(
+        makeStep(kActionDownloadFile, kEventButtonClick,
+                 {QStringLiteral("http://127.0.0.1:%1/file").arg(port), downloaded}));
+    fetch.Actions.push_back(setOut(kEventButtonClick, QStringLiteral("fetched")));
+    TItem other = makeItem(kItemButton, QStringLiteral("Other"), 120, 20);
+    other.Actions.push_back(setOut(kEventButtonClick, QStringLiteral("other")));
+    project.ArrWindows[0].ArrItems.push_back(fetch);
+    project.ArrWindows[0].ArrItems.push_back(other);
+    start(project);
+
+    QTest::mouseClick(widget(QStringLiteral("Fetch")), Qt::LeftButton);
+    // While the download waits the window goes on handling input; the click on Other waits for
+    // the download's event to end.
+    QElapsedTimer wait;
+    wait.start();
+    QTest::mouseClick(widget(QStringLiteral("Other")), Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(wait.elapsed() < 700);
+    QCOMPARE(out()->text(), QStringLiteral("start"));
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("other"), kWaitMs);
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps.size(), size_t(3));
+    QCOMPARE(steps[0].result, RunTraceEntry::Result::Done);
+    QCOMPARE(steps[1].values, QStringList{QStringLiteral("fetched")});
+    QCOMPARE(steps[2].item, QStringLiteral("Other"));
+    QFile file(downloaded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("hello"));
+    server.kill();
+    server.waitForFinished();
 }
 
 } // namespace kivo
