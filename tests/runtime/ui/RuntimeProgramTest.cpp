@@ -101,6 +101,30 @@ TProject baseProject()
     return project;
 }
 
+// A local web server that takes 0.8 s to answer each request; its port, or empty.
+QString startSlowServer(QProcess& server)
+{
+    server.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import http.server, time\n"
+                        "class Slow(http.server.BaseHTTPRequestHandler):\n"
+                        "    def do_GET(self):\n"
+                        "        time.sleep(0.8)\n"
+                        "        self.send_response(200)\n"
+                        "        self.send_header('Content-Length', '5')\n"
+                        "        self.end_headers()\n"
+                        "        self.wfile.write(b'hello')\n"
+                        "    def log_message(self, *args):\n"
+                        "        pass\n"
+                        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Slow)\n"
+                        "print(server.server_port, flush=True)\n"
+                        "server.serve_forever()\n")});
+    if (!server.waitForReadyRead(kWaitMs))
+        return {};
+    return QString::fromLatin1(server.readLine().trimmed());
+}
+
 } // namespace
 
 class RuntimeProgramTest : public QObject
@@ -126,6 +150,7 @@ private Q_SLOTS:
     void windowsAndComponentsFollowGeneralSteps();
     void splashScreenComesBeforeTheMainWindow();
     void waitingStepsLeaveTheWindowResponsive();
+    void timerCyclesThatComeWhileOneWaitsAreSkipped();
 
 private:
     RuntimeProgram& start(const TProject& project);
@@ -733,25 +758,9 @@ void RuntimeProgramTest::splashScreenComesBeforeTheMainWindow()
 
 void RuntimeProgramTest::waitingStepsLeaveTheWindowResponsive()
 {
-    // A local web server that takes its time to answer.
     QProcess server;
-    server.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import http.server, time\n"
-                                 "class Slow(http.server.BaseHTTPRequestHandler):\n"
-                                 "    def do_GET(self):\n"
-                                 "        time.sleep(0.8)\n"
-                                 "        self.send_response(200)\n"
-                                 "        self.send_header('Content-Length', '5')\n"
-                                 "        self.end_headers()\n"
-                                 "        self.wfile.write(b'hello')\n"
-                                 "    def log_message(self, *args):\n"
-                                 "        pass\n"
-                                 "server = http.server.HTTPServer(('127.0.0.1', 0), Slow)\n"
-                                 "print(server.server_port, flush=True)\n"
-                                 "server.serve_forever()\n")});
-    QVERIFY(server.waitForReadyRead(kWaitMs));
-    const QString port = QString::fromLatin1(server.readLine().trimmed());
+    const QString port = startSlowServer(server);
+    QVERIFY(!port.isEmpty());
     const QString downloaded = m_dir.filePath(QStringLiteral("downloaded.txt"));
 
     TProject project = baseProject();
@@ -784,6 +793,33 @@ void RuntimeProgramTest::waitingStepsLeaveTheWindowResponsive()
     QFile file(downloaded);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("hello"));
+    server.kill();
+    server.waitForFinished();
+}
+
+void RuntimeProgramTest::timerCyclesThatComeWhileOneWaitsAreSkipped()
+{
+    QProcess server;
+    const QString port = startSlowServer(server);
+    QVERIFY(!port.isEmpty());
+    TProject project = baseProject();
+    project.UseTimer = true;
+    project.MilliSeconds = 10;
+    project.TimerItem.Actions.push_back(
+        makeStep(kActionDownloadFile, kEventTimerCycle,
+                 {QStringLiteral("http://127.0.0.1:%1/file").arg(port),
+                  m_dir.filePath(QStringLiteral("cycle.txt"))}));
+    RuntimeProgram& program = start(project);
+    QTest::qWait(2000);
+    program.stopTimer();
+    // Every 10 ms a cycle came, but each waited 0.8 s for its download: only the cycles that
+    // found none running ran, and none were kept waiting to run later.
+    QTest::qWait(1000);
+    const size_t cycles = trace().size();
+    QVERIFY2(cycles >= 2 && cycles <= 3, qPrintable(QString::number(cycles)));
+    QTest::qWait(1200);
+    QCOMPARE(trace().size(), cycles);
+    m_program.reset();
     server.kill();
     server.waitForFinished();
 }
