@@ -619,18 +619,22 @@ int TGetTextForm::pageHeight() const
 
 void TGetTextForm::applySize()
 {
-    // Only the open page counts for the page area's size; the others would hold it at the
-    // size of the tallest.
+    // The open page has its height; the others must not count, or they would hold the page
+    // area at the size of the tallest.
     for (int index = 0; index < m_pages->count(); ++index) {
-        const bool open = index == m_pages->currentIndex();
-        m_pages->widget(index)->setSizePolicy(open ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                              open ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        QWidget* each = m_pages->widget(index);
+        if (index == m_pages->currentIndex()) {
+            each->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            each->setFixedHeight(pageHeight());
+        } else {
+            each->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            each->setMinimumHeight(0);
+            each->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
-    QWidget* current = m_pages->currentWidget();
-    const int chrome = m_pages->sizeHint().height() - current->sizeHint().height();
-    m_pages->setFixedHeight(pageHeight() + chrome);
+    layout()->invalidate();
     layout()->activate();
-    setFixedSize(kWidth, layout()->sizeHint().height());
+    setFixedSize(kWidth, layout()->minimumSize().height());
 }
 
 void TGetTextForm::focusPage()
