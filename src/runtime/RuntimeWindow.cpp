@@ -1,6 +1,6 @@
 #include "runtime/RuntimeWindow.h"
 
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/ui/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetFactory.h"
 #include "model/GlobalValuesU.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "designer/ui/ItemWidgetMediaPlayer.h"
+#include "itemwidgets/ItemWidgetMediaPlayer.h"
 
-#include "designer/ui/ItemWidgetPlaceholder.h"
+#include "itemwidgets/ItemWidgetPlaceholder.h"
 
 #include <QHBoxLayout>
 #include <QSlider>

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetNavigator.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetPanel.h"
+#include "itemwidgets/ItemWidgetPanel.h"
 
 #include <QPainter>
 #include <QStyle>

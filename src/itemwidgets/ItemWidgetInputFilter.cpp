@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetInputFilter.h"
+#include "itemwidgets/ItemWidgetInputFilter.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetImageButton.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetPlaceholder.h"
+#include "itemwidgets/ItemWidgetPlaceholder.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetAlignLayout.h"
+#include "itemwidgets/ItemWidgetAlignLayout.h"
 
 #include <QWidget>
 

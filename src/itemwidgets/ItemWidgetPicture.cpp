@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetPicture.h"
+#include "itemwidgets/ItemWidgetPicture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 
 #include "designer/LoadPicture.h"
 

@@ -1,4 +1,4 @@
-#include "designer/ui/ItemWidgetTrackBar.h"
+#include "itemwidgets/ItemWidgetTrackBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
