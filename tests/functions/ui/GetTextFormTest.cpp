@@ -62,14 +62,14 @@ QStringList lineTexts(const QListWidget* list)
 QString shownValue(const Form& form)
 {
     switch (form.page()) {
-    case Form::kDirectPage:
+    case kSourceDirect:
         return form.textField()->text();
-    case Form::kComponentPage:
+    case kSourceComponent:
         return selectedReference(form.componentList());
-    case Form::kFilePage:
+    case kSourceFile:
         return form.fileDirect()->isChecked() ? form.fileNameField()->text()
                                               : selectedReference(form.fileComponentList());
-    case Form::kInternetPage:
+    case kSourceInternet:
         return form.urlDirect()->isChecked() ? form.urlField()->text()
                                              : selectedReference(form.urlComponentList());
     default:
@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         Form form(m_project);
         form.prepare({QStringLiteral("Set The Message To Display"), QStringLiteral("Message"),
-                      Form::kText, false});
+                      kValueText, false});
         QCOMPARE(form.windowTitle(), QStringLiteral("Set The Message To Display"));
         QCOMPARE(form.valueLabel()->text(), QStringLiteral("Message:"));
         QCOMPARE(form.heading()->text(), QStringLiteral("Choose a Place To Get The Message From:"));
@@ -174,11 +174,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("text") << int(Form::kText) << QString();
-        QTest::newRow("long text") << int(Form::kLongText) << QString();
-        QTest::newRow("file name") << int(Form::kFileName) << QString();
-        QTest::newRow("number") << int(Form::kNumber) << QStringLiteral("0");
-        QTest::newRow("date") << int(Form::kDate) << ItemCatalogue::shortDate(QDate::currentDate());
+        QTest::newRow("text") << int(kValueText) << QString();
+        QTest::newRow("long text") << int(kValueLongText) << QString();
+        QTest::newRow("file name") << int(kValueFileName) << QString();
+        QTest::newRow("number") << int(kValueNumber) << QStringLiteral("0");
+        QTest::newRow("date") << int(kValueDate) << ItemCatalogue::shortDate(QDate::currentDate());
     }
 
     void firstOpeningShowsTheDirectPageEmpty()
@@ -194,7 +194,7 @@ private Q_SLOTS:
         form.loadSlot(step, 1);
         form.prepare(request(kind));
         form.loadSlot(fresh, 1);
-        QCOMPARE(form.page(), int(Form::kDirectPage));
+        QCOMPARE(form.page(), int(kSourceDirect));
         QVERIFY(form.textField()->text().isEmpty());
         QVERIFY(form.textBox()->toPlainText().isEmpty());
 
@@ -207,11 +207,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("editor");
-        QTest::newRow("text") << int(Form::kText) << QStringLiteral("QLineEdit");
-        QTest::newRow("long text") << int(Form::kLongText) << QStringLiteral("QPlainTextEdit");
-        QTest::newRow("file name") << int(Form::kFileName) << QStringLiteral("QWidget");
-        QTest::newRow("number") << int(Form::kNumber) << QStringLiteral("QSpinBox");
-        QTest::newRow("date") << int(Form::kDate) << QStringLiteral("QDateEdit");
+        QTest::newRow("text") << int(kValueText) << QStringLiteral("QLineEdit");
+        QTest::newRow("long text") << int(kValueLongText) << QStringLiteral("QPlainTextEdit");
+        QTest::newRow("file name") << int(kValueFileName) << QStringLiteral("QWidget");
+        QTest::newRow("number") << int(kValueNumber) << QStringLiteral("QSpinBox");
+        QTest::newRow("date") << int(kValueDate) << QStringLiteral("QDateEdit");
     }
 
     void editorOfTheValueKindIsTheOnlyOneShown()
@@ -228,8 +228,8 @@ private Q_SLOTS:
         for (int each = 0; each < editors.size(); ++each)
             QCOMPARE(editors.at(each)->isVisible(), each == kind);
         QCOMPARE(QString::fromLatin1(editors.at(kind)->metaObject()->className()), editor);
-        QCOMPARE(form.placeholderButton()->isVisible(), kind == Form::kFileName);
-        QCOMPARE(form.browseButton()->isVisible(), kind == Form::kFileName);
+        QCOMPARE(form.placeholderButton()->isVisible(), kind == kValueFileName);
+        QCOMPARE(form.browseButton()->isVisible(), kind == kValueFileName);
     }
 
     void freshDialogFlags_data()
@@ -237,9 +237,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("fromBeginning");
         QTest::addColumn<int>("toEnd");
-        QTest::newRow("file") << int(Form::kFilePage) << 0 << 0;
-        QTest::newRow("internet file") << int(Form::kInternetPage) << 0 << 0;
-        QTest::newRow("registry") << int(Form::kRegistryPage) << 1 << 1;
+        QTest::newRow("file") << int(kSourceFile) << 0 << 0;
+        QTest::newRow("internet file") << int(kSourceInternet) << 0 << 0;
+        QTest::newRow("registry") << int(kSourceRegistry) << 1 << 1;
     }
 
     void freshDialogFlags()
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QFETCH(int, toEnd);
         Form form(m_project);
         TKivoAction step;
-        form.prepare(request(Form::kFileName));
+        form.prepare(request(kValueFileName));
         form.loadSlot(step, 1);
         form.setPage(page);
         form.storeSlot(step, 1);
@@ -265,9 +265,9 @@ private Q_SLOTS:
     {
         Form form(m_project);
         TKivoAction first;
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         form.loadSlot(first, 1);
-        form.setPage(Form::kFilePage);
+        form.setPage(kSourceFile);
         form.fileOptions()->subText()->setChecked(true);
         form.fileOptions()->fromBeginning()->setChecked(false);
         form.fileOptions()->addAfter()->setChecked(true);
@@ -275,10 +275,10 @@ private Q_SLOTS:
 
         // A slot typed in directly leaves the file page as the last opening left it.
         TKivoAction second;
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         form.loadSlot(second, 2);
-        QCOMPARE(form.page(), int(Form::kDirectPage));
-        form.setPage(Form::kFilePage);
+        QCOMPARE(form.page(), int(kSourceDirect));
+        form.setPage(kSourceFile);
         form.storeSlot(second, 2);
         for (int flag : {6, 8, 10, 12, 14})
             QCOMPARE(second.ParamsI.value(QStringLiteral("Param%1b").arg(flag)),
@@ -286,10 +286,10 @@ private Q_SLOTS:
 
         // Loading a file slot sets every box from its flags.
         TKivoAction stored;
-        stored.ParamsI.insert(QStringLiteral("Param2"), Form::kFilePage);
+        stored.ParamsI.insert(QStringLiteral("Param2"), kSourceFile);
         for (int flag : {6, 8, 10, 12, 14})
             stored.ParamsI.insert(QStringLiteral("Param%1").arg(flag), 1);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         form.loadSlot(stored, 1);
         QVERIFY(!form.fileOptions()->subText()->isChecked());
         QVERIFY(!form.fileOptions()->fromBeginning()->isChecked());
@@ -299,9 +299,9 @@ private Q_SLOTS:
     void slotTwoWritesOnlySeriesB_data()
     {
         QTest::addColumn<int>("page");
-        QTest::newRow("typed in") << int(Form::kDirectPage);
-        QTest::newRow("from a file") << int(Form::kFilePage);
-        QTest::newRow("from the registry") << int(Form::kRegistryPage);
+        QTest::newRow("typed in") << int(kSourceDirect);
+        QTest::newRow("from a file") << int(kSourceFile);
+        QTest::newRow("from the registry") << int(kSourceRegistry);
     }
 
     void slotTwoWritesOnlySeriesB()
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const TKivoAction before = step;
 
         Form form(m_project);
-        form.prepare(request(Form::kFileName));
+        form.prepare(request(kValueFileName));
         form.loadSlot(step, 2);
         form.fileField()->setText(QStringLiteral("/home/anna/new.txt"));
         form.fileNameField()->setText(QStringLiteral("/home/anna/list.txt"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         form.storeSlot(step, 2);
 
         QCOMPARE(step.ParamsI.value(QStringLiteral("Param2b")), page);
-        if (page == Form::kDirectPage)
+        if (page == kSourceDirect)
             QCOMPARE(step.ParamsS.value(QStringLiteral("Param1b")),
                      QStringLiteral("/home/anna/new.txt"));
         const QRegularExpression seriesB(kSlotKeyPattern);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, shown);
         Form form(m_project);
-        form.prepare(request(Form::kNumber));
+        form.prepare(request(kValueNumber));
         form.numberEditor()->setValue(5);
         TKivoAction step;
         step.ParamsS.insert(QStringLiteral("Param1"), stored);
@@ -368,13 +368,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("text") << int(Form::kText) << QStringLiteral("Hello, world");
+        QTest::newRow("text") << int(kValueText) << QStringLiteral("Hello, world");
         QTest::newRow("long text keeps CR LF")
-            << int(Form::kLongText) << QStringLiteral("first\r\nsecond\r\n\r\nlast");
+            << int(kValueLongText) << QStringLiteral("first\r\nsecond\r\n\r\nlast");
         QTest::newRow("file name with placeholder")
-            << int(Form::kFileName) << QStringLiteral("[Desktop]\\notes.txt");
-        QTest::newRow("number") << int(Form::kNumber) << QStringLiteral("-12");
-        QTest::newRow("date") << int(Form::kDate) << ItemCatalogue::shortDate(QDate(2020, 3, 4));
+            << int(kValueFileName) << QStringLiteral("[Desktop]\\notes.txt");
+        QTest::newRow("number") << int(kValueNumber) << QStringLiteral("-12");
+        QTest::newRow("date") << int(kValueDate) << ItemCatalogue::shortDate(QDate(2020, 3, 4));
     }
 
     void directValuesKeepTheirStoredForm()
@@ -389,7 +389,7 @@ private Q_SLOTS:
         TKivoAction again;
         form.storeSlot(again, 1);
         QCOMPARE(again.ParamsS.value(QStringLiteral("Param1")), stored);
-        if (kind == Form::kLongText)
+        if (kind == kValueLongText)
             QCOMPARE(form.textBox()->toPlainText(), QStringLiteral("first\nsecond\n\nlast"));
     }
 
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QString, shown);
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         TKivoAction step;
         step.ParamsI.insert(QStringLiteral("Param2"), source);
         step.ParamsI.insert(QStringLiteral("Param16"), sixteen);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         form.loadSlot(step, 1);
         QCOMPARE(form.page(), page);
         QCOMPARE(shownValue(form), shown);
-        if (page == Form::kRegistryPage)
+        if (page == kSourceRegistry)
             QVERIFY(form.registry()->tree()->selectedItems().isEmpty());
 
         // Storing what is shown gives a slot the runtime understands.
@@ -463,8 +463,8 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, location);
         Form form(m_project);
-        form.prepare(request(Form::kText));
-        form.setPage(Form::kRegistryPage);
+        form.prepare(request(kValueText));
+        form.setPage(kSourceRegistry);
         QTreeWidget* tree = form.registry()->tree();
         QTreeWidgetItem* shop = expandTo(tree, {"HKEY_CURRENT_USER", "Software", "Acme", "Shop"});
         QVERIFY(shop);
@@ -480,13 +480,13 @@ private Q_SLOTS:
         TKivoAction step;
         form.storeSlot(step, 3);
         QCOMPARE(step.ParamsS.value(QStringLiteral("Param3c")), location);
-        QCOMPARE(step.ParamsI.value(QStringLiteral("Param2c")), int(Form::kRegistryPage));
+        QCOMPARE(step.ParamsI.value(QStringLiteral("Param2c")), int(kSourceRegistry));
 
         // Opening the slot again shows the same place in the tree.
         Form again(m_project);
-        again.prepare(request(Form::kText));
+        again.prepare(request(kValueText));
         again.loadSlot(step, 3);
-        QCOMPARE(again.page(), int(Form::kRegistryPage));
+        QCOMPARE(again.page(), int(kSourceRegistry));
         QCOMPARE(again.registry()->location(), location);
         QCOMPARE(RegistryBrowser::keyPathOf(again.registry()->tree()->currentItem()),
                  QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme\\Shop"));
@@ -495,7 +495,7 @@ private Q_SLOTS:
     void registryTreeReadsKeysWhenExpanded()
     {
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         QTreeWidget* tree = form.registry()->tree();
         QCOMPARE(tree->topLevelItemCount(), 7);
         QTreeWidgetItem* user = tree->topLevelItem(1);
@@ -521,7 +521,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         UserStore::setDefaultPath(folder);
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         UserStore::setDefaultPath(storeFile());
 
         QTreeWidgetItem* user = form.registry()->tree()->topLevelItem(1);
@@ -542,24 +542,24 @@ private Q_SLOTS:
             "Text List: MainWindow.List1",       "Radio Button Group: MainWindow.Radio1",
             "Web Browser: MainWindow.Web1",      "Date Selector: MainWindow.Cal1",
             "Number Selector: MainWindow.Num1",  "The Program's Title"};
-        QTest::newRow("text") << true << int(Form::kText) << text;
-        QTest::newRow("long text") << true << int(Form::kLongText) << text;
-        QTest::newRow("file name") << true << int(Form::kFileName) << text;
-        QTest::newRow("number") << true << int(Form::kNumber)
+        QTest::newRow("text") << true << int(kValueText) << text;
+        QTest::newRow("long text") << true << int(kValueLongText) << text;
+        QTest::newRow("file name") << true << int(kValueFileName) << text;
+        QTest::newRow("number") << true << int(kValueNumber)
                                 << QStringList{"Number Field: MainWindow.Num1",
                                                "Text List: MainWindow.List1",
                                                "Radio Button Group: MainWindow.Radio1",
                                                "Track Bar: MainWindow.Track1",
                                                "DB Grid(Selected Index): MainWindow.Grid1"};
-        QTest::newRow("date") << true << int(Form::kDate)
+        QTest::newRow("date") << true << int(kValueDate)
                               << QStringList{"Calendar: MainWindow.Cal1",
                                              "Date Selector: MainWindow.Date1"};
         QTest::newRow("no items, text")
-            << false << int(Form::kText) << QStringList{"The Program's Title"};
+            << false << int(kValueText) << QStringList{"The Program's Title"};
         QTest::newRow("no items, file name")
-            << false << int(Form::kFileName) << QStringList{"The Program's Title"};
-        QTest::newRow("no items, number") << false << int(Form::kNumber) << QStringList{};
-        QTest::newRow("no items, date") << false << int(Form::kDate) << QStringList{};
+            << false << int(kValueFileName) << QStringList{"The Program's Title"};
+        QTest::newRow("no items, number") << false << int(kValueNumber) << QStringList{};
+        QTest::newRow("no items, date") << false << int(kValueDate) << QStringList{};
     }
 
     void componentListsFollowTheValueKind()
@@ -576,7 +576,7 @@ private Q_SLOTS:
 
         // The first line is chosen until the user picks another.
         TKivoAction step;
-        form.setPage(Form::kComponentPage);
+        form.setPage(kSourceComponent);
         form.storeSlot(step, 1);
         QString first;
         if (!lines.isEmpty())
@@ -590,9 +590,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("key");
-        QTest::newRow("component page") << int(Form::kComponentPage) << "Param1";
-        QTest::newRow("file name from an item") << int(Form::kFilePage) << "Param3";
-        QTest::newRow("URL from an item") << int(Form::kInternetPage) << "Param3";
+        QTest::newRow("component page") << int(kSourceComponent) << "Param1";
+        QTest::newRow("file name from an item") << int(kSourceFile) << "Param3";
+        QTest::newRow("URL from an item") << int(kSourceInternet) << "Param3";
     }
 
     void componentSourcesKeepTheirItem()
@@ -604,20 +604,20 @@ private Q_SLOTS:
         step.ParamsI.insert(QStringLiteral("Param16"), 1);
         step.ParamsS.insert(key, QStringLiteral("Window2.Edit2"));
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         form.loadSlot(step, 1);
         QCOMPARE(shownValue(form), QStringLiteral("Window2.Edit2"));
         TKivoAction stored;
         form.storeSlot(stored, 1);
         QCOMPARE(stored.ParamsS.value(key), QStringLiteral("Window2.Edit2"));
-        if (page != Form::kComponentPage)
+        if (page != kSourceComponent)
             QCOMPARE(stored.ParamsI.value(QStringLiteral("Param16")), 1);
     }
 
     void subTextBoxesEnableTheirFields()
     {
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         SubTextOptions* options = form.fileOptions();
         QVERIFY(!options->startGroup()->isEnabled());
         QVERIFY(!options->stopGroup()->isEnabled());
@@ -643,8 +643,8 @@ private Q_SLOTS:
     void subTextTextsAreStored()
     {
         Form form(m_project);
-        form.prepare(request(Form::kText));
-        form.setPage(Form::kInternetPage);
+        form.prepare(request(kValueText));
+        form.setPage(kSourceInternet);
         form.urlField()->setText(QStringLiteral("http://127.0.0.1/price.txt"));
         SubTextOptions* options = form.urlOptions();
         options->subText()->setChecked(true);
@@ -670,10 +670,10 @@ private Q_SLOTS:
     {
         // Slot 1 of a general step saved with the window index -1 in Param10.
         TKivoAction step;
-        step.ParamsI.insert(QStringLiteral("Param2"), Form::kFilePage);
+        step.ParamsI.insert(QStringLiteral("Param2"), kSourceFile);
         QCOMPARE(step.ParamsI.value(QStringLiteral("Param10")), -1);
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         form.loadSlot(step, 1);
         QVERIFY(form.fileOptions()->toEnd()->isChecked());
     }
@@ -681,7 +681,7 @@ private Q_SLOTS:
     void placeholderMenuPutsAFolderIntoTheField()
     {
         Form form(m_project);
-        form.prepare(request(Form::kFileName));
+        form.prepare(request(kValueFileName));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QMenu* menu = form.placeholderButton()->menu();
@@ -715,7 +715,7 @@ private Q_SLOTS:
         QFETCH(bool, filePage);
         QFETCH(QString, filter);
         Form form(m_project);
-        form.prepare(request(Form::kFileName));
+        form.prepare(request(kValueFileName));
         QStringList asked;
         QString answer = QStringLiteral("/home/anna/chosen.txt");
         form.chooseFile = [&](const QString& used) {
@@ -724,7 +724,7 @@ private Q_SLOTS:
         };
         QPushButton* button = filePage ? form.fileBrowseButton() : form.browseButton();
         QLineEdit* field = filePage ? form.fileNameField() : form.fileField();
-        form.setPage(filePage ? Form::kFilePage : Form::kDirectPage);
+        form.setPage(filePage ? kSourceFile : kSourceDirect);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -742,13 +742,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hint");
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("height");
-        QTest::newRow("text typed in") << int(Form::kText) << false << 0 << 90;
-        QTest::newRow("long text typed in") << int(Form::kLongText) << false << 0 << 238;
-        QTest::newRow("picture location") << int(Form::kFileName) << true << 0 << 130;
-        QTest::newRow("component") << int(Form::kText) << false << 1 << 90;
-        QTest::newRow("file") << int(Form::kText) << false << 2 << 414;
-        QTest::newRow("internet file") << int(Form::kLongText) << false << 3 << 414;
-        QTest::newRow("registry") << int(Form::kNumber) << false << 4 << 558;
+        QTest::newRow("text typed in") << int(kValueText) << false << 0 << 90;
+        QTest::newRow("long text typed in") << int(kValueLongText) << false << 0 << 238;
+        QTest::newRow("picture location") << int(kValueFileName) << true << 0 << 130;
+        QTest::newRow("component") << int(kValueText) << false << 1 << 90;
+        QTest::newRow("file") << int(kValueText) << false << 2 << 414;
+        QTest::newRow("internet file") << int(kValueLongText) << false << 3 << 414;
+        QTest::newRow("registry") << int(kValueNumber) << false << 4 << 558;
     }
 
     void pagesTakeTheirSizes()
@@ -761,7 +761,7 @@ private Q_SLOTS:
         form.prepare({QStringLiteral("Set The Location Of The Picture To Load"),
                       QStringLiteral("Location"), kind, hint});
         // Another page first: changing the page applies the sizes.
-        form.setPage(page == Form::kRegistryPage ? Form::kDirectPage : Form::kRegistryPage);
+        form.setPage(page == kSourceRegistry ? kSourceDirect : kSourceRegistry);
         form.setPage(page);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -769,7 +769,7 @@ private Q_SLOTS:
         QCOMPARE(form.pages()->currentWidget()->height(), height);
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QCOMPARE(form.width(), int(Form::kWidth));
-        QCOMPARE(form.pictureHint()->isVisible(), hint && page == Form::kDirectPage);
+        QCOMPARE(form.pictureHint()->isVisible(), hint && page == kSourceDirect);
         const int gap = form.buttons()->geometry().top() - form.pages()->geometry().bottom() - 1;
         QVERIFY2(gap >= Form::kButtonGap, qPrintable(QString::number(gap)));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -798,7 +798,7 @@ private Q_SLOTS:
                 form.buttons()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                 Qt::LeftButton);
         });
-        const bool stored = form.editSlot(request(Form::kText), step, 1);
+        const bool stored = form.editSlot(request(kValueText), step, 1);
         QVERIFY(focused);
         QCOMPARE(stored, ok);
         QCOMPARE(step.ParamsS.value(QStringLiteral("Param1")),
@@ -810,11 +810,11 @@ private Q_SLOTS:
         const QString fresh = m_dir.filePath(QStringLiteral("new/folder/registry.ini"));
         UserStore::setDefaultPath(fresh);
         Form form(m_project);
-        form.prepare(request(Form::kText));
+        form.prepare(request(kValueText));
         UserStore::setDefaultPath(storeFile());
         QStringList opened;
         form.openStoreFile = [&](const QString& file) { opened.append(file); };
-        form.setPage(Form::kRegistryPage);
+        form.setPage(kSourceRegistry);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.editRegistryButton()->text(), QStringLiteral("Edit The Registry"));
