@@ -1,7 +1,7 @@
 #include "functions/ui/GetTextForm.h"
 
 #include "designer/ItemCatalogue.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "functions/ui/RegistryBrowser.h"
 #include "functions/ui/SubTextOptions.h"
 #include "functions/ui/ValueSlotKeys.h"
