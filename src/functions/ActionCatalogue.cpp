@@ -687,6 +687,31 @@ const QStringList& dbmsNames()
     return names;
 }
 
+std::vector<TRequirement> requirementsOf(const ActionInfo& action)
+{
+    std::vector<TRequirement> result;
+    for (const TPlainParam& param : action.plainParams)
+        if (param.required)
+            result.push_back({0, param.key, param.requiredMessage});
+    for (const TValueSlotInfo& slot : action.valueSlots)
+        if (slot.required)
+            result.push_back({slot.slot, QString(), slot.requiredMessage});
+    return result;
+}
+
+QString firstMissingRequirement(const ActionInfo& action,
+                                const std::function<bool(int slot)>& slotSet,
+                                const std::function<bool(const QString& key)>& plainSet)
+{
+    for (const TRequirement& requirement : requirementsOf(action)) {
+        const bool met =
+            requirement.slot > 0 ? slotSet(requirement.slot) : plainSet(requirement.key);
+        if (!met)
+            return requirement.message;
+    }
+    return QString();
+}
+
 bool writesTargetKeys(int actionId)
 {
     const ActionInfo* info = findAction(actionId);
