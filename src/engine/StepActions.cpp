@@ -200,6 +200,8 @@ void renameFile(GivenValues& given)
     const QString to = given.path(2);
     requireExistingFile(from);
     requireFolderOf(to);
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return;
     if (QFileInfo::exists(to) &&
         QFileInfo(to).canonicalFilePath() != QFileInfo(from).canonicalFilePath())
         throw StepError(QStringLiteral("The file %1 already exists.").arg(nativePath(to)));

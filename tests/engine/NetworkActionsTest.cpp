@@ -30,6 +30,8 @@ protected:
         host.addItem("MainWindow", "Name", {"Ann", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Picture", {"", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Chosen", {path("chosen.txt"), std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Sender",
+                     {QString::fromUtf8("Änne Müller <ann@example.org>"), std::nullopt, {}, {}});
     }
 
     QString path(const QString& name) const { return folder.filePath(name); }
@@ -80,7 +82,7 @@ protected:
     {
         TKivoAction action = step(kActionEmailData);
         setDirect(action, 1, "friend@example.org");
-        setFromComponent(action, 2, "MainWindow.Name");
+        setFromComponent(action, 2, "MainWindow.Sender");
         setDirect(action, 3, QString::fromUtf8("Grüße from [[MainWindow.Name]]"));
         setDirect(action, 4, "127.0.0.1");
         setDirect(action, 5, SmtpTestServer::kUser);
@@ -102,7 +104,6 @@ protected:
 TEST_F(MailSteps, SendsWithLoginBodyReferencesAndAnAttachment)
 {
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    host.items["MainWindow.Name"].text = "ann@example.org";
     write("report.csv", "a;b\r\n1;2\r\n");
     write("chosen.txt", "picked by the user");
     const EventResult result = run({mail(QString::fromUtf8(SmtpTestServer::kPassword))});
@@ -113,9 +114,11 @@ TEST_F(MailSteps, SendsWithLoginBodyReferencesAndAnAttachment)
     const QJsonObject sent = mails.first();
     EXPECT_EQ(sent["login"].toString(), SmtpTestServer::kUser);
     EXPECT_EQ(sent["mail_from"].toString(), "ann@example.org");
+    EXPECT_EQ(sent["from_name"].toString(), QString::fromUtf8("Änne Müller"));
+    EXPECT_EQ(sent["from_address"].toString(), "ann@example.org");
     EXPECT_EQ(sent["rcpt_tos"].toArray().first().toString(), "friend@example.org");
-    EXPECT_EQ(sent["subject"].toString(), QString::fromUtf8("Grüße from ann@example.org"));
-    EXPECT_EQ(sent["body"].toString().replace("\r\n", "\n"), "Hello,\nthis is ann@example.org.\n");
+    EXPECT_EQ(sent["subject"].toString(), QString::fromUtf8("Grüße from Ann"));
+    EXPECT_EQ(sent["body"].toString().replace("\r\n", "\n"), "Hello,\nthis is Ann.\n");
     const QString raw = sent["raw"].toString();
     EXPECT_TRUE(raw.contains("filename=\"report.csv\"")) << raw.toStdString();
     EXPECT_TRUE(raw.contains(QByteArray("a;b\r\n1;2\r\n").toBase64())) << raw.toStdString();
