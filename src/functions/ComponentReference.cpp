@@ -2,6 +2,8 @@
 
 #include "model/GlobalValuesU.h"
 
+#include <algorithm>
+
 namespace kivo {
 
 QString componentReference(const QString& windowName, const QString& itemName)
@@ -32,6 +34,23 @@ std::vector<TComponentRef> itemsOfKinds(const TProject& project, const std::vect
                 result.push_back(
                     {static_cast<int>(w), static_cast<int>(i), kind, window.Name, item.Name});
             }
+        }
+    }
+    return result;
+}
+
+std::vector<TComponentRef> itemsInProjectOrder(const TProject& project,
+                                               const std::vector<int>& kinds)
+{
+    std::vector<TComponentRef> result;
+    for (size_t w = 0; w < project.ArrWindows.size(); ++w) {
+        const TWindow& window = project.ArrWindows[w];
+        for (size_t i = 0; i < window.ArrItems.size(); ++i) {
+            const TItem& item = window.ArrItems[i];
+            if (std::find(kinds.begin(), kinds.end(), item.ItemType) == kinds.end())
+                continue;
+            result.push_back(
+                {static_cast<int>(w), static_cast<int>(i), item.ItemType, window.Name, item.Name});
         }
     }
     return result;

@@ -29,6 +29,11 @@ struct TComponentRef
 // items in window order: the order of every component list of the builder.
 std::vector<TComponentRef> itemsOfKinds(const TProject& project, const std::vector<int>& kinds);
 
+// The items of the given kinds in project order: windows in project order, items in window
+// order, whatever their kind.
+std::vector<TComponentRef> itemsInProjectOrder(const TProject& project,
+                                               const std::vector<int>& kinds);
+
 // The index of the item with that name in window `windowIndex`, -1 when the window or the
 // item does not exist.
 int findItemIndex(const TProject& project, int windowIndex, const QString& itemName);
