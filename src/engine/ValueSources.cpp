@@ -88,7 +88,11 @@ ValueResolver::ValueResolver(StepContext& context) : m_context(context) {}
 
 QString ValueResolver::resolve(const TKivoAction& action, int slot, SlotUse use)
 {
-    const TValueSlot source = readSlot(action, slot);
+    return resolve(readSlot(action, slot), use);
+}
+
+QString ValueResolver::resolve(const TValueSlot& source, SlotUse use)
+{
     QString value = rawValue(source, use);
     if (source.source >= kSourceFile)
         value = applySubText(value, source);
