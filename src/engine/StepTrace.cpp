@@ -49,12 +49,15 @@ QByteArray StepTrace::line(int eventId, const QString& window, const QString& it
 void StepTrace::append(int eventId, const QString& window, const QString& item,
                        const StepResult& step)
 {
-    if (!isOn())
+    if (!isOn() || m_unwritable)
         return;
     if (!m_file.isOpen()) {
         m_file.setFileName(m_path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            return; // a trace that cannot be written must not stop the program
+        // A trace that cannot be written must not stop the program, nor be retried every step.
+        m_unwritable =
+            !m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        if (m_unwritable)
+            return;
     }
     m_file.write(line(eventId, window, item, step));
 }

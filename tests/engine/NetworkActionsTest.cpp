@@ -216,6 +216,8 @@ TEST_F(NetworkSteps, DownloadsAFileFollowingRedirects)
 struct DownloadFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const DownloadFailure& c, std::ostream* out) { *out << c.name; }
     const char* page; // nullptr: a port where nothing listens
     qint64 limit;
     QString reasonStart;

@@ -107,6 +107,8 @@ TEST_F(Runner, TheNextEventRunsAfterAFailure)
 struct BadStep
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const BadStep& c, std::ostream* out) { *out << c.name; }
     std::function<TKivoAction()> make;
     QString reason;
 };

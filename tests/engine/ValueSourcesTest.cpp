@@ -20,6 +20,8 @@ namespace {
 struct SubTextCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SubTextCase& c, std::ostream* out) { *out << c.name; }
     QString text;
     std::function<void(TValueSlot&)> set;
     QString expected;
@@ -109,6 +111,8 @@ TEST(TextFiles, ReadAsUtf8OrWindows1252)
 struct ReferenceCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
     QString text;
     QString expected;
 };
@@ -205,6 +209,8 @@ protected:
 struct SourceCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
     // Fills slot 2 of a step; the folder is the test's own.
     std::function<void(TKivoAction&, const QString& folder)> set;
     SlotUse use;
@@ -325,6 +331,8 @@ TEST_F(Resolver, FileNamesTakeBackslashesAndPlaceholders)
 struct SourceFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SourceFailure& c, std::ostream* out) { *out << c.name; }
     std::function<void(TKivoAction&, const QString& folder)> set;
     SlotUse use;
     QString reason;
