@@ -571,10 +571,15 @@ HostResult RuntimeProgram::resizeWindow(const QString& window, int width, int he
         const QSize frame = shown->frameGeometry().size() - shown->size();
         const QSize inside(std::max(width - frame.width(), 1),
                            std::max(height - frame.height(), 1));
+        const QSize before = shown->size();
         if (shown->isFixedSize())
             shown->setFixedSize(inside);
         else
             shown->resize(inside);
+        // The program's "resized" event follows its main window's size, whoever changed it;
+        // it runs after the step's own event.
+        if (shown == mainWindow() && shown->size() != before)
+            raise(QString(), &m_project.ProgramItem, kEventProgramResize);
         return HostResult::done();
     });
 }

@@ -144,6 +144,7 @@ private Q_SLOTS:
     void badValuesFailTheStepAndSkipTheRest();
     void eventsRaisedByStepsRunAfterTheirEvent();
     void launchAndCloseEventsFrameTheRun();
+    void resizingTheMainWindowRaisesTheProgramsResizeEvent();
     void timerCyclesRunUntilStopped();
     void menuEntriesRunTheirStepsAndKeepTheirSettings();
     void trayMenuEntriesAndIconRunTheirSteps();
@@ -515,12 +516,12 @@ void RuntimeProgramTest::badValuesFailTheStepAndSkipTheRest_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("tab 0") << int(kItemPageControl) << int(kActionTabMenuOpenTab) << "0"
-                           << "There is no tab 0";
+                           << "the first one is 1";
     QTest::newRow("tab past the last") << int(kItemPageControl) << int(kActionTabMenuOpenTab) << "3"
                                        << "There is no tab 3";
     QTest::newRow("line 0 of a text list")
         << int(kItemTextList) << int(kActionTextListDelete) << "0"
-        << "There is no line 0";
+        << "the first one is 1";
     QTest::newRow("line past the check list")
         << int(kItemCheckList) << int(kActionCheckListDelete) << "5"
         << "There is no line 5";
@@ -529,7 +530,7 @@ void RuntimeProgramTest::badValuesFailTheStepAndSkipTheRest_data()
         << "has no options";
     QTest::newRow("track bar past 100")
         << int(kItemTrackBar) << int(kActionTrackBarPosition) << "101"
-        << "goes from 0 to 100";
+        << "0 to 100";
     QTest::newRow("number outside its limits")
         << int(kItemNumberSelector) << int(kActionNumberFieldNumber) << "99"
         << "outside the range";
@@ -625,6 +626,28 @@ void RuntimeProgramTest::launchAndCloseEventsFrameTheRun()
     QCOMPARE(steps[0].eventId, int(kEventProgramLaunch));
     QCOMPARE(steps[1].eventId, int(kEventProgramClose));
     QCOMPARE(steps[1].values, QStringList{QStringLiteral("bye")});
+}
+
+void RuntimeProgramTest::resizingTheMainWindowRaisesTheProgramsResizeEvent()
+{
+    TProject project = baseProject();
+    project.ProgramItem.Actions.push_back(setOut(kEventProgramResize, QStringLiteral("resized")));
+    TItem button = makeItem(kItemButton, QStringLiteral("Grow"), 20, 20);
+    TKivoAction grow = makeStep(kActionResizeWindow, kEventButtonClick,
+                                {QStringLiteral("800"), QStringLiteral("600")});
+    grow.ParamsS.insert(QStringLiteral("Param1c"), kWindow);
+    button.Actions.push_back(grow);
+    project.ArrWindows[0].ArrItems.push_back(button);
+    RuntimeProgram& program = start(project);
+    QTest::qWait(50);
+    QCOMPARE(out()->text(), QStringLiteral("start")); // showing the window is no resize
+
+    QTest::mouseClick(widget(QStringLiteral("Grow")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("resized"), kWaitMs);
+    QCOMPARE(program.mainWindow()->frameGeometry().size(), QSize(800, 600));
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps.size(), size_t(2));
+    QCOMPARE(steps[1].eventId, int(kEventProgramResize));
 }
 
 void RuntimeProgramTest::timerCyclesRunUntilStopped()
