@@ -148,6 +148,7 @@ private Q_SLOTS:
     void timerCyclesRunUntilStopped();
     void menuEntriesRunTheirStepsAndKeepTheirSettings();
     void trayMenuEntriesAndIconRunTheirSteps();
+    void minimisingToTheTrayHidesTheWindowsUntilRestored();
     void windowsAndComponentsFollowGeneralSteps();
     void splashScreenComesBeforeTheMainWindow();
     void waitingStepsLeaveTheWindowResponsive();
@@ -734,6 +735,28 @@ void RuntimeProgramTest::trayMenuEntriesAndIconRunTheirSteps()
     Q_EMIT program.trayIcon()->activated(QSystemTrayIcon::Trigger);
     QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("icon"), kWaitMs);
     QCOMPARE(trace().back().eventId, int(kEventTrayIconClick));
+}
+
+void RuntimeProgramTest::minimisingToTheTrayHidesTheWindowsUntilRestored()
+{
+    TProject project = baseProject();
+    TItem hide = makeItem(kItemButton, QStringLiteral("ToTray"), 20, 20);
+    hide.Actions.push_back(makeStep(kActionMinimizeToTray, kEventButtonClick));
+    project.ArrWindows[0].ArrItems.push_back(hide);
+    TItem restore = makeItem(kItemTrayMenuEntry, QStringLiteral("Restore"), 0, 0, 0, 0);
+    restore.Caption = QStringLiteral("Restore");
+    restore.Actions.push_back(makeStep(kActionRestoreFromTray, kEventTrayMenuClick));
+    project.ArrWindows[0].ArrItems.push_back(restore);
+    project.UseTray = true;
+    RuntimeProgram& program = start(project);
+
+    QTest::mouseClick(widget(QStringLiteral("ToTray")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.mainWindow()->isVisible(), kWaitMs);
+    QVERIFY(program.trayIcon());
+    QVERIFY(program.trayIcon()->isVisible());
+    program.trayIcon()->contextMenu()->actions().front()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(program.mainWindow()->isVisible(), kWaitMs);
+    QCOMPARE(trace().size(), size_t(2));
 }
 
 void RuntimeProgramTest::windowsAndComponentsFollowGeneralSteps()
