@@ -94,18 +94,6 @@ RegistryValue describe(const QString& name, const QVariant& value)
     return described;
 }
 
-QString rawText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QStringList:
-        return value.toStringList().join(QStringLiteral(", "));
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray());
-    default:
-        return value.toString();
-    }
-}
-
 } // namespace
 
 // --- RegistryLocation ---------------------------------------------------------------------
@@ -271,16 +259,37 @@ QList<RegistryValue> RegistryView::values(const QString& keyPath) const
 {
     if (!keyExists(keyPath))
         return {};
-    QList<RegistryValue> listed{{QString(), QString::fromLatin1(kDefaultName),
-                                 QString::fromLatin1(kValueNotSet), QStringLiteral("String")}};
+    RegistryValue unnamed{QString(), QString::fromLatin1(kDefaultName),
+                          QString::fromLatin1(kValueNotSet), QStringLiteral("String")};
+    QList<RegistryValue> listed;
     QString group;
     if (const Store* store = storeOf(keyPath, &group)) {
+        // A key's unnamed value is the entry named like the key in its parent's group; the
+        // same entries of this key belong to its sub-keys.
+        const qsizetype cut = group.lastIndexOf(QLatin1Char('/'));
+        const QString parent = cut < 0 ? QString() : group.left(cut);
+        const QString name = group.mid(cut + 1);
+        if (!group.isEmpty()) {
+            inGroup(*store->settings, parent, [&](QSettings& settings) {
+                if (settings.childKeys().contains(name)) {
+                    unnamed = describe(QString(), settings.value(name));
+                    unnamed.shownName = QString::fromLatin1(kDefaultName);
+                    if (unnamed.shownValue.isEmpty() || unnamed.shownValue == QLatin1String("\"\""))
+                        unnamed.shownValue = QString::fromLatin1(kValueNotSet);
+                }
+                return 0;
+            });
+        }
         inGroup(*store->settings, group, [&](QSettings& settings) {
-            for (const QString& name : settings.childKeys())
-                listed.append(describe(name, settings.value(name)));
+            const QStringList subKeys = settings.childGroups();
+            for (const QString& key : settings.childKeys()) {
+                if (!subKeys.contains(key))
+                    listed.append(describe(key, settings.value(key)));
+            }
             return 0;
         });
     }
+    listed.append(unnamed);
     std::sort(listed.begin(), listed.end(), [](const RegistryValue& a, const RegistryValue& b) {
         return a.shownName.compare(b.shownName, Qt::CaseInsensitive) < 0;
     });
@@ -304,23 +313,6 @@ QStringList RegistryView::problems() const
             found.append(store->problem);
     }
     return found;
-}
-
-std::optional<QString> RegistryView::readText(const QString& location) const
-{
-    const RegistryLocation parsed = RegistryLocation::parse(location);
-    // The store has no place for a key's unnamed value, so it is never set.
-    if (parsed.valueName.isEmpty() || !keyExists(parsed.keyPath))
-        return std::nullopt;
-    QString group;
-    const Store* store = storeOf(parsed.keyPath, &group);
-    if (!store)
-        return std::nullopt;
-    return inGroup(*store->settings, group, [&](QSettings& settings) -> std::optional<QString> {
-        if (!settings.childKeys().contains(parsed.valueName))
-            return std::nullopt;
-        return rawText(settings.value(parsed.valueName));
-    });
 }
 
 } // namespace kivo

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 class QSettings;
 
@@ -35,8 +34,9 @@ struct RegistryLocation
 // Read-only view of the registry that built programs see. This platform has no registry, so
 // HKEY_CURRENT_USER is the per-user store file (the builder's UserStore file) and
 // HKEY_LOCAL_MACHINE a system-wide file; key paths map to INI groups, value names to keys.
-// The other roots exist but are always empty. The builder's registry browser and the runtime
-// both read through this class, so they agree on what a location means.
+// A key's unnamed value is the entry named like the key in its parent's group. The other roots
+// exist but are always empty. This is the mapping built programs read values through (see
+// engine/RegistryStore); this class lists it for the builder's registry browser.
 class RegistryView
 {
 public:
@@ -62,18 +62,14 @@ public:
     // Names of the key's direct sub-keys, sorted; empty for a key that does not exist.
     QStringList subKeys(const QString& keyPath) const;
     bool hasSubKeys(const QString& keyPath) const;
-    // The key's values sorted by shown name, always with the unnamed value's "(Default)" line;
-    // empty for a key that does not exist.
+    // The key's values sorted by shown name, always with the unnamed value's "(Default)" line
+    // (its value "(value not set)" when it has none); empty for a key that does not exist.
     QList<RegistryValue> values(const QString& keyPath) const;
 
     // Why the store behind a root cannot be read, empty when it can (a missing file is simply
     // an empty store). One sentence per unreadable store.
     QString problem(const QString& rootName) const;
     QStringList problems() const;
-
-    // The text of the value a location names (the unnamed value for a location without a
-    // value name); nothing when the key or the value does not exist.
-    std::optional<QString> readText(const QString& location) const;
 
 private:
     struct Store;

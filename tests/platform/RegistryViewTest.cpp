@@ -28,6 +28,8 @@ protected:
         user.setValue(QStringLiteral("Software/Acme/Shop/Zip"), QStringLiteral("007"));
         user.setValue(QStringLiteral("Software/Acme/Shop/Window/Left"), 10);
         user.setValue(QStringLiteral("Software/Acme/Size"), QSize(3, 4));
+        // The unnamed value of Software\Acme\Shop.
+        user.setValue(QStringLiteral("Software/Acme/Shop"), QStringLiteral("main shop"));
         QSettings system(systemFile(), QSettings::IniFormat);
         system.setValue(QStringLiteral("Hardware/Vendor"), QStringLiteral("Kivo"));
     }
@@ -75,21 +77,24 @@ TEST_F(RegistryViewTest, ValuesAreListedByNameWithTheirTypes)
     for (const RegistryValue& value : values)
         lines.append(value.shownName + QLatin1Char('|') + value.shownValue + QLatin1Char('|') +
                      value.typeText);
-    EXPECT_EQ(lines, QStringList({"(Default)|(value not set)|String", "Bytes|01 255 |Binary",
+    EXPECT_EQ(lines, QStringList({"(Default)|\"main shop\"|String", "Bytes|01 255 |Binary",
                                   "Color|\"blue\"|String", "Count|42|Integer",
                                   "Path|%HOME%/x|ExString", "Zip|\"007\"|String"}));
     EXPECT_TRUE(values.front().name.isEmpty());
 
+    // The sub-key's unnamed value is no value of its parent.
     const QList<RegistryValue> other =
         view.values(QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme"));
     ASSERT_EQ(other.size(), 2);
+    EXPECT_EQ(other.at(0).shownValue, QStringLiteral("(value not set)"));
+    EXPECT_EQ(other.at(1).shownName, QStringLiteral("Size"));
     EXPECT_EQ(other.at(1).typeText, QStringLiteral("Unknown"));
     // A key without values still shows its unnamed value; a missing key shows nothing.
     EXPECT_EQ(view.values(QStringLiteral("HKEY_USERS")).size(), 1);
     EXPECT_TRUE(view.values(QStringLiteral("HKEY_CURRENT_USER\\Nope")).isEmpty());
 }
 
-TEST_F(RegistryViewTest, LocationsNameAKeyOrOneOfItsValues)
+TEST(RegistryLocation, NamesAKeyOrOneOfItsValues)
 {
     const RegistryLocation key = RegistryLocation::parse(QStringLiteral("HKEY_CURRENT_USER\\A"));
     EXPECT_FALSE(key.namesValue);
@@ -100,15 +105,6 @@ TEST_F(RegistryViewTest, LocationsNameAKeyOrOneOfItsValues)
     EXPECT_EQ(value.keyPath, QStringLiteral("HKEY_CURRENT_USER\\A"));
     EXPECT_EQ(value.valueName, QStringLiteral("Color"));
     EXPECT_EQ(value.text(), QStringLiteral("HKEY_CURRENT_USER\\A||||Color"));
-
-    RegistryView view(userFile(), systemFile());
-    EXPECT_EQ(view.readText(QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme\\Shop||||Color")),
-              QStringLiteral("blue"));
-    EXPECT_EQ(view.readText(QStringLiteral("HKEY_LOCAL_MACHINE\\Hardware||||Vendor")),
-              QStringLiteral("Kivo"));
-    EXPECT_FALSE(view.readText(QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme\\Shop")));
-    EXPECT_FALSE(view.readText(QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme||||Color")));
-    EXPECT_FALSE(view.readText(QStringLiteral("HKEY_CURRENT_USER\\Gone||||Color")));
 }
 
 TEST_F(RegistryViewTest, AMissingStoreIsEmptyAndAnUnreadableOneSaysWhy)

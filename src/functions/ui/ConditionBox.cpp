@@ -1,5 +1,7 @@
 #include "functions/ui/ConditionBox.h"
 
+#include "database/ui/DBSettingsF.h"
+#include "model/ActionsU.h"
 #include "reporting/Guard.h"
 
 #include <QComboBox>
@@ -91,6 +93,11 @@ ConditionBox::ConditionBox(const TProject& project, QWidget* parent)
     connect(m_databaseButton, &QPushButton::clicked, this,
             [this] { guarded(kDatabaseDetailsCallSite, [&] { openDatabaseDetails(); }); });
 
+    editDatabaseDetails = [this](TKivoAction& step) {
+        TfmDBSettings settings(m_project, this);
+        settings.edit(step);
+    };
+
     refill();
 }
 
@@ -140,7 +147,7 @@ void ConditionBox::onLineChosen(int index)
         panel = m_textPanel;
     else if (conditionHasNumber(m_kind))
         panel = m_numberPanel;
-    else if (m_kind == kDatabaseValue)
+    else if (m_kind == kDatabaseValueEquals)
         panel = m_databasePanel;
     if (!panel) {
         setFixedHeight(kCompactHeight);

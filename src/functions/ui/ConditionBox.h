@@ -1,7 +1,6 @@
 #pragma once
 
 #include "functions/ui/ConditionLines.h"
-#include "model/GlobalValuesU.h"
 
 #include <QGroupBox>
 
@@ -14,6 +13,9 @@ class QPushButton;
 class QSpinBox;
 
 namespace kivo {
+
+class TKivoAction;
+class TProject;
 
 // "Use A Condition For Performing This Job": the condition a step of the functions dialog is
 // guarded by. The list offers the conditions of the project's items; a text, a number or the
@@ -51,8 +53,8 @@ public:
     int chosenLine() const;
     const QList<ConditionLine>& lines() const { return m_lines; }
 
-    // "Set database details": edits the database keys of the step being prepared. Until a
-    // caller sets it the button does nothing.
+    // "Set database details": edits the database keys of the step being prepared. Opens the
+    // database settings dialog unless a caller puts something else here.
     std::function<void(TKivoAction& step)> editDatabaseDetails;
 
     QComboBox* conditionList() const { return m_list; }

@@ -1,6 +1,7 @@
 #include "functions/ui/ConditionLines.h"
 
-#include "functions/ui/ValueSourceChoices.h"
+#include "functions/ComponentReference.h"
+#include "model/GlobalValuesU.h"
 
 #include <utility>
 #include <vector>
@@ -30,17 +31,19 @@ const std::vector<ItemConditions>& conditionsByItemKind()
          {{kCheckBoxChecked, "This Check Box Is Checked: ", ""},
           {kCheckBoxUnchecked, "This Check Box Is UnChecked: ", ""}}},
         {kItemCheckList,
-         {{kCheckListChecked, "In Check List ", ", There's a Checked Item That"},
-          {kCheckListUnchecked, "In Check List ", ", There's an UnChecked Item That"}}},
+         {{kCheckListCheckedItemIncludes, "In Check List ", ", There's a Checked Item That"},
+          {kCheckListUncheckedItemIncludes, "In Check List ", ", There's an UnChecked Item That"}}},
         {kItemNumberSelector,
          {{kNumberFieldEquals, "The Number In The Number Field: Number Field ", ""}}},
-        {kItemTextField, {{kTextFieldText, "The Text Of The Text Field ", ""}}},
-        {kItemDropDown, {{kDropDownText, "The Text Of The Drop Down Menu ", ""}}},
-        {kItemTextBox, {{kTextBoxText, "The Text Of The Text Box ", ""}}},
-        {kItemTextList, {{kTextListSelected, "The Selected Text Of The Text List ", ""}}},
+        {kItemTextField, {{kTextFieldIncludes, "The Text Of The Text Field ", ""}}},
+        {kItemDropDown, {{kDropDownIncludes, "The Text Of The Drop Down Menu ", ""}}},
+        {kItemTextBox, {{kTextBoxIncludes, "The Text Of The Text Box ", ""}}},
+        {kItemTextList, {{kTextListSelectionIncludes, "The Selected Text Of The Text List ", ""}}},
         {kItemRadioGroup,
-         {{kRadioGroupChecked, "In Radio Button Group ", ", There's a Checked Item That"},
-          {kRadioGroupUnchecked, "In Radio Button Group ", ", There's an UnChecked Item That"}}},
+         {{kRadioGroupCheckedOptionIncludes, "In Radio Button Group ",
+           ", There's a Checked Item That"},
+          {kRadioGroupUncheckedOptionIncludes, "In Radio Button Group ",
+           ", There's an UnChecked Item That"}}},
     };
     return kinds;
 }
@@ -51,19 +54,14 @@ QList<ConditionLine> conditionLines(const TProject& project)
 {
     QList<ConditionLine> lines;
     for (const ItemConditions& conditions : conditionsByItemKind()) {
-        for (const TWindow& window : project.ArrWindows) {
-            for (const TItem& item : window.ArrItems) {
-                if (item.ItemType != conditions.itemType)
-                    continue;
-                const QString reference = componentReference(window, item);
-                for (const LineForm& form : conditions.lines)
-                    lines.append({form.kind, item.Name,
-                                  QString::fromLatin1(form.before) + reference +
-                                      QString::fromLatin1(form.after)});
-            }
+        for (const TComponentRef& item : itemsOfKinds(project, {conditions.itemType})) {
+            for (const LineForm& form : conditions.lines)
+                lines.append({form.kind, item.itemName,
+                              QString::fromLatin1(form.before) + item.reference() +
+                                  QString::fromLatin1(form.after)});
         }
     }
-    lines.append({kDatabaseValue, QString::fromLatin1(kDatabaseConditionItem),
+    lines.append({kDatabaseValueEquals, QString::fromLatin1(kDatabaseConditionItem),
                   QStringLiteral("A database value is equal to...")});
     return lines;
 }
@@ -71,21 +69,16 @@ QList<ConditionLine> conditionLines(const TProject& project)
 QStringList databaseCompareChoices(const TProject& project)
 {
     QStringList choices;
-    for (int itemType : {int(kItemTextBox), int(kItemTextField), int(kItemNumberSelector)}) {
-        for (const TWindow& window : project.ArrWindows) {
-            for (const TItem& item : window.ArrItems) {
-                if (item.ItemType == itemType)
-                    choices.append(componentReference(window, item));
-            }
-        }
-    }
+    for (const TComponentRef& item :
+         itemsOfKinds(project, {kItemTextBox, kItemTextField, kItemNumberSelector}))
+        choices.append(item.reference());
     return choices;
 }
 
 bool conditionHasText(int kind)
 {
-    return kind == kCheckListChecked || kind == kCheckListUnchecked ||
-           (kind >= kTextFieldText && kind <= kRadioGroupUnchecked);
+    return kind == kCheckListCheckedItemIncludes || kind == kCheckListUncheckedItemIncludes ||
+           (kind >= kTextFieldIncludes && kind <= kRadioGroupUncheckedOptionIncludes);
 }
 
 bool conditionHasNumber(int kind)

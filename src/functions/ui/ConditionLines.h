@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GlobalValuesU.h"
+#include "engine/Conditions.h"
 
 #include <QList>
 #include <QString>
@@ -8,27 +8,13 @@
 
 namespace kivo {
 
-// Condition kinds as steps store them in ConditionID.
-enum TConditionKind : int {
-    kNoCondition = -1,
-    kCheckBoxChecked = 0,
-    kCheckBoxUnchecked = 1,
-    kCheckListChecked = 2,
-    kCheckListUnchecked = 3,
-    kNumberFieldEquals = 4,
-    kTextFieldText = 5,
-    kDropDownText = 6,
-    kTextBoxText = 7,
-    kTextListSelected = 8,
-    kRadioGroupChecked = 9,
-    kRadioGroupUnchecked = 10,
-    kDatabaseValue = 11,
-};
+class TProject;
 
 // The item name a database condition stores instead of an item.
 inline constexpr const char* kDatabaseConditionItem = "_db_";
 
-// One line of the condition list: its kind, the item it looks at and what the user reads.
+// One line of the condition list: its kind (ConditionKind), the item it looks at and what the user
+// reads.
 struct ConditionLine
 {
     int kind = kNoCondition;

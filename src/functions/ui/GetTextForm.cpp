@@ -1,10 +1,12 @@
 #include "functions/ui/GetTextForm.h"
 
 #include "designer/ItemCatalogue.h"
-#include "itemwidgets/ItemWidgetValues.h"
+#include "functions/PathPlaceholders.h"
 #include "functions/ui/RegistryBrowser.h"
 #include "functions/ui/SubTextOptions.h"
-#include "functions/ui/ValueSlotKeys.h"
+#include "functions/ui/ValueSourceChoices.h"
+#include "itemwidgets/ItemWidgetValues.h"
+#include "model/GlobalValuesU.h"
 #include "reporting/Guard.h"
 
 #include <QButtonGroup>
@@ -32,7 +34,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <array>
 #include <limits>
 
 namespace kivo {
@@ -58,24 +59,6 @@ constexpr int kFileFieldLeft = 119;
 constexpr int kPageMargin = 9;
 constexpr int kLabelGap = 6;
 constexpr int kPlaceholderButtonWidth = 20;
-
-// Slots keep "typed in" as 0 and "from an item" as 1 for a file name or URL.
-constexpr int kTypedIn = 0;
-constexpr int kFromItem = 1;
-
-struct Placeholder
-{
-    const char* entry;
-    const char* text;
-};
-
-constexpr std::array<Placeholder, 5> kPlaceholders{{
-    {"My Documents Folder", "[My Documents]\\"},
-    {"All Users Documents Folder", "[All Users Documents]\\"},
-    {"Program Files Folder", "[Program Files]\\"},
-    {"Program's Folder", "[Program Folder]\\"},
-    {"Desktop", "[Desktop]\\"},
-}};
 
 QListWidget* newComponentList(QWidget* parent, const char* name)
 {
@@ -116,7 +99,7 @@ QString selectedReference(const QListWidget* list)
 
 bool isKnownValueKind(int kind)
 {
-    return kind >= TGetTextForm::kText && kind <= TGetTextForm::kDate;
+    return kind >= kValueText && kind <= kValueDate;
 }
 
 QString shortDateFormat()
@@ -200,9 +183,9 @@ QWidget* TGetTextForm::buildDirectPage()
     m_placeholderButton->setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(m_placeholderButton);
-    for (const Placeholder& placeholder : kPlaceholders) {
-        const QString text = QString::fromLatin1(placeholder.text);
-        connect(menu->addAction(QString::fromLatin1(placeholder.entry)), &QAction::triggered, this,
+    for (const TPathPlaceholder& placeholder : pathPlaceholderMenu()) {
+        const QString text = placeholder.inserted;
+        connect(menu->addAction(placeholder.menuText), &QAction::triggered, this,
                 [this, text] { guarded(kPlaceholderCallSite, [&] { choosePlaceholder(text); }); });
     }
     m_placeholderButton->setMenu(menu);
@@ -398,16 +381,16 @@ void TGetTextForm::prepare(const Request& request)
 {
     m_request = request;
     if (!isKnownValueKind(m_request.valueKind))
-        m_request.valueKind = kText;
+        m_request.valueKind = kValueText;
     const QString& name = m_request.valueName;
     setWindowTitle(m_request.title);
     m_valueLabel->setText(name + QLatin1Char(':'));
     m_heading->setText(QStringLiteral("Choose a Place To Get The %1 From:").arg(name));
-    m_pages->setTabText(kDirectPage, QStringLiteral("Define %1 Directly").arg(name));
-    m_pages->setTabText(kComponentPage, QStringLiteral("Get %1 From A Component").arg(name));
-    m_pages->setTabText(kFilePage, QStringLiteral("Get %1 From A File").arg(name));
-    m_pages->setTabText(kInternetPage, QStringLiteral("Get %1 From An Internet File").arg(name));
-    m_pages->setTabText(kRegistryPage, QStringLiteral("Get %1 From The Registry").arg(name));
+    m_pages->setTabText(kSourceDirect, QStringLiteral("Define %1 Directly").arg(name));
+    m_pages->setTabText(kSourceComponent, QStringLiteral("Get %1 From A Component").arg(name));
+    m_pages->setTabText(kSourceFile, QStringLiteral("Get %1 From A File").arg(name));
+    m_pages->setTabText(kSourceInternet, QStringLiteral("Get %1 From An Internet File").arg(name));
+    m_pages->setTabText(kSourceRegistry, QStringLiteral("Get %1 From The Registry").arg(name));
 
     // The values belong to the slot being opened; only the check boxes carry over.
     m_textField->clear();
@@ -424,20 +407,20 @@ void TGetTextForm::prepare(const Request& request)
     showFileSource();
     showUrlSource();
 
-    if (m_pages->currentIndex() == kDirectPage)
+    if (m_pages->currentIndex() == kSourceDirect)
         applySize();
     else
-        m_pages->setCurrentIndex(kDirectPage);
+        m_pages->setCurrentIndex(kSourceDirect);
 }
 
 void TGetTextForm::showEditorOfKind()
 {
     const int kind = m_request.valueKind;
-    m_textField->setVisible(kind == kText);
-    m_textBox->setVisible(kind == kLongText);
-    m_fileRow->setVisible(kind == kFileName);
-    m_numberEditor->setVisible(kind == kNumber);
-    m_datePicker->setVisible(kind == kDate);
+    m_textField->setVisible(kind == kValueText);
+    m_textBox->setVisible(kind == kValueLongText);
+    m_fileRow->setVisible(kind == kValueFileName);
+    m_numberEditor->setVisible(kind == kValueNumber);
+    m_datePicker->setVisible(kind == kValueDate);
     m_pictureHint->setVisible(m_request.pictureHint);
 }
 
@@ -450,68 +433,62 @@ void TGetTextForm::fillComponentLists()
 
 void TGetTextForm::loadSlot(const TKivoAction& step, int slot)
 {
-    const auto number = [&](int param) { return step.ParamsI.value(valueSlotKey(slot, param)); };
-    const auto text = [&](int param) { return step.ParamsS.value(valueSlotKey(slot, param)); };
-    int source = number(2);
-    // A source kind this dialog does not know is shown as a typed-in value.
-    if (source < kDirectPage || source > kRegistryPage)
-        source = kDirectPage;
-    switch (source) {
-    case kDirectPage:
-        loadDirect(text(1));
+    // An unknown source kind reads as a typed-in value.
+    const TValueSlot stored = readValueSlot(step, slot);
+    switch (stored.source) {
+    case kSourceComponent:
+        selectReference(m_componentList, stored.value);
         break;
-    case kComponentPage:
-        selectReference(m_componentList, text(1));
-        break;
-    case kFilePage:
-        if (number(16) == kTypedIn) {
-            m_fileDirect->setChecked(true);
-            m_fileNameField->setText(text(3));
-        } else {
+    case kSourceFile:
+        if (stored.locationFromItem) {
             m_fileFromComponent->setChecked(true);
-            selectReference(m_fileComponentList, text(3));
-        }
-        m_fileOptions->load(step, slot);
-        break;
-    case kInternetPage:
-        if (number(16) == kTypedIn) {
-            m_urlDirect->setChecked(true);
-            m_urlField->setText(text(3));
+            selectReference(m_fileComponentList, stored.location);
         } else {
-            m_urlFromComponent->setChecked(true);
-            selectReference(m_urlComponentList, text(3));
+            m_fileDirect->setChecked(true);
+            m_fileNameField->setText(stored.location);
         }
-        m_urlOptions->load(step, slot);
+        m_fileOptions->load(stored);
         break;
-    case kRegistryPage:
-        m_registry->setLocation(text(3));
-        m_registryOptions->load(step, slot);
+    case kSourceInternet:
+        if (stored.locationFromItem) {
+            m_urlFromComponent->setChecked(true);
+            selectReference(m_urlComponentList, stored.location);
+        } else {
+            m_urlDirect->setChecked(true);
+            m_urlField->setText(stored.location);
+        }
+        m_urlOptions->load(stored);
+        break;
+    case kSourceRegistry:
+        m_registry->setLocation(stored.location);
+        m_registryOptions->load(stored);
         break;
     default:
+        loadDirect(stored.value);
         break;
     }
-    setPage(source);
+    setPage(stored.source);
 }
 
 void TGetTextForm::loadDirect(const QString& value)
 {
     switch (m_request.valueKind) {
-    case kLongText: {
+    case kValueLongText: {
         QString shown = value;
         shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         m_textBox->setPlainText(shown);
         break;
     }
-    case kFileName:
+    case kValueFileName:
         m_fileField->setText(value);
         break;
-    case kNumber: {
+    case kValueNumber: {
         bool whole = false;
         const int number = value.trimmed().toInt(&whole);
         m_numberEditor->setValue(whole ? number : 0);
         break;
     }
-    case kDate: {
+    case kValueDate: {
         // A text that is no date leaves the picker's date as it is.
         const QDate date = parseShortDate(value);
         if (date.isValid())
@@ -527,60 +504,59 @@ void TGetTextForm::loadDirect(const QString& value)
 QString TGetTextForm::directValue() const
 {
     switch (m_request.valueKind) {
-    case kLongText: {
+    case kValueLongText: {
         QString stored = m_textBox->toPlainText();
         stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         return stored;
     }
-    case kFileName:
+    case kValueFileName:
         return m_fileField->text();
-    case kNumber:
+    case kValueNumber:
         return QString::number(m_numberEditor->value());
-    case kDate:
+    case kValueDate:
         return ItemCatalogue::shortDate(m_datePicker->date());
     default:
         return m_textField->text();
     }
 }
 
-void TGetTextForm::storeSlot(TKivoAction& step, int slot) const
+void TGetTextForm::fillSlot(TValueSlot& slot) const
 {
-    const auto setNumber = [&](int param, int value) {
-        step.ParamsI.insert(valueSlotKey(slot, param), value);
-    };
-    const auto setText = [&](int param, const QString& value) {
-        step.ParamsS.insert(valueSlotKey(slot, param), value);
-    };
-    const int source = page();
-    setNumber(2, source);
-    switch (source) {
-    case kDirectPage:
-        setText(1, directValue());
+    slot.source = page();
+    switch (slot.source) {
+    case kSourceDirect:
+        slot.value = directValue();
         break;
-    case kComponentPage:
-        setText(1, selectedReference(m_componentList));
+    case kSourceComponent:
+        slot.value = selectedReference(m_componentList);
         break;
-    case kFilePage: {
-        const bool typed = m_fileDirect->isChecked();
-        setNumber(16, typed ? kTypedIn : kFromItem);
-        setText(3, typed ? m_fileNameField->text() : selectedReference(m_fileComponentList));
-        m_fileOptions->store(step, slot);
+    case kSourceFile:
+        slot.locationFromItem = m_fileFromComponent->isChecked();
+        slot.location = slot.locationFromItem ? selectedReference(m_fileComponentList)
+                                              : m_fileNameField->text();
+        m_fileOptions->store(slot);
         break;
-    }
-    case kInternetPage: {
-        const bool typed = m_urlDirect->isChecked();
-        setNumber(16, typed ? kTypedIn : kFromItem);
-        setText(3, typed ? m_urlField->text() : selectedReference(m_urlComponentList));
-        m_urlOptions->store(step, slot);
+    case kSourceInternet:
+        slot.locationFromItem = m_urlFromComponent->isChecked();
+        slot.location =
+            slot.locationFromItem ? selectedReference(m_urlComponentList) : m_urlField->text();
+        m_urlOptions->store(slot);
         break;
-    }
-    case kRegistryPage:
-        setText(3, m_registry->location());
-        m_registryOptions->store(step, slot);
+    case kSourceRegistry:
+        slot.locationFromItem = false;
+        slot.location = m_registry->location();
+        m_registryOptions->store(slot);
         break;
     default:
         break;
     }
+}
+
+void TGetTextForm::storeSlot(TKivoAction& step, int slot) const
+{
+    TValueSlot value = readValueSlot(step, slot);
+    fillSlot(value);
+    writeValueSlot(step, slot, value);
 }
 
 // --- pages and sizes ----------------------------------------------------------------------
@@ -593,7 +569,7 @@ int TGetTextForm::page() const
 void TGetTextForm::setPage(int page)
 {
     if (page < 0 || page >= kPageCount)
-        page = kDirectPage;
+        page = kSourceDirect;
     if (m_pages->currentIndex() == page)
         applySize();
     else
@@ -603,13 +579,13 @@ void TGetTextForm::setPage(int page)
 int TGetTextForm::pageHeight() const
 {
     switch (page()) {
-    case kFilePage:
-    case kInternetPage:
+    case kSourceFile:
+    case kSourceInternet:
         return kFilePageHeight;
-    case kRegistryPage:
+    case kSourceRegistry:
         return kRegistryPageHeight;
     default:
-        if (m_request.valueKind == kLongText)
+        if (m_request.valueKind == kValueLongText)
             return kLongTextPageHeight;
         if (m_request.pictureHint)
             return kHintPageHeight;
@@ -619,35 +595,39 @@ int TGetTextForm::pageHeight() const
 
 void TGetTextForm::applySize()
 {
-    // Only the open page counts for the page area's size; the others would hold it at the
-    // size of the tallest.
+    // The open page has its height; the others must not count, or they would hold the page
+    // area at the size of the tallest.
     for (int index = 0; index < m_pages->count(); ++index) {
-        const bool open = index == m_pages->currentIndex();
-        m_pages->widget(index)->setSizePolicy(open ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                              open ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        QWidget* each = m_pages->widget(index);
+        if (index == m_pages->currentIndex()) {
+            each->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            each->setFixedHeight(pageHeight());
+        } else {
+            each->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            each->setMinimumHeight(0);
+            each->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
-    QWidget* current = m_pages->currentWidget();
-    const int chrome = m_pages->sizeHint().height() - current->sizeHint().height();
-    m_pages->setFixedHeight(pageHeight() + chrome);
+    layout()->invalidate();
     layout()->activate();
-    setFixedSize(kWidth, layout()->sizeHint().height());
+    setFixedSize(kWidth, layout()->minimumSize().height());
 }
 
 void TGetTextForm::focusPage()
 {
     switch (page()) {
-    case kDirectPage:
+    case kSourceDirect:
         switch (m_request.valueKind) {
-        case kLongText:
+        case kValueLongText:
             m_textBox->setFocus();
             break;
-        case kFileName:
+        case kValueFileName:
             m_fileField->setFocus();
             break;
-        case kNumber:
+        case kValueNumber:
             m_numberEditor->setFocus();
             break;
-        case kDate:
+        case kValueDate:
             m_datePicker->setFocus();
             break;
         default:
@@ -655,7 +635,7 @@ void TGetTextForm::focusPage()
             break;
         }
         break;
-    case kComponentPage:
+    case kSourceComponent:
         m_componentList->setFocus();
         break;
     default:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "functions/ui/ValueSourceChoices.h"
-#include "model/GlobalValuesU.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/ValueSlot.h"
 
 #include <QDialog>
 
@@ -24,6 +24,8 @@ class QToolButton;
 namespace kivo {
 
 class RegistryBrowser;
+class TKivoAction;
+class TProject;
 class SubTextOptions;
 
 // The value-source dialog: where the built program gets the value of one value slot of a step
@@ -35,23 +37,12 @@ class TGetTextForm : public QDialog
     Q_OBJECT
 
 public:
-    // The kinds of value a slot asks for.
-    enum ValueKind : int { kText = 0, kLongText = 1, kFileName = 2, kNumber = 3, kDate = 4 };
-    // Pages, numbered as the source kinds a slot stores.
-    enum Page : int {
-        kDirectPage = 0,
-        kComponentPage = 1,
-        kFilePage = 2,
-        kInternetPage = 3,
-        kRegistryPage = 4,
-    };
-
     // What the Set button asks for.
     struct Request
     {
         QString title;
         QString valueName;
-        int valueKind = kText;
+        int valueKind = kValueText; // TValueKind
         // The picture of "Load A Picture To The Image" may also be a web address.
         bool pictureHint = false;
     };
@@ -95,6 +86,7 @@ public:
     void loadSlot(const TKivoAction& step, int slot);
     void storeSlot(TKivoAction& step, int slot) const;
 
+    // The open page, numbered as the source kind it stores (TSourceKind).
     int page() const;
     void setPage(int page);
     int valueKind() const { return m_request.valueKind; }
@@ -160,6 +152,8 @@ private:
 
     void loadDirect(const QString& value);
     QString directValue() const;
+    // The slot as the open page describes it; `slot` holds what the page does not show.
+    void fillSlot(TValueSlot& slot) const;
 
     const TProject& m_project;
     Request m_request;

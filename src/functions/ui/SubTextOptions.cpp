@@ -1,7 +1,6 @@
 #include "functions/ui/SubTextOptions.h"
 
-#include "functions/ui/ValueSlotKeys.h"
-#include "model/ActionsU.h"
+#include "functions/ValueSlot.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,22 +12,6 @@
 namespace kivo {
 
 namespace {
-
-// Slot flags are 0 for a checked box and 1 for an unchecked one.
-constexpr int kChecked = 0;
-constexpr int kUnchecked = 1;
-
-int flagOf(const QCheckBox* box)
-{
-    return box->isChecked() ? kChecked : kUnchecked;
-}
-
-// Steps of general actions saved by earlier versions carry -1 in the copy-to-the-end flag of
-// slot 1 (the key doubles as a window index there); that always meant "to the end".
-bool toEndChecked(int flag)
-{
-    return flag == kChecked || flag == -1;
-}
 
 QCheckBox* checkBox(const char* text, QWidget* parent)
 {
@@ -114,39 +97,31 @@ void SubTextOptions::applyRules()
     m_endField->setEnabled(m_addAfter->isChecked());
 }
 
-void SubTextOptions::load(const TKivoAction& step, int slot)
+void SubTextOptions::load(const TValueSlot& slot)
 {
-    const auto flag = [&](int param) { return step.ParamsI.value(valueSlotKey(slot, param)); };
-    const auto text = [&](int param) { return step.ParamsS.value(valueSlotKey(slot, param)); };
-    m_subText->setChecked(flag(6) == kChecked);
-    m_fromBeginning->setChecked(flag(8) == kChecked);
-    m_toEnd->setChecked(toEndChecked(flag(10)));
-    m_addBefore->setChecked(flag(12) == kChecked);
-    m_addAfter->setChecked(flag(14) == kChecked);
-    m_afterField->setText(text(5));
-    m_stopField->setText(text(7));
-    m_beforeField->setText(text(9));
-    m_endField->setText(text(11));
+    m_subText->setChecked(slot.subTextOnly);
+    m_fromBeginning->setChecked(slot.startAtBeginning);
+    m_toEnd->setChecked(slot.copyToEnd);
+    m_addBefore->setChecked(slot.addPrefix);
+    m_addAfter->setChecked(slot.addSuffix);
+    m_afterField->setText(slot.startAfterText);
+    m_stopField->setText(slot.stopAtText);
+    m_beforeField->setText(slot.prefixText);
+    m_endField->setText(slot.suffixText);
     applyRules();
 }
 
-void SubTextOptions::store(TKivoAction& step, int slot) const
+void SubTextOptions::store(TValueSlot& slot) const
 {
-    const auto setFlag = [&](int param, const QCheckBox* box) {
-        step.ParamsI.insert(valueSlotKey(slot, param), flagOf(box));
-    };
-    const auto setText = [&](int param, const QLineEdit* field) {
-        step.ParamsS.insert(valueSlotKey(slot, param), field->text());
-    };
-    setFlag(6, m_subText);
-    setFlag(8, m_fromBeginning);
-    setFlag(10, m_toEnd);
-    setFlag(12, m_addBefore);
-    setFlag(14, m_addAfter);
-    setText(5, m_afterField);
-    setText(7, m_stopField);
-    setText(9, m_beforeField);
-    setText(11, m_endField);
+    slot.subTextOnly = m_subText->isChecked();
+    slot.startAtBeginning = m_fromBeginning->isChecked();
+    slot.copyToEnd = m_toEnd->isChecked();
+    slot.addPrefix = m_addBefore->isChecked();
+    slot.addSuffix = m_addAfter->isChecked();
+    slot.startAfterText = m_afterField->text();
+    slot.stopAtText = m_stopField->text();
+    slot.prefixText = m_beforeField->text();
+    slot.suffixText = m_endField->text();
 }
 
 } // namespace kivo

@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace kivo {
 
-class TKivoAction;
+struct TValueSlot;
 
 // The part of a text that a value source uses, and text added before and after it: the block
 // shared by the file, internet file and registry pages. Each page has its own block, and the
@@ -33,9 +33,9 @@ public:
     static constexpr const char* kAddAfterText = "Add Custom Text To The End Of The Text";
     static constexpr const char* kTextToAddText = "Enter The Text To Add:";
 
-    // Flags and texts of a value slot: parameters 6, 8, 10, 12, 14 and 5, 7, 9, 11.
-    void load(const TKivoAction& step, int slot);
-    void store(TKivoAction& step, int slot) const;
+    // The sub-text flags and texts of a value slot.
+    void load(const TValueSlot& slot);
+    void store(TValueSlot& slot) const;
 
     QCheckBox* subText() const { return m_subText; }
     QCheckBox* fromBeginning() const { return m_fromBeginning; }

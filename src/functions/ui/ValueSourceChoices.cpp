@@ -1,5 +1,9 @@
 #include "functions/ui/ValueSourceChoices.h"
 
+#include "functions/ActionCatalogue.h"
+#include "functions/ComponentReference.h"
+#include "model/GlobalValuesU.h"
+
 #include <utility>
 #include <vector>
 
@@ -18,6 +22,7 @@ const std::vector<KindPrefix>& prefixesFor(int valueKind)
                                                  {kItemRadioGroup, "Radio Button Group: "},
                                                  {kItemTrackBar, "Track Bar: "},
                                                  {kItemDBGrid, "DB Grid(Selected Index): "}};
+    // A Calendar and a Number Field read as text keep the names the lists always gave them.
     static const std::vector<KindPrefix> kText{{kItemTextField, "Text Field: "},
                                                {kItemDropDown, "Drop Down Menu: "},
                                                {kItemTextBox, "Text Box: "},
@@ -27,43 +32,27 @@ const std::vector<KindPrefix>& prefixesFor(int valueKind)
                                                {kItemCalendar, "Date Selector: "},
                                                {kItemNumberSelector, "Number Selector: "}};
     switch (valueKind) {
-    case 3:
+    case kValueNumber:
         return kNumber;
-    case 4:
+    case kValueDate:
         return kDate;
     default:
         return kText;
     }
 }
 
-bool isTextKind(int valueKind)
-{
-    return valueKind != 3 && valueKind != 4;
-}
-
 } // namespace
-
-QString componentReference(const TWindow& window, const TItem& item)
-{
-    return window.Name + QLatin1Char('.') + item.Name;
-}
 
 QList<ComponentChoice> componentChoicesFor(const TProject& project, int valueKind)
 {
     QList<ComponentChoice> choices;
     for (const auto& [kind, prefix] : prefixesFor(valueKind)) {
-        for (const TWindow& window : project.ArrWindows) {
-            for (const TItem& item : window.ArrItems) {
-                if (item.ItemType != kind)
-                    continue;
-                const QString reference = componentReference(window, item);
-                choices.append({QString::fromLatin1(prefix) + reference, reference});
-            }
-        }
+        for (const TComponentRef& item : itemsOfKinds(project, {kind}))
+            choices.append({QString::fromLatin1(prefix) + item.reference(), item.reference()});
     }
-    if (isTextKind(valueKind))
-        choices.append(
-            {QString::fromLatin1(kProgramTitleText), QString::fromLatin1(kProgramFormReference)});
+    if (valueKind != kValueNumber && valueKind != kValueDate)
+        choices.append({QString::fromLatin1(kProgramTitleCaption),
+                        QString::fromLatin1(kProgramFormReference)});
     return choices;
 }
 
