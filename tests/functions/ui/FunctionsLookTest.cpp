@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -138,6 +139,20 @@ private Q_SLOTS:
             form.fileOptions()->endField()->setText(QStringLiteral(" EUR"));
         }
         photograph(form, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void unreadableRegistryStore()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+        QDir().mkpath(folder);
+        const QString store = UserStore::defaultPath();
+        UserStore::setDefaultPath(folder);
+        TGetTextForm form(m_project);
+        form.prepare({QStringLiteral("Set The Message To Display"), QStringLiteral("Message"),
+                      kValueText, false});
+        UserStore::setDefaultPath(store);
+        form.setPage(kSourceRegistry);
+        photograph(form, QStringLiteral("value-registry-unreadable"));
     }
 
     void conditionPanels_data()
