@@ -190,6 +190,28 @@ QByteArray headerText(const QString& text)
     return "=?UTF-8?B?" + utf8.toBase64() + "?=";
 }
 
+// An address header: display names outside ASCII are encoded, the addresses stay readable.
+QByteArray addressHeader(const QString& text)
+{
+    QString list = text;
+    list.replace(QLatin1Char(';'), QLatin1Char(','));
+    QByteArrayList entries;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        const qsizetype open = entry.lastIndexOf(QLatin1Char('<'));
+        if (open <= 0) {
+            entries.append(headerText(entry));
+            continue;
+        }
+        QString name = entry.left(open).trimmed();
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) &&
+            name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2);
+        entries.append(headerText(name) + ' ' + headerText(entry.mid(open)));
+    }
+    return entries.join(", ");
+}
+
 QStringList addressList(const QString& text)
 {
     QString list = text;
@@ -367,8 +389,8 @@ void sendMail(const MailMessage& message, const SmtpServer& server, const Transf
         " +0000";
     CurlList headers(nullptr, &curl_slist_free_all);
     for (const QByteArray& header :
-         {"Date: " + date, "From: " + headerText(message.from.trimmed()),
-          "To: " + headerText(message.to.trimmed()), "Subject: " + headerText(message.subject)})
+         {"Date: " + date, "From: " + addressHeader(message.from),
+          "To: " + addressHeader(message.to), "Subject: " + headerText(message.subject)})
         headers.reset(curl_slist_append(headers.release(), header.constData()));
 
     const std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(curl),

@@ -23,7 +23,7 @@ enum class ValueForm {
     // The text a user sees: a text field's, text box's or drop down's text, the selected line of a
     // text list or the selected option of a radio group, a calendar's or date selector's date in
     // the short date format of the locale, a number field's number, a track bar's position in
-    // percent, a web browser's address.
+    // percent, a web browser's address. An empty text when nothing is selected or typed.
     Text,
     // A number: a number field's number, a track bar's position in percent, the selected line of
     // a text list, the selected option of a radio group or the selected row of a DB grid counted

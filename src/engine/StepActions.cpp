@@ -200,6 +200,8 @@ void renameFile(GivenValues& given)
     const QString to = given.path(2);
     requireExistingFile(from);
     requireFolderOf(to);
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return;
     if (QFileInfo::exists(to) &&
         QFileInfo(to).canonicalFilePath() != QFileInfo(from).canonicalFilePath())
         throw StepError(QStringLiteral("The file %1 already exists.").arg(nativePath(to)));
@@ -287,15 +289,16 @@ QStringList attachmentPaths(const TKivoAction& action, ValueResolver& values)
     QStringList paths;
     const QString list = textParam(action, "Param15b");
     for (const QString& entry : list.split(QLatin1String(kListSeparator), Qt::SkipEmptyParts)) {
-        // An entry is the typed path, or "[[Window.Item]]" for a path an item holds.
-        const QString path = localPath(values.substituteReferences(entry));
+        // Each entry carries a whole value source: a typed path or where to find one.
+        const QString path = values.resolve(decodeAttachment(entry), SlotUse::FileName);
         if (!path.isEmpty())
             paths.append(path);
     }
     return paths;
 }
 
-void emailData(const TKivoAction& action, GivenValues& given, StepContext& context, ValueResolver& values)
+void emailData(const TKivoAction& action, GivenValues& given, StepContext& context,
+               ValueResolver& values)
 {
     MailMessage message;
     message.to = given.text(1);
@@ -353,13 +356,41 @@ QString downloadPicture(const QString& address, std::unique_ptr<QTemporaryFile>&
 {
     const QString suffix = QFileInfo(QUrl(address).path()).suffix();
     file = std::make_unique<QTemporaryFile>(
-        QDir::tempPath() + QStringLiteral("/kivo-picture-XXXXXX") +
+        TempFolder() + QStringLiteral("kivo-picture-XXXXXX") +
         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
     if (!file->open())
         throw StepError(QStringLiteral("No temporary file for the picture can be made."));
     file->close();
     downloadInternetFile(address, file->fileName(), context.fileLimits());
     return file->fileName();
+}
+
+// Numbers of lines, options and tabs count from 1; volumes and track bar positions are percents.
+void checkNumberRange(int actionId, int slot, int number)
+{
+    switch (actionId) {
+    case kActionRadioDelete:
+    case kActionTabMenuOpenTab:
+    case kActionCheckListDelete:
+    case kActionTextListDelete:
+        break;
+    case kActionCheckListChange:
+    case kActionTextListChange:
+        if (slot != 1)
+            return;
+        break;
+    case kActionMediaVolume:
+    case kActionTrackBarPosition:
+        if (number < 0 || number > 100)
+            throw StepError(QStringLiteral("%1 is not a percentage from 0 to 100.").arg(number));
+        return;
+    default:
+        return;
+    }
+    if (number < 1)
+        throw StepError(
+            QStringLiteral("%1 is not a line, option or tab number: the first one is 1.")
+                .arg(number));
 }
 
 SlotUse useOf(int valueKind)
@@ -398,9 +429,12 @@ void itemAction(const TKivoAction& action, const ActionInfo& info, GivenValues& 
     for (const TValueSlotInfo& slot : info.valueSlots) {
         QString value;
         switch (useOf(slot.valueKind)) {
-        case SlotUse::Number:
-            value = QString::number(given.number(slot.slot, QStringLiteral("The number")));
+        case SlotUse::Number: {
+            const int number = given.number(slot.slot, QStringLiteral("The number"));
+            checkNumberRange(info.id, slot.slot, number);
+            value = QString::number(number);
             break;
+        }
         case SlotUse::FileName: {
             // Media and pictures may also come from the web: only a typed path is a local path.
             const QString location = given.text(slot.slot).trimmed();

@@ -85,6 +85,10 @@ struct EventResult
 //     not reentrant);
 //   - calls requestStop() when the program ends: the running event stops before its next step
 //     and a transfer in progress is broken off, so the worker can be joined quickly.
+//
+// Automation: the runner itself appends the KIVO_RUNTIME_TRACE lines (see StepTrace.h), one per
+// step as it ends; KIVO_RUNTIME_NO_DIALOG concerns only the host (messages, balloons and failure
+// reports go to standard output and error instead of dialogs).
 class StepRunner
 {
 public:

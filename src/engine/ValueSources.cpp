@@ -17,6 +17,20 @@ namespace kivo {
 
 namespace {
 
+// A value defined directly or read from an item needs only two keys; the full slot, with the
+// keys the action uses for something else sorted out, only matters for the other sources. Steps
+// run by the thousand, so the common case stays cheap.
+TValueSlot readSlot(const TKivoAction& action, int slot)
+{
+    const int source = action.ParamsI.value(slotKey(slot, kSlotSource));
+    if (source >= kSourceFile && source <= kSourceRegistry)
+        return readValueSlot(action, slot);
+    TValueSlot result;
+    result.source = source == kSourceComponent ? kSourceComponent : kSourceDirect;
+    result.value = action.ParamsS.value(slotKey(slot, kSlotValue));
+    return result;
+}
+
 QString describe(const ComponentReference& reference)
 {
     return reference.window + QLatin1Char('.') + reference.item;
@@ -74,7 +88,11 @@ ValueResolver::ValueResolver(StepContext& context) : m_context(context) {}
 
 QString ValueResolver::resolve(const TKivoAction& action, int slot, SlotUse use)
 {
-    const TValueSlot source = readValueSlot(action, slot);
+    return resolve(readSlot(action, slot), use);
+}
+
+QString ValueResolver::resolve(const TValueSlot& source, SlotUse use)
+{
     QString value = rawValue(source, use);
     if (source.source >= kSourceFile)
         value = applySubText(value, source);

@@ -40,6 +40,8 @@ public:
     explicit ValueResolver(StepContext& context);
 
     QString resolve(const TKivoAction& action, int slot, SlotUse use);
+    // A value source kept outside the step's slots (an email attachment).
+    QString resolve(const TValueSlot& source, SlotUse use);
     // An item's current value; "ProgramForm" gives the program's title.
     QString componentValue(const ComponentReference& reference, ValueForm form);
     // "[[Window.Item]]" references in a text typed in the step replaced by the items' values.

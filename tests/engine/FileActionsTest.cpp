@@ -11,6 +11,21 @@
 namespace kivo::enginetest {
 namespace {
 
+TKivoAction fileStep(int actionId, const QString& first, const QString& second = {})
+{
+    TKivoAction action = step(actionId);
+    setDirect(action, 1, first);
+    if (!second.isNull())
+        setDirect(action, 2, second);
+    return action;
+}
+TKivoAction saveStep(const QString& file, const QString& text)
+{
+    TKivoAction action = fileStep(kActionSaveDataToFile, file);
+    action.ParamsS.insert("Param13", text);
+    return action;
+}
+
 class FileSteps : public testing::Test
 {
 protected:
@@ -45,20 +60,6 @@ protected:
     QString reasonOf(const EventResult& result) const
     {
         return result.failure() ? result.failure()->reason : QStringLiteral("no failure");
-    }
-    static TKivoAction fileStep(int actionId, const QString& first, const QString& second = {})
-    {
-        TKivoAction action = step(actionId);
-        setDirect(action, 1, first);
-        if (!second.isNull())
-            setDirect(action, 2, second);
-        return action;
-    }
-    static TKivoAction saveStep(const QString& file, const QString& text)
-    {
-        TKivoAction action = fileStep(kActionSaveDataToFile, file);
-        action.ParamsS.insert("Param13", text);
-        return action;
     }
 
     QTemporaryDir folder;
@@ -132,42 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
     Bad, FileFailures,
     testing::Values(
         FileFailure{"DeleteMissing",
-                    [](const QString& f) {
-                        return FileSteps::fileStep(kActionDeleteFile, f + "/gone.txt");
-                    },
+                    [](const QString& f) { return fileStep(kActionDeleteFile, f + "/gone.txt"); },
                     "The file {}/gone.txt does not exist."},
         FileFailure{"DeleteAFolder",
-                    [](const QString& f) { return FileSteps::fileStep(kActionDeleteFile, f); },
+                    [](const QString& f) { return fileStep(kActionDeleteFile, f); },
                     "{} is a folder, not a file."},
-        FileFailure{"DeleteNothing",
-                    [](const QString&) { return FileSteps::fileStep(kActionDeleteFile, ""); },
+        FileFailure{"DeleteNothing", [](const QString&) { return fileStep(kActionDeleteFile, ""); },
                     "No file name was given."},
         FileFailure{"RenameOntoAnExistingFile",
                     [](const QString& f) {
-                        return FileSteps::fileStep(kActionRenameFile, f + "/keep.txt",
-                                                   f + "/other.txt");
+                        return fileStep(kActionRenameFile, f + "/keep.txt", f + "/other.txt");
                     },
                     "The file {}/other.txt already exists."},
         FileFailure{"RenameIntoAMissingFolder",
                     [](const QString& f) {
-                        return FileSteps::fileStep(kActionRenameFile, f + "/keep.txt",
-                                                   f + "/no/such/new.txt");
+                        return fileStep(kActionRenameFile, f + "/keep.txt", f + "/no/such/new.txt");
                     },
                     "The folder {}/no/such does not exist."},
         FileFailure{"CopyMissing",
                     [](const QString& f) {
-                        return FileSteps::fileStep(kActionCopyFile, f + "/gone.txt",
-                                                   f + "/new.txt");
+                        return fileStep(kActionCopyFile, f + "/gone.txt", f + "/new.txt");
                     },
                     "The file {}/gone.txt does not exist."},
-        FileFailure{
-            "SaveIntoAMissingFolder",
-            [](const QString& f) { return FileSteps::saveStep(f + "/missing/out.txt", "text"); },
-            "The folder {}/missing does not exist."},
+        FileFailure{"SaveIntoAMissingFolder",
+                    [](const QString& f) { return saveStep(f + "/missing/out.txt", "text"); },
+                    "The folder {}/missing does not exist."},
         FileFailure{"LaunchMissing",
-                    [](const QString& f) {
-                        return FileSteps::fileStep(kActionLaunchFile, f + "/gone.pdf");
-                    },
+                    [](const QString& f) { return fileStep(kActionLaunchFile, f + "/gone.pdf"); },
                     "The file {}/gone.pdf does not exist."}),
     NameOf());
 

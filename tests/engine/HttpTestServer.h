@@ -21,7 +21,9 @@ public:
     HttpTestServer()
     {
         page("/value.txt", "name=Ann;age=3\r\n");
-        page("/file.bin", std::string("\x00\x01\x02binary\xff", 10));
+        page("/file.bin", std::string("\x00\x01\x02"
+                                      "binary\xff",
+                                      10));
         page("/big", std::string(kBigSize, 'x'));
         m_server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace kivo::enginetest {
 namespace {
@@ -28,6 +29,9 @@ protected:
     {
         host.addItem("MainWindow", "Name", {"Ann", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Picture", {"", std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Chosen", {path("chosen.txt"), std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Sender",
+                     {QString::fromUtf8("Änne Müller <ann@example.org>"), std::nullopt, {}, {}});
     }
 
     QString path(const QString& name) const { return folder.filePath(name); }
@@ -78,7 +82,7 @@ protected:
     {
         TKivoAction action = step(kActionEmailData);
         setDirect(action, 1, "friend@example.org");
-        setFromComponent(action, 2, "MainWindow.Name");
+        setFromComponent(action, 2, "MainWindow.Sender");
         setDirect(action, 3, QString::fromUtf8("Grüße from [[MainWindow.Name]]"));
         setDirect(action, 4, "127.0.0.1");
         setDirect(action, 5, SmtpTestServer::kUser);
@@ -86,7 +90,11 @@ protected:
         setDirect(action, 7, QString::number(server.port()));
         action.ParamsS.insert("Param13", "Hello,\r\nthis is [[MainWindow.Name]].\r\n");
         action.ParamsS.insert("Param13b", ssl ? "0" : "1");
-        action.ParamsS.insert("Param15b", path("report.csv") + "||||");
+        TValueSlot fromItem;
+        fromItem.source = kSourceComponent;
+        fromItem.value = "MainWindow.Chosen";
+        action.ParamsS.insert("Param15b",
+                              path("report.csv") + "||||" + encodeAttachment(fromItem) + "||||");
         return action;
     }
 
@@ -96,8 +104,8 @@ protected:
 TEST_F(MailSteps, SendsWithLoginBodyReferencesAndAnAttachment)
 {
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    host.items["MainWindow.Name"].text = "ann@example.org";
     write("report.csv", "a;b\r\n1;2\r\n");
+    write("chosen.txt", "picked by the user");
     const EventResult result = run({mail(QString::fromUtf8(SmtpTestServer::kPassword))});
     ASSERT_EQ(reasonOf(result), "no failure");
 
@@ -106,12 +114,16 @@ TEST_F(MailSteps, SendsWithLoginBodyReferencesAndAnAttachment)
     const QJsonObject sent = mails.first();
     EXPECT_EQ(sent["login"].toString(), SmtpTestServer::kUser);
     EXPECT_EQ(sent["mail_from"].toString(), "ann@example.org");
+    EXPECT_EQ(sent["from_name"].toString(), QString::fromUtf8("Änne Müller"));
+    EXPECT_EQ(sent["from_address"].toString(), "ann@example.org");
     EXPECT_EQ(sent["rcpt_tos"].toArray().first().toString(), "friend@example.org");
-    EXPECT_EQ(sent["subject"].toString(), QString::fromUtf8("Grüße from ann@example.org"));
-    EXPECT_EQ(sent["body"].toString().replace("\r\n", "\n"), "Hello,\nthis is ann@example.org.\n");
+    EXPECT_EQ(sent["subject"].toString(), QString::fromUtf8("Grüße from Ann"));
+    EXPECT_EQ(sent["body"].toString().replace("\r\n", "\n"), "Hello,\nthis is Ann.\n");
     const QString raw = sent["raw"].toString();
     EXPECT_TRUE(raw.contains("filename=\"report.csv\"")) << raw.toStdString();
     EXPECT_TRUE(raw.contains(QByteArray("a;b\r\n1;2\r\n").toBase64())) << raw.toStdString();
+    EXPECT_TRUE(raw.contains("filename=\"chosen.txt\"")) << raw.toStdString();
+    EXPECT_TRUE(raw.contains(QByteArray("picked by the user").toBase64())) << raw.toStdString();
     // The password is not written to the trace or the step's values.
     EXPECT_FALSE(
         result.steps.front().values.contains(QString::fromUtf8(SmtpTestServer::kPassword)));
@@ -121,6 +133,7 @@ TEST_F(MailSteps, AWrongPasswordFailsAndSendsNothing)
 {
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     write("report.csv", "x");
+    write("chosen.txt", "x");
     const EventResult result = run({mail("wrong")});
     EXPECT_TRUE(reasonOf(result).startsWith("Sending the email through 127.0.0.1 failed:"))
         << reasonOf(result).toStdString();
@@ -131,6 +144,7 @@ TEST_F(MailSteps, SslIsRequiredWhenTheStepAsksForIt)
 {
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     write("report.csv", "x");
+    write("chosen.txt", "x");
     // The test server offers no encryption: a step that wants SSL must not send in the clear.
     const EventResult result = run({mail(QString::fromUtf8(SmtpTestServer::kPassword), true)});
     EXPECT_NE(result.failure(), nullptr);
@@ -140,6 +154,7 @@ TEST_F(MailSteps, SslIsRequiredWhenTheStepAsksForIt)
 TEST_F(MailSteps, AMissingAttachmentFailsBeforeConnecting)
 {
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    write("chosen.txt", "x");
     const EventResult result = run({mail(QString::fromUtf8(SmtpTestServer::kPassword))});
     EXPECT_EQ(reasonOf(result), "The attachment " + path("report.csv") + " cannot be found.");
     EXPECT_TRUE(server.mails().isEmpty());
@@ -176,6 +191,7 @@ TEST_F(NetworkSteps, FtpUploadWithAWrongPasswordFails)
     FtpTestServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     write("report.csv", "x");
+    write("chosen.txt", "x");
     const EventResult result = run({ftpUpload(server, "wrong", path("report.csv"))});
     EXPECT_TRUE(reasonOf(result).startsWith(
         QStringLiteral("Uploading to 127.0.0.1:%1 failed:").arg(server.port())))

@@ -30,6 +30,7 @@ protected:
         host.addItem("MainWindow", "Name", {"Ann", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Fruit", {"", std::nullopt, {}, QList<ListEntry>{}});
         host.addItem("MainWindow", "Label1", {"", std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Slider", {"", QString("0"), {}, {}});
     }
 
     EventResult run(std::vector<TKivoAction> actions, int eventId = 12)
@@ -124,56 +125,69 @@ TEST_P(BadSteps, FailWithAClearReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BadSteps,
-    testing::Values(BadStep{"UnassignedActionId", [] { return step(37); },
-                            "This program does not know the step 37."},
-                    BadStep{"HugeActionId", [] { return step(123456); },
-                            "This program does not know the step 123456."},
-                    BadStep{"ItemActionOnAMissingItem",
-                            [] {
-                                TKivoAction a = itemStep(kActionLabelText, "MainWindow", "Ghost");
-                                setDirect(a, 1, "x");
-                                return a;
-                            },
-                            "The window MainWindow has no item Ghost."},
-                    BadStep{"ItemActionOnAWindowNotInTheProject",
-                            [] {
-                                TKivoAction a = itemStep(kActionLabelText, "Gone", "Label1");
-                                setDirect(a, 1, "x");
-                                return a;
-                            },
-                            "The window Gone does not exist."},
-                    BadStep{"NumberSlotHoldingText",
-                            [] {
-                                TKivoAction a =
-                                    itemStep(kActionCheckListDelete, "MainWindow", "Fruit");
-                                setDirect(a, 1, "first");
-                                return a;
-                            },
-                            "The value \"first\" is not a whole number."},
-                    BadStep{"WindowSizeHoldingText",
-                            [] {
-                                TKivoAction a = step(kActionResizeWindow);
-                                setDirect(a, 1, "wide");
-                                setDirect(a, 2, "100");
-                                return a;
-                            },
-                            "The value \"wide\" is not a whole number."},
-                    BadStep{"ComponentNotChosen", [] { return step(kActionHideComponent); },
-                            "No item was chosen for this step."},
-                    BadStep{"OrderedCustomFunction",
-                            [] { return step(kActionOrderCustomFunction); },
-                            "The custom function is not available in this program."},
-                    BadStep{"CustomFunction", [] { return step(kActionCustomFunction); },
-                            "The custom function is not available in this program."},
-                    BadStep{"DatabaseStep", [] { return step(kActionAddRecord); },
-                            "Database steps are not available in this program."},
-                    BadStep{"UnknownConditionKind",
-                            [] {
-                                TKivoAction a = step(kActionBeep);
-                                setCondition(a, 40, "Agree");
-                                return a;
-                            },
-                            "The step has an unknown condition (40)."}),
+    testing::Values(
+        BadStep{"UnassignedActionId", [] { return step(37); },
+                "This program does not know the step 37."},
+        BadStep{"HugeActionId", [] { return step(123456); },
+                "This program does not know the step 123456."},
+        BadStep{"ItemActionOnAMissingItem",
+                [] {
+                    TKivoAction a = itemStep(kActionLabelText, "MainWindow", "Ghost");
+                    setDirect(a, 1, "x");
+                    return a;
+                },
+                "The window MainWindow has no item Ghost."},
+        BadStep{"ItemActionOnAWindowNotInTheProject",
+                [] {
+                    TKivoAction a = itemStep(kActionLabelText, "Gone", "Label1");
+                    setDirect(a, 1, "x");
+                    return a;
+                },
+                "The window Gone does not exist."},
+        BadStep{"NumberSlotHoldingText",
+                [] {
+                    TKivoAction a = itemStep(kActionCheckListDelete, "MainWindow", "Fruit");
+                    setDirect(a, 1, "first");
+                    return a;
+                },
+                "The value \"first\" is not a whole number."},
+        BadStep{"LineNumberZero",
+                [] {
+                    TKivoAction a = itemStep(kActionCheckListDelete, "MainWindow", "Fruit");
+                    setDirect(a, 1, "0");
+                    return a;
+                },
+                "0 is not a line, option or tab number: the first one is 1."},
+        BadStep{"TrackBarBeyondFull",
+                [] {
+                    TKivoAction a = itemStep(kActionTrackBarPosition, "MainWindow", "Slider");
+                    setDirect(a, 1, "150");
+                    return a;
+                },
+                "150 is not a percentage from 0 to 100."},
+        BadStep{"WindowSizeHoldingText",
+                [] {
+                    TKivoAction a = step(kActionResizeWindow);
+                    setDirect(a, 1, "wide");
+                    setDirect(a, 2, "100");
+                    return a;
+                },
+                "The value \"wide\" is not a whole number."},
+        BadStep{"ComponentNotChosen", [] { return step(kActionHideComponent); },
+                "No item was chosen for this step."},
+        BadStep{"OrderedCustomFunction", [] { return step(kActionOrderCustomFunction); },
+                "The custom function is not available in this program."},
+        BadStep{"CustomFunction", [] { return step(kActionCustomFunction); },
+                "The custom function is not available in this program."},
+        BadStep{"DatabaseStep", [] { return step(kActionAddRecord); },
+                "Database steps are not available in this program."},
+        BadStep{"UnknownConditionKind",
+                [] {
+                    TKivoAction a = step(kActionBeep);
+                    setCondition(a, 40, "Agree");
+                    return a;
+                },
+                "The step has an unknown condition (40)."}),
     NameOf());
 
 TEST_F(Runner, ItemActionsReachTheWidgetWithResolvedValues)
