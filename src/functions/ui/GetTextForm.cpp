@@ -131,7 +131,8 @@ TGetTextForm::TGetTextForm(const TProject& project, QWidget* parent)
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(QString::fromLatin1(kOkText));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromLatin1(kCancelText));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    connect(m_buttons, &QDialogButtonBox::accepted, this,
+            [this] { guarded(kStoreCallSite, [&] { confirm(); }); });
     connect(m_buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     auto* column = new QVBoxLayout(this);
@@ -354,17 +355,23 @@ bool TGetTextForm::editSlot(const Request& request, TKivoAction& step, int slot)
 {
     prepare(request);
     loadSlot(step, slot);
-    if (exec() != QDialog::Accepted)
-        return false;
-    bool stored = false;
-    guarded(kStoreCallSite, [&] {
-        // Stored into a copy first, so that a failure leaves the slot as it was.
-        TKivoAction updated = step;
-        storeSlot(updated, slot);
-        step = updated;
-        stored = true;
-    });
+    m_editedStep = &step;
+    m_editedSlot = slot;
+    const bool stored = exec() == QDialog::Accepted;
+    m_editedStep = nullptr;
     return stored;
+}
+
+void TGetTextForm::confirm()
+{
+    if (m_editedStep) {
+        // Stored into a copy first: should storing fail, the dialog stays open and the slot
+        // keeps its keys.
+        TKivoAction updated = *m_editedStep;
+        storeSlot(updated, m_editedSlot);
+        *m_editedStep = updated;
+    }
+    accept();
 }
 
 void TGetTextForm::prepare(const Request& request)

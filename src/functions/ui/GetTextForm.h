@@ -151,6 +151,8 @@ private:
     void browseTextFile();
     void editRegistry();
 
+    // "&OK": stores the slot of the opening (editSlot) and closes.
+    void confirm();
     void loadDirect(const QString& value);
     QString directValue() const;
     // The slot as the open page describes it; `slot` holds what the page does not show.
@@ -158,6 +160,8 @@ private:
 
     const TProject& m_project;
     Request m_request;
+    TKivoAction* m_editedStep = nullptr; // while editSlot runs
+    int m_editedSlot = 1;
 
     QLabel* m_heading = nullptr;
     QTabWidget* m_pages = nullptr;
