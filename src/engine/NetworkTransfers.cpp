@@ -49,7 +49,8 @@ struct Transfer
 size_t receive(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
-    const auto bytes = static_cast<qint64>(size * count);
+    const size_t total = size * count; // curl keeps it within its buffer size
+    const auto bytes = static_cast<qint64>(total);
     transfer->received += bytes;
     if (transfer->received > transfer->limits->maxBytes) {
         transfer->tooLarge = true;
@@ -67,7 +68,8 @@ size_t receive(char* data, size_t size, size_t count, void* userData)
 size_t sendFromFile(char* buffer, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
-    const qint64 read = transfer->upload->read(buffer, static_cast<qint64>(size * count));
+    const size_t room = size * count;
+    const qint64 read = transfer->upload->read(buffer, static_cast<qint64>(room));
     if (read < 0) {
         transfer->sinkFailed = true;
         return CURL_READFUNC_ABORT;
