@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -121,6 +122,11 @@ QString failureReason(CURL* curl, CURLcode code, const Transfer& transfer)
 {
     if (transfer.stopRequested())
         return QStringLiteral("The program is closing.");
+    // A full disk or a vanished folder: say so rather than what curl makes of it.
+    if (transfer.sinkFailed && transfer.file)
+        return QStringLiteral("The file cannot be written: %1.").arg(transfer.file->errorString());
+    if (transfer.sinkFailed && transfer.upload)
+        return QStringLiteral("The file cannot be read: %1.").arg(transfer.upload->errorString());
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return QStringLiteral("The file is larger than %1.")
             .arg(sizeText(transfer.limits->maxBytes));
@@ -391,8 +397,10 @@ void sendMail(const MailMessage& message, const SmtpServer& server, const Transf
         " +0000";
     CurlList headers(nullptr, &curl_slist_free_all);
     for (const QByteArray& header :
-         {"Date: " + date, "From: " + addressHeader(message.from),
-          "To: " + addressHeader(message.to), "Subject: " + headerText(message.subject)})
+         {"Date: " + date,
+          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@kivo>",
+          "From: " + addressHeader(message.from), "To: " + addressHeader(message.to),
+          "Subject: " + headerText(message.subject)})
         headers.reset(curl_slist_append(headers.release(), header.constData()));
 
     const std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(curl),
