@@ -431,6 +431,12 @@ void sendMail(const MailMessage& message, const SmtpServer& server, const Transf
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, envelope.get());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+    // The handle must let go of the parts before they are freed, which happens first.
+    struct MimeRelease
+    {
+        CURL* curl;
+        ~MimeRelease() { curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr); }
+    } release{curl};
     perform(curl, transfer, QStringLiteral("Sending the email through %1 failed:").arg(host));
 }
 
