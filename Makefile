@@ -43,6 +43,7 @@ bench: build
 	$(BUILD_DIR)/out/kivo_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
+	$(BUILD_DIR)/out/kivo_catalogue_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace kivo {
 
@@ -687,6 +688,31 @@ const QStringList& dbmsNames()
     return names;
 }
 
+std::vector<TRequirement> requirementsOf(const ActionInfo& action)
+{
+    std::vector<TRequirement> result;
+    for (const TPlainParam& param : action.plainParams)
+        if (param.required)
+            result.push_back({0, param.key, param.requiredMessage});
+    for (const TValueSlotInfo& slot : action.valueSlots)
+        if (slot.required)
+            result.push_back({slot.slot, QString(), slot.requiredMessage});
+    return result;
+}
+
+QString firstMissingRequirement(const ActionInfo& action,
+                                const std::function<bool(int slot)>& slotSet,
+                                const std::function<bool(const QString& key)>& plainSet)
+{
+    for (const TRequirement& requirement : requirementsOf(action)) {
+        const bool met =
+            requirement.slot > 0 ? slotSet(requirement.slot) : plainSet(requirement.key);
+        if (!met)
+            return requirement.message;
+    }
+    return QString();
+}
+
 bool writesTargetKeys(int actionId)
 {
     const ActionInfo* info = findAction(actionId);
@@ -696,15 +722,30 @@ bool writesTargetKeys(int actionId)
 bool slotKeyIsShadowed(const ActionInfo& action, int slot, int paramNumber)
 {
     // The source kind and the direct value always belong to the slot.
-    if (paramNumber <= 2)
+    if (paramNumber <= 2 || paramNumber > 16 || slot < kFirstSlot || slot > kLastSlot)
         return false;
-    static const QHash<int, QSet<QString>> shadowed = [] {
-        QHash<int, QSet<QString>> result;
+    // Value slots are read for every value a program uses: one bit per key, computed once.
+    using SlotMasks = std::array<quint32, kLastSlot + 1>;
+    auto masksOf = [](const ActionInfo& info) {
+        SlotMasks masks{};
+        const QSet<QString> keys = nonSlotKeys(info);
+        for (int s = kFirstSlot; s <= kLastSlot; ++s)
+            for (int param = 1; param <= 16; ++param)
+                if (keys.contains(slotKey(s, param)))
+                    masks[static_cast<size_t>(s)] |= 1u << param;
+        return masks;
+    };
+    static const std::vector<SlotMasks> tableMasks = [&] {
+        std::vector<SlotMasks> result;
         for (const ActionInfo& info : allActions())
-            result.insert(info.id, nonSlotKeys(info));
+            result.push_back(masksOf(info));
         return result;
     }();
-    return shadowed.value(action.id).contains(slotKey(slot, paramNumber));
+    const auto& table = allActions();
+    const bool inTable = !table.empty() && &action >= &table.front() && &action <= &table.back();
+    const SlotMasks masks =
+        inTable ? tableMasks[static_cast<size_t>(&action - &table.front())] : masksOf(action);
+    return (masks[static_cast<size_t>(slot)] >> paramNumber) & 1u;
 }
 
 } // namespace kivo

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kivo {
@@ -248,6 +249,22 @@ enum TDbmsIndex : int {
     kDbmsOracle = 4,
 };
 const QStringList& dbmsNames();
+
+// One parameter without which the Functions dialog refuses to store a step.
+struct TRequirement
+{
+    int slot = 0;    // the value slot, 0 for a plain parameter
+    QString key;     // the plain parameter's key, empty for a slot
+    QString message; // shown in a box titled "Kivo"
+};
+// The requirements of an action in the order they are checked: the item to work on first,
+// then the value slots in slot order.
+std::vector<TRequirement> requirementsOf(const ActionInfo& action);
+// The message of the first requirement that is not met, empty when all are. `slotSet` tells
+// whether a value slot has been set, `plainSet` whether a plain parameter has been chosen.
+QString firstMissingRequirement(const ActionInfo& action,
+                                const std::function<bool(int slot)>& slotSet,
+                                const std::function<bool(const QString& key)>& plainSet);
 
 // Which slot-1 keys an action's step keeps as the value slot wrote them. Item actions use
 // Param5, Param9 and Param10 of series 1 to name their item; "Move a Component" uses Param5.

@@ -130,28 +130,32 @@ int findEntryOfStep(const std::vector<TExecution>& entries, const TProject& proj
     if (!info || actionId == kActionScript)
         return -1;
 
+    // Cheap integer fields first: a large project offers tens of thousands of entries.
     auto firstWith = [&](auto&& matches) {
         for (const TExecution& entry : entries)
-            if (entry.actionId() == actionId && matches(entry))
+            if (matches(entry) && entry.actionId() == actionId)
                 return entry.ListBoxIndex;
         return -1;
     };
-    auto any = [](const TExecution&) { return true; };
 
     if (actionId == kActionCustomFunction) {
         const int record = step.ParamsI.value(QStringLiteral("Param2"));
         const int line =
             firstWith([&](const TExecution& entry) { return entry.CustomFunctionIndex == record; });
-        return line >= 0 ? line : firstWith(any);
+        return line >= 0 ? line : firstWith([](const TExecution& entry) {
+            return entry.CustomFunctionIndex >= 0;
+        });
     }
     if (!info->isItemAction())
-        return firstWith(any);
+        return firstWith([](const TExecution& entry) { return entry.WindowIndex < 0; });
 
     const int windowIndex = step.ParamsI.value(QLatin1String(kTargetWindowIndexKey));
     if (windowIndex == -1)
-        return firstWith(any);
+        return firstWith([](const TExecution& entry) { return entry.WindowIndex >= 0; });
     const int itemIndex =
         findItemIndex(project, windowIndex, step.ParamsS.value(QLatin1String(kTargetItemKey)));
+    if (itemIndex < 0)
+        return -1;
     return firstWith([&](const TExecution& entry) {
         return entry.WindowIndex == windowIndex && entry.ComponentIndex == itemIndex;
     });

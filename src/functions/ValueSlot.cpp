@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 
 namespace kivo {
 
@@ -17,6 +18,17 @@ QString slotSuffix(int slot)
 
 QString slotKey(int slot, int paramNumber)
 {
+    // Every value read goes through here: the 112 keys of the seven slots are made once.
+    static const auto keys = [] {
+        std::array<std::array<QString, 17>, kLastSlot + 1> table;
+        for (int s = kFirstSlot; s <= kLastSlot; ++s)
+            for (int param = 1; param <= 16; ++param)
+                table[static_cast<size_t>(s)][static_cast<size_t>(param)] =
+                    QStringLiteral("Param") + QString::number(param) + slotSuffix(s);
+        return table;
+    }();
+    if (slot >= kFirstSlot && slot <= kLastSlot && paramNumber >= 1 && paramNumber <= 16)
+        return keys[static_cast<size_t>(slot)][static_cast<size_t>(paramNumber)];
     return QStringLiteral("Param") + QString::number(paramNumber) + slotSuffix(slot);
 }
 

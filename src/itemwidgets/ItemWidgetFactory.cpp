@@ -1,5 +1,6 @@
 #include "itemwidgets/ItemWidgetFactory.h"
 
+#include "designer/Arrange.h"
 #include "designer/ItemCatalogue.h"
 
 #include "itemwidgets/ItemWidgetAlignLayout.h"
@@ -388,15 +389,13 @@ void applyFont(const TItem& item, QWidget* widget)
     widget->setPalette(palette);
 }
 
-// A label grows to show its whole text, as labels in these programs size themselves to it.
+// A label is exactly as large as its text, as labels in these programs size themselves to it.
 void fitLabel(const TItem& item, QWidget* widget)
 {
     auto* label = qobject_cast<QLabel*>(widget);
     if (!label || item.Align != kAlignNone)
         return;
-    const QSize wanted = label->sizeHint();
-    label->resize(std::max(label->width(), wanted.width()),
-                  std::max(label->height(), wanted.height()));
+    label->resize(Arrange::fittedLabelSize(label->sizeHint()));
 }
 
 } // namespace

@@ -588,5 +588,34 @@ TEST(ActionCatalogueTest, TargetKeysOnlyForItemActions)
     }
 }
 
+TEST(ActionCatalogueTest, RequirementsAreCheckedItemFirstThenSlotsInOrder)
+{
+    const ActionInfo& move = *findAction(kActionMoveComponent);
+    std::set<int> setSlots;
+    bool itemChosen = false;
+    auto missing = [&] {
+        return firstMissingRequirement(
+            move, [&](int slot) { return setSlots.count(slot) > 0; },
+            [&](const QString& key) { return key == QLatin1String("Param5") && itemChosen; });
+    };
+    EXPECT_EQ(missing(), QStringLiteral("Please Select A Component."));
+    itemChosen = true;
+    EXPECT_EQ(missing(), QStringLiteral("Please Set The Component's Left Position."));
+    setSlots.insert(2);
+    EXPECT_EQ(missing(), QStringLiteral("Please Set The Component's Left Position."));
+    setSlots.insert(1);
+    EXPECT_EQ(missing(), QString());
+
+    // Optional slots and actions without parameters never stop a step.
+    auto nothingSet = [](int) { return false; };
+    auto nothingChosen = [](const QString&) { return false; };
+    EXPECT_EQ(firstMissingRequirement(*findAction(kActionUpdateRecord), nothingSet, nothingChosen),
+              QString());
+    EXPECT_EQ(firstMissingRequirement(*findAction(kActionBeep), nothingSet, nothingChosen),
+              QString());
+    EXPECT_EQ(firstMissingRequirement(*findAction(kActionEmailData), nothingSet, nothingChosen),
+              QStringLiteral("Please Set The Recipient's Email Address."));
+}
+
 } // namespace
 } // namespace kivo

@@ -682,7 +682,8 @@ void ProjectLifecycle::redo()
 
 void ProjectLifecycle::copy()
 {
-    const QString marker = ClipboardFile::copy(m_project, m_state, m_files.clipboardFile);
+    const QString marker =
+        ClipboardFile::copyItems(surface()->selectedItemsForCopy(), m_files.clipboardFile);
     if (marker.isEmpty())
         return;
     QGuiApplication::clipboard()->setMimeData(ClipboardFile::markerMimeData(marker).release());
@@ -695,15 +696,7 @@ void ProjectLifecycle::paste()
     std::vector<TItem> items = ClipboardFile::paste(
         QGuiApplication::clipboard()->mimeData(), window,
         [](const TWindow& seen) { return DefaultItemName(seen); }, m_files.clipboardFile);
-    if (items.empty())
-        return;
-    surface()->ClearSelection();
-    for (TItem& item : items) {
-        window.ArrItems.push_back(std::move(item));
-        surface()->RebuildItem(window.ItemsCount());
-    }
-    surface()->refreshTree();
-    changedWithoutSnapshot();
+    surface()->pasteItems(std::move(items));
 }
 
 void ProjectLifecycle::cut()

@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ constexpr int kWindowRole = Qt::UserRole;
 constexpr int kItemRole = Qt::UserRole + 1;
 const QColor kFailedColor(176, 0, 32);
 const QColor kSkippedColor(110, 110, 110);
+constexpr int kDockHeight = 190;
 
 const TItem* findItem(const TProject& project, const QString& window, const QString& name,
                       int* windowIndex = nullptr, int* itemIndex = nullptr)
@@ -93,11 +95,11 @@ RunLogPanel::RunLogPanel(const TProject& project, QWidget* parent)
     m_lines->setAlternatingRowColors(true);
     m_lines->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lines->header()->setStretchLastSection(true);
-    m_lines->setColumnWidth(kItemColumn, 150);
-    m_lines->setColumnWidth(kEventColumn, 220);
-    m_lines->setColumnWidth(kStepColumn, 300);
+    m_lines->setColumnWidth(kItemColumn, 190);
+    m_lines->setColumnWidth(kEventColumn, 210);
+    m_lines->setColumnWidth(kStepColumn, 340);
     m_lines->setColumnWidth(kConditionColumn, 95);
-    m_lines->setColumnWidth(kValuesColumn, 220);
+    m_lines->setColumnWidth(kValuesColumn, 260);
     column->addWidget(m_lines, 1);
     connect(m_lines, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* line) {
         Q_EMIT itemChosen(line->data(kItemColumn, kWindowRole).toString(),
@@ -196,9 +198,14 @@ RunLogPanel* RunLogPanel::attach(BuilderWindow& window, const TProject& project,
     dock->hide();
 
     connect(&run, &RunController::stateChanged, panel, [panel, dock, &run](auto state) {
-        if (state == RunController::State::Building) {
-            panel->follow(run.traceFile());
+        if (state != RunController::State::Building)
+            return;
+        panel->follow(run.traceFile());
+        if (!dock->isVisible()) {
             dock->show();
+            // A strip below the design surface, not half the window.
+            if (auto* main = qobject_cast<QMainWindow*>(dock->parentWidget()))
+                main->resizeDocks({dock}, {kDockHeight}, Qt::Vertical);
         }
     });
     connect(&run, &RunController::finished, panel, &RunLogPanel::stopFollowing);

@@ -12,17 +12,20 @@
 #include "runtime/RuntimeWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -98,6 +101,30 @@ TProject baseProject()
     return project;
 }
 
+// A local web server that takes 0.8 s to answer each request; its port, or empty.
+QString startSlowServer(QProcess& server)
+{
+    server.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import http.server, time\n"
+                        "class Slow(http.server.BaseHTTPRequestHandler):\n"
+                        "    def do_GET(self):\n"
+                        "        time.sleep(0.8)\n"
+                        "        self.send_response(200)\n"
+                        "        self.send_header('Content-Length', '5')\n"
+                        "        self.end_headers()\n"
+                        "        self.wfile.write(b'hello')\n"
+                        "    def log_message(self, *args):\n"
+                        "        pass\n"
+                        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Slow)\n"
+                        "print(server.server_port, flush=True)\n"
+                        "server.serve_forever()\n")});
+    if (!server.waitForReadyRead(kWaitMs))
+        return {};
+    return QString::fromLatin1(server.readLine().trimmed());
+}
+
 } // namespace
 
 class RuntimeProgramTest : public QObject
@@ -121,6 +148,9 @@ private Q_SLOTS:
     void menuEntriesRunTheirStepsAndKeepTheirSettings();
     void trayMenuEntriesAndIconRunTheirSteps();
     void windowsAndComponentsFollowGeneralSteps();
+    void splashScreenComesBeforeTheMainWindow();
+    void waitingStepsLeaveTheWindowResponsive();
+    void timerCyclesThatComeWhileOneWaitsAreSkipped();
 
 private:
     RuntimeProgram& start(const TProject& project);
@@ -697,6 +727,101 @@ void RuntimeProgramTest::windowsAndComponentsFollowGeneralSteps()
     QVERIFY2(trace().back().reason.contains(QStringLiteral("NoSuchWindow")),
              qPrintable(trace().back().reason));
     QVERIFY(program.mainWindow()->isVisible());
+}
+
+void RuntimeProgramTest::splashScreenComesBeforeTheMainWindow()
+{
+    TProject project = baseProject();
+    project.UseSplash = true;
+    project.SplashSeconds = 1;
+    project.SplashPath = QStringLiteral(KIVO_FIXTURES_DIR "/document/splash.png");
+    project.ProgramItem.Actions.push_back(setOut(kEventProgramLaunch, QStringLiteral("launched")));
+    RuntimeProgram& program = start(project);
+    QSignalSpy shown(&program, &RuntimeProgram::mainWindowShown);
+
+    auto* splash = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("SplashScreen"))
+                return top;
+        }
+        return static_cast<QWidget*>(nullptr);
+    }();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QVERIFY(!program.mainWindow()->isVisible());
+    QCOMPARE(out()->text(), QStringLiteral("start")); // the program launches after the splash
+
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
+    QVERIFY(program.mainWindow()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("launched"), kWaitMs);
+}
+
+void RuntimeProgramTest::waitingStepsLeaveTheWindowResponsive()
+{
+    QProcess server;
+    const QString port = startSlowServer(server);
+    QVERIFY(!port.isEmpty());
+    const QString downloaded = m_dir.filePath(QStringLiteral("downloaded.txt"));
+
+    TProject project = baseProject();
+    TItem fetch = makeItem(kItemButton, QStringLiteral("Fetch"), 20, 20);
+    fetch.Actions.push_back(
+        makeStep(kActionDownloadFile, kEventButtonClick,
+                 {QStringLiteral("http://127.0.0.1:%1/file").arg(port), downloaded}));
+    fetch.Actions.push_back(setOut(kEventButtonClick, QStringLiteral("fetched")));
+    TItem other = makeItem(kItemButton, QStringLiteral("Other"), 120, 20);
+    other.Actions.push_back(setOut(kEventButtonClick, QStringLiteral("other")));
+    project.ArrWindows[0].ArrItems.push_back(fetch);
+    project.ArrWindows[0].ArrItems.push_back(other);
+    start(project);
+
+    QTest::mouseClick(widget(QStringLiteral("Fetch")), Qt::LeftButton);
+    // While the download waits the window goes on handling input; the click on Other waits for
+    // the download's event to end.
+    QElapsedTimer wait;
+    wait.start();
+    QTest::mouseClick(widget(QStringLiteral("Other")), Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(wait.elapsed() < 700);
+    QCOMPARE(out()->text(), QStringLiteral("start"));
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("other"), kWaitMs);
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps.size(), size_t(3));
+    QCOMPARE(steps[0].result, RunTraceEntry::Result::Done);
+    QCOMPARE(steps[1].values, QStringList{QStringLiteral("fetched")});
+    QCOMPARE(steps[2].item, QStringLiteral("Other"));
+    QFile file(downloaded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("hello"));
+    server.kill();
+    server.waitForFinished();
+}
+
+void RuntimeProgramTest::timerCyclesThatComeWhileOneWaitsAreSkipped()
+{
+    QProcess server;
+    const QString port = startSlowServer(server);
+    QVERIFY(!port.isEmpty());
+    TProject project = baseProject();
+    project.UseTimer = true;
+    project.MilliSeconds = 10;
+    project.TimerItem.Actions.push_back(
+        makeStep(kActionDownloadFile, kEventTimerCycle,
+                 {QStringLiteral("http://127.0.0.1:%1/file").arg(port),
+                  m_dir.filePath(QStringLiteral("cycle.txt"))}));
+    RuntimeProgram& program = start(project);
+    QTest::qWait(2000);
+    program.stopTimer();
+    // Every 10 ms a cycle came, but each waited 0.8 s for its download: only the cycles that
+    // found none running ran, and none were kept waiting to run later.
+    QTest::qWait(1000);
+    const size_t cycles = trace().size();
+    QVERIFY2(cycles >= 2 && cycles <= 3, qPrintable(QString::number(cycles)));
+    QTest::qWait(1200);
+    QCOMPARE(trace().size(), cycles);
+    m_program.reset();
+    server.kill();
+    server.waitForFinished();
 }
 
 } // namespace kivo
