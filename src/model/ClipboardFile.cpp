@@ -352,7 +352,7 @@ std::vector<TItem> ClipboardFile::paste(const QString& clipboardText, const TWin
                 throw ConvertError("The clipboard data file is damaged");
             // Each paste gets its own copy, so editing or deleting one picture never touches
             // another item's.
-            const QString copyPath = TempFileName(fileNamePart(path));
+            const QString copyPath = TempFileKeepingName(path);
             QFile copy(copyPath);
             if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
                 copy.write(bytes.constData() + at, length) != length || !copy.flush())

@@ -1,9 +1,12 @@
 #include "model/GlobalFunctionsU.h"
 
 #include "platform/Folders.h"
+#include "platform/PrivateTemp.h"
 #include "reporting/ErrorReport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -369,6 +372,26 @@ QByteArray TagSource::take(const QByteArray& name)
     return unescapeTagText(content);
 }
 
+QByteArray TagSource::takeUnclosed(const QByteArray& name)
+{
+    ensureIndexed();
+    const uint hash = qHash(QByteArrayView(name));
+    size_t& cursor = cursorFor(name, hash);
+    size_t open = cursor;
+    while (open < m_tags.size() && !tagIs(m_tags[open], name, hash, false))
+        ++open;
+    cursor = open;
+    if (open >= m_tags.size())
+        return {};
+    const Tag& opening = m_tags[open];
+    const int end = static_cast<int>(m_text.size());
+    QByteArray content = liveText(opening.end, end);
+    removeRange(opening.begin, end, open, m_tags.size() - 1);
+    cursor = m_tags.size();
+    ++m_takeCount;
+    return unescapeTagText(content);
+}
+
 QByteArray TagSource::firstElementName()
 {
     ensureIndexed();
@@ -382,14 +405,40 @@ QByteArray TagSource::firstElementName()
     return {};
 }
 
+namespace {
+
+// Format errors met by the reading primitives on this thread, so that a reader can tell whether
+// a document was whole.
+thread_local int t_tagFormatErrors = 0;
+
+} // namespace
+
+int TagFormatErrors()
+{
+    return t_tagFormatErrors;
+}
+
 QByteArray ReadTagBytes(TagSource& source, const QString& name)
 {
     const QByteArray trimmed = tagName(name);
     try {
         return source.take(trimmed);
     } catch (const TagFormatError& error) {
+        ++t_tagFormatErrors;
         ReportException(error, 7);
         return {};
+    }
+}
+
+QByteArray ReadContainerBytes(TagSource& source, const QString& name)
+{
+    const QByteArray trimmed = tagName(name);
+    try {
+        return source.take(trimmed);
+    } catch (const TagFormatError& error) {
+        ++t_tagFormatErrors;
+        ReportException(error, 7);
+        return source.takeUnclosed(trimmed);
     }
 }
 
@@ -425,6 +474,69 @@ QString ReadTagFile(TagSource& source, const QString& name, const QString& targe
         if (file.write(bytes) != bytes.size())
             return {};
         return targetPath;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+namespace {
+
+// A stored path names a file on the machine that saved it; only its last part is used here, and
+// never as anything but a plain name inside our own folder.
+QString safeFileName(const QString& storedPath, const QString& fallbackName)
+{
+    QString name = fileNamePart(storedPath);
+    name.replace(QChar(0), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = fallbackName.isEmpty() ? QStringLiteral("file") : fallbackName;
+    return name;
+}
+
+// Files with the same bytes share a folder, so reading the same document again gives the same
+// paths; the name is what keeps two different pictures of the same name apart.
+constexpr QLatin1StringView kNothingStoredFolder("none");
+
+QString contentFolderName(const QByteArray& bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+} // namespace
+
+QString TempFileKeepingName(const QString& path)
+{
+    for (;;) {
+        const QString folder = QStringLiteral("f%1").arg(QRandomGenerator::global()->generate64(),
+                                                         16, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(PrivateTemp::sessionFolder() + folder))
+            return PrivateTemp::sessionSubFolder(folder) + safeFileName(path, QString());
+    }
+}
+
+QString ExtractTagFile(TagSource& source, const QString& name, const QString& storedPath,
+                       const QString& fallbackName)
+{
+    try {
+        const QByteArray content = ReadTagBytes(source, name);
+        if (storedPath.isEmpty() && fallbackName.isEmpty())
+            return {};
+        const QString fileName = safeFileName(storedPath, fallbackName);
+        if (trimControl(content).isEmpty())
+            return PrivateTemp::sessionFolder() + kNothingStoredFolder + QLatin1Char('/') +
+                   fileName;
+        const QByteArray bytes = decodeFileBase64(content);
+        const QString path = PrivateTemp::sessionSubFolder(contentFolderName(bytes)) + fileName;
+        // Undo and redo read the same pictures again and again: an identical file stays.
+        const QFileInfo existing(path);
+        if (existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size())
+            return path;
+        QFile::remove(path);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            file.write(bytes) != bytes.size())
+            return {};
+        return path;
     } catch (const std::exception&) {
         return {};
     }
@@ -518,7 +630,9 @@ QString TempFolder()
 
 QString TempFileName(const QString& suffix)
 {
-    return TempFolder() + QString::number(QRandomGenerator::global()->bounded(100000000)) + suffix;
+    // Random names are this process's scratch files: they go where the process cleans up.
+    return PrivateTemp::sessionFolder() +
+           QString::number(QRandomGenerator::global()->bounded(100000000)) + suffix;
 }
 
 namespace {

@@ -99,6 +99,10 @@ public:
     // was.
     QByteArray take(const QByteArray& name);
 
+    // For a document cut short: the content of the first element of that name from its opening
+    // tag to the end of the text, which is removed. Empty when there is no such element.
+    QByteArray takeUnclosed(const QByteArray& name);
+
     // The name of the first element left, or empty when the rest holds no opening tag.
     QByteArray firstElementName();
 
@@ -144,8 +148,23 @@ QString ReadTag(TagSource& source, const QString& name);
 QByteArray ReadTagBytes(TagSource& source, const QString& name);
 int ReadTagInt(TagSource& source, const QString& name);
 bool ReadTagBool(TagSource& source, const QString& name);
+// ReadTagBytes for an element that holds further elements: when its closing tag is missing (a
+// document cut short), the rest of the text is its content, so that what is there can still be
+// read. The format error is reported and counted all the same.
+QByteArray ReadContainerBytes(TagSource& source, const QString& name);
+// How many format errors the reading primitives met on this thread so far; a reader compares
+// the count before and after to know whether its document was whole.
+int TagFormatErrors();
 // Decodes the element into a new file at the target; returns the target, or empty on error.
 QString ReadTagFile(TagSource& source, const QString& name, const QString& targetPath);
+
+// Reads a file element into a file of the private temporary folder that keeps the file name
+// part of storedPath (fallbackName when that has none), in a folder named after the file's
+// content: the same document read twice gives the same paths, and stored names never grow.
+// An empty storedPath without a fallbackName stays empty (the element is still consumed). When
+// nothing is stored, the result names a file that does not exist. Empty on a write error.
+QString ExtractTagFile(TagSource& source, const QString& name, const QString& storedPath,
+                       const QString& fallbackName = {});
 
 // The whole file as text: lines joined with CR LF, trimmed of blanks and control characters.
 QByteArray ReadTextFile(const QString& path);
@@ -163,8 +182,13 @@ int boundedLastIndex(int statedLast, qsizetype available);
 // Integer value of a text that passes the number test; raises ConvertError otherwise.
 int toIntegerOrThrow(const QByteArray& text);
 
+// This user's private temporary folder, ending with '/'.
 QString TempFolder();
+// A random name for a scratch file of this process (removed when the process ends).
 QString TempFileName(const QString& suffix);
+// A path for a new file of this process that keeps the file name part of path: a fresh folder
+// of its own holds it, so copies of copies keep the same name.
+QString TempFileKeepingName(const QString& path);
 QString ExpandPathPlaceholders(const QString& path);
 
 // The file name part of a path written on any platform: after the last '/' or '\'.

@@ -184,10 +184,10 @@ void TItem::ReadXML(TagSource& source)
     MouseOnLocation = ReadTag(record, QStringLiteral("MouseOnLocation"));
     MouseDownLocation = ReadTag(record, QStringLiteral("MouseDownLocation"));
 
-    // Embedded pictures and movies come back as temporary files named like the originals.
+    // Embedded pictures and movies come back as private temporary files named like the
+    // originals.
     auto extract = [&record](QString& path, const QString& element) {
-        path = TempFileName(fileNamePart(path));
-        ReadTagFile(record, element, path);
+        path = ExtractTagFile(record, element, path);
     };
     if (carriesLocationFile(ItemType))
         extract(Location, QStringLiteral("LocationFile"));

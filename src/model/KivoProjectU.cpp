@@ -157,7 +157,7 @@ std::vector<TField> readFields(TagSource& record, int fieldCount)
 
 void readEntities(TagSource& document, TProject& project, int entityCount, int userTypeCount)
 {
-    TagSource entities(ReadTagBytes(document, QStringLiteral("ArrEntities")));
+    TagSource entities(ReadContainerBytes(document, QStringLiteral("ArrEntities")));
     project.ArrEntities.assign(
         countFromLast(boundedLastIndex(entityCount, entities.countOpenings("Entity"))), TEntity{});
     for (TEntity& entity : project.ArrEntities) {
@@ -182,7 +182,7 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
 
 void readUserTypes(TagSource& document, TProject& project, int userTypeCount)
 {
-    TagSource userTypes(ReadTagBytes(document, QStringLiteral("ArrUserTypes")));
+    TagSource userTypes(ReadContainerBytes(document, QStringLiteral("ArrUserTypes")));
     project.ArrUserTypes.assign(countFromLast(userTypeCount), TUserType{});
     for (TUserType& userType : project.ArrUserTypes) {
         TagSource record(ReadTagBytes(userTypes, QStringLiteral("UserType")));
@@ -216,34 +216,46 @@ void readWindow(TagSource& record, TWindow& window)
     window.WindowStyle = ReadTagInt(record, QStringLiteral("WindowStyle"));
     window.BGImageStretch = ReadTagBool(record, QStringLiteral("BGImageStretch"));
     const int itemsCount = ReadTagInt(record, QStringLiteral("ItemsCount"));
-    TagSource components(ReadTagBytes(record, QStringLiteral("AllComponents")));
+    TagSource components(ReadContainerBytes(record, QStringLiteral("AllComponents")));
     window.ArrItems.clear();
     window.setItemsCount(boundedLastIndex(itemsCount, components.countOpenings("ComponentItem")));
-    for (TItem& item : window.ArrItems)
+    for (size_t i = 0; i < window.ArrItems.size(); ++i) {
+        TItem& item = window.ArrItems[i];
+        const int errorsBefore = TagFormatErrors();
         item.ReadXML(components);
+        // An item whose record was cut off before its name is no item the user made: showing
+        // it would put a nameless control of size -1 on the window.
+        if (TagFormatErrors() != errorsBefore && item.Name.isEmpty()) {
+            window.setItemsCount(int(i) - 1);
+            break;
+        }
+    }
 }
 
 void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHooks& hooks)
 {
-    TagSource files(ReadTagBytes(document, QStringLiteral("NecessaryFiles")));
-    const QString iconPath = TempFileName(QStringLiteral("icon.ico"));
-    ReadTagFile(files, QStringLiteral("DefaultIcon"), iconPath);
+    TagSource files(ReadContainerBytes(document, QStringLiteral("NecessaryFiles")));
+    const QString iconPath =
+        ExtractTagFile(files, QStringLiteral("DefaultIcon"), QString(), QStringLiteral("icon.ico"));
     if (hooks.OnIconExtracted)
         hooks.OnIconExtracted(iconPath);
+    // Extracted files keep the file name of the stored path, so the names written back on the
+    // next save are the same: they must not grow with every open and save.
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];
-        window.BGImage = TempFileName(fileNamePart(window.BGImage));
-        ReadTagFile(files, QStringLiteral("BGImage%1").arg(i), window.BGImage);
+        window.BGImage = ExtractTagFile(files, QStringLiteral("BGImage%1").arg(i), window.BGImage);
     }
-    project.SplashPath = TempFileName(QString()) + fileExtension(project.SplashPath);
-    ReadTagFile(files, QStringLiteral("SplashScreenFile"), project.SplashPath);
+    project.SplashPath =
+        ExtractTagFile(files, QStringLiteral("SplashScreenFile"), project.SplashPath);
 }
 
 void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
 {
-    TagSource document(ReadTagBytes(source, QStringLiteral("KivoProject")));
+    // Containers cut short still give what they hold, so a damaged document opens as far as
+    // it goes; the reader's caller learns from the format errors that it was damaged.
+    TagSource document(ReadContainerBytes(source, QStringLiteral("KivoProject")));
 
-    TagSource properties(ReadTagBytes(document, QStringLiteral("Properties")));
+    TagSource properties(ReadContainerBytes(document, QStringLiteral("Properties")));
     project.Type = ReadTagInt(properties, QStringLiteral("Type"));
     if (project.Type != TProject::kBlankApplication && project.Type != TProject::kDataApplication)
         project.Type = TProject::kBlankApplication;
@@ -263,15 +275,21 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     readEntities(document, project, entityCount, userTypeCount);
     readUserTypes(document, project, userTypeCount);
 
-    TagSource windows(ReadTagBytes(document, QStringLiteral("AllWindows")));
+    TagSource windows(ReadContainerBytes(document, QStringLiteral("AllWindows")));
     // There is always a window 0, whatever a damaged document claims.
     const int lastWindow =
         std::max(0, boundedLastIndex(windowCount, windows.countOpenings("Window")));
     project.ArrWindows.assign(countFromLast(lastWindow), TWindow{});
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];
-        TagSource record(ReadTagBytes(windows, QStringLiteral("Window")));
+        const int errorsBefore = TagFormatErrors();
+        TagSource record(ReadContainerBytes(windows, QStringLiteral("Window")));
         readWindow(record, window);
+        // A window cut off before its name is dropped with the rest, as an item is.
+        if (i > 0 && TagFormatErrors() != errorsBefore && window.Name.isEmpty()) {
+            project.ArrWindows.resize(i);
+            break;
+        }
         if (i == 0 && hooks.OnItemRead) {
             for (int item = 0; item <= window.ItemsCount(); ++item)
                 hooks.OnItemRead(0, item);
@@ -281,7 +299,7 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
         KivoProject::readMenu(menu, window.MainMenuLink);
     }
 
-    TagSource programItems(ReadTagBytes(document, QStringLiteral("ProgramItems")));
+    TagSource programItems(ReadContainerBytes(document, QStringLiteral("ProgramItems")));
     project.TrayItem.ReadXML(programItems);
     project.ProgramItem.ReadXML(programItems);
     project.TimerItem.ReadXML(programItems);
@@ -403,24 +421,42 @@ void KivoProject::writeProject(TProject& project, const QString& path, const Wri
     progress(99);
 }
 
+bool KivoProject::isProjectDocument(const QByteArray& text)
+{
+    return text.contains("<KivoProject>");
+}
+
 ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
                                      const ReaderHooks& hooks)
 {
     ReadResult result;
+    // Something that is no project document at all must not wipe the open project.
+    if (!isProjectDocument(text)) {
+        result.error = QStringLiteral("The file is not a Kivo project document.");
+        return result;
+    }
+    result.recognised = true;
+    const int errorsBefore = TagFormatErrors();
     try {
-        const QByteArray normalised = NormaliseTextLines(text);
-        // Something that is no project document at all must not wipe the open project.
-        if (!normalised.contains("<KivoProject>")) {
-            result.error = QStringLiteral("The file is not a Kivo project document.");
-            return result;
-        }
-        TagSource source(normalised);
+        TagSource source(NormaliseTextLines(text));
         readAll(source, project, hooks);
-        result.complete = true;
+        const int formatErrors = TagFormatErrors() - errorsBefore;
+        result.complete = formatErrors == 0;
+        if (!result.complete)
+            result.error = formatErrors == 1
+                               ? QStringLiteral("The document is damaged: 1 element is cut short "
+                                                "or malformed.")
+                               : QStringLiteral("The document is damaged: %1 elements are cut "
+                                                "short or malformed.")
+                                     .arg(formatErrors);
     } catch (const std::exception& error) {
         // What was read so far stays in the model.
-        result.error = QString::fromStdString(error.what());
+        result.error =
+            QStringLiteral("The document is damaged: %1").arg(QString::fromStdString(error.what()));
     }
+    result.windowsRead = project.WindowCount() + 1;
+    for (const TWindow& window : project.ArrWindows)
+        result.itemsRead += window.ItemsCount() + 1;
     return result;
 }
 

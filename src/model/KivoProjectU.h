@@ -43,6 +43,11 @@ struct ReadResult
 {
     bool complete = false;
     QString error;
+    // The text was a project document at all. When it was not, the model was not touched.
+    bool recognised = false;
+    // What the model holds after the read, for telling the user what a damaged file gave.
+    int windowsRead = 0;
+    int itemsRead = 0;
 };
 
 class KivoProject
@@ -61,6 +66,9 @@ public:
     // The document alone, to an open device.
     static void writeDocument(const TProject& project, QIODevice& device,
                               const std::function<void(int)>& onProgress = {});
+
+    // Whether a text is a project document at all (a file of another kind is not read).
+    static bool isProjectDocument(const QByteArray& text);
 
     // Reads a project file into the model.
     static ReadResult readProject(TProject& project, const QString& path,

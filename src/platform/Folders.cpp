@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/PrivateTemp.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -25,7 +27,7 @@ QString& builderFolderOverride()
 
 QString Folders::tempFolder()
 {
-    return withSeparator(QDir::tempPath());
+    return PrivateTemp::userFolder();
 }
 
 QString Folders::builderFolder()

@@ -9,7 +9,7 @@ namespace kivo {
 class Folders
 {
 public:
-    // The system's folder for temporary files, ending with '/'.
+    // This user's private folder for temporary files (see PrivateTemp), ending with '/'.
     static QString tempFolder();
     // The folder of the running executable, ending with '/'. The builder's exe/, data/ and bin/
     // folders sit beside it.

@@ -132,8 +132,10 @@ TEST_F(ClipboardFileTest, PastedImageLiesBesideTheCopyWithANewNameAndItsOwnPictu
     EXPECT_EQ(std::tuple(item.X, item.Y, item.Width, item.Height), std::tuple(40, 50, 75, 25));
     EXPECT_EQ(item.Name, QStringLiteral("Item2"));
     EXPECT_NE(item.Location, picturePath);
-    EXPECT_EQ(QFileInfo(item.Location).absolutePath(), QFileInfo(TempFolder()).absolutePath());
-    EXPECT_TRUE(item.Location.endsWith(QLatin1String("photo.png")));
+    // A folder of its own in the private temporary folder holds it under its own name, so a
+    // copy of the copy has the same name again.
+    EXPECT_TRUE(item.Location.startsWith(TempFolder())) << item.Location.toStdString();
+    EXPECT_EQ(QFileInfo(item.Location).fileName(), QStringLiteral("photo.png"));
     EXPECT_EQ(readBytes(item.Location), picture);
     // Everything else the file carries.
     EXPECT_EQ(item.Caption, image.Caption);

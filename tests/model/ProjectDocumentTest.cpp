@@ -328,3 +328,162 @@ TEST_F(ProjectDocument, MissingFileIsAnErrorNotACrash)
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(project.ArrWindows.size(), 1u);
 }
+
+// --- stable documents ----------------------------------------------------------------------
+
+namespace {
+
+class StableDocument : public ProjectDocument, public testing::WithParamInterface<const char*>
+{};
+
+QByteArray withoutUniqueIds(const QByteArray& document)
+{
+    static const QRegularExpression uniqueId(QStringLiteral("<UniqueID>\\d+</UniqueID>"));
+    return QString::fromLatin1(document)
+        .replace(uniqueId, QStringLiteral("<UniqueID>#</UniqueID>"))
+        .toLatin1();
+}
+
+} // namespace
+
+// Each open and save used to put a random number before the names of the embedded pictures,
+// until after some 30 rounds the pictures fell out of the document.
+TEST_P(StableDocument, OpenAndSaveTwentyTimesChangesNothing)
+{
+    const QString input = fixture(QString::fromLatin1(GetParam()));
+    QString current = input;
+    QByteArray first;
+    for (int round = 1; round <= 20; ++round) {
+        TProject project;
+        // As the builder and the commands do, the extracted icon becomes the program's icon.
+        ReaderHooks hooks;
+        hooks.OnIconExtracted = [&project](const QString& icon) { project.DefaultIcon = icon; };
+        const ReadResult read = KivoProject::readProject(project, current, hooks);
+        ASSERT_TRUE(read.complete) << "round " << round << ": " << read.error.toStdString();
+        current = path(QStringLiteral("round%1.kivo").arg(round));
+        const QByteArray written = withoutUniqueIds(writeToBytes(project, current));
+        if (round == 1)
+            first = written;
+        else
+            ASSERT_TRUE(sameDocument(written, first)) << "round " << round;
+    }
+    // What the input embeds is still there, under the names it had.
+    const QByteArray original = readBytes(input);
+    for (const char* element : {"<DefaultIcon>", "<BGImage0>", "<SplashScreenFile>",
+                                "<LocationFile>", "<MouseOnLocationFile>"})
+        EXPECT_EQ(first.contains(element), original.contains(element)) << element;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, StableDocument,
+                         testing::Values("greeter-by-hand.kivo", "rich-project.kivo",
+                                         "new-project.kivo", "windows-made.kivo"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             QString name = QString::fromLatin1(info.param);
+                             name.chop(5);
+                             name.remove(QLatin1Char('-'));
+                             return name.toStdString();
+                         });
+
+TEST_F(ProjectDocument, TheHandWrittenProjectReadsAsWritten)
+{
+    TProject project;
+    const ReadResult read =
+        KivoProject::readProject(project, fixture(QStringLiteral("greeter-by-hand.kivo")));
+    ASSERT_TRUE(read.complete) << read.error.toStdString();
+    EXPECT_EQ(read.windowsRead, 2);
+    EXPECT_EQ(read.itemsRead, 6);
+    EXPECT_EQ(project.Title, QStringLiteral("Greeter"));
+    const TWindow& main = project.ArrWindows[0];
+    EXPECT_EQ(fileNamePart(main.BGImage), QStringLiteral("bg.png"));
+    EXPECT_EQ(readBytes(main.BGImage), readBytes(fixture(QStringLiteral("document/bg.png"))));
+    EXPECT_TRUE(project.ArrWindows[1].BGImage.isEmpty());
+    EXPECT_EQ(fileNamePart(project.SplashPath), QStringLiteral("splash.png"));
+    const TItem& image = main.ArrItems[1];
+    EXPECT_EQ(fileNamePart(image.Location), QStringLiteral("logo.png"));
+    EXPECT_EQ(readBytes(image.Location), readBytes(fixture(QStringLiteral("document/logo.png"))));
+    const TItem& imageButton = main.ArrItems[3];
+    EXPECT_EQ(readBytes(imageButton.MouseDownLocation),
+              readBytes(fixture(QStringLiteral("document/down.png"))));
+    EXPECT_EQ(main.ArrItems[0].Actions[0].ParamsS.value(QStringLiteral("Param1")),
+              QStringLiteral("Hello from the hand-written project <1>"));
+    EXPECT_EQ(ShortCutToText(main.MainMenuLink.SubEntries[0].SubEntries[0].ShortCut),
+              QStringLiteral("Ctrl+Q"));
+}
+
+// --- damaged files -------------------------------------------------------------------------
+
+struct Damage
+{
+    const char* name;
+    QByteArray (*make)(const QByteArray& whole);
+    bool recognised;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+class DamagedDocument : public ProjectDocument, public testing::WithParamInterface<Damage>
+{};
+
+TEST_P(DamagedDocument, ReadsWhatIsThereAndSaysItIsDamaged)
+{
+    const QByteArray whole = readBytes(fixture(QStringLiteral("greeter-by-hand.kivo")));
+    TProject project;
+    project.Title = QStringLiteral("Before");
+    const ReadResult read = KivoProject::readDocument(project, GetParam().make(whole));
+    EXPECT_FALSE(read.complete);
+    EXPECT_FALSE(read.error.isEmpty());
+    EXPECT_EQ(read.recognised, GetParam().recognised);
+    if (!read.recognised) {
+        // The open project is untouched.
+        EXPECT_EQ(project.Title, QStringLiteral("Before"));
+        return;
+    }
+    ASSERT_GE(project.ArrWindows.size(), 1u);
+    EXPECT_LE(read.windowsRead, 2);
+    EXPECT_LE(read.itemsRead, 6);
+    EXPECT_EQ(read.windowsRead, project.WindowCount() + 1);
+    // Nothing half-read is shown as an item.
+    for (const TWindow& window : project.ArrWindows) {
+        for (const TItem& item : window.ArrItems)
+            EXPECT_FALSE(item.Name.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DamagedDocument,
+    testing::Values(
+        Damage{"RandomBytes",
+               [](const QByteArray&) {
+                   QByteArray bytes(4096, '\0');
+                   for (int i = 0; i < bytes.size(); ++i)
+                       bytes[i] = char((i * 7919 + 13) % 251);
+                   return bytes;
+               },
+               false},
+        Damage{"PlainText", [](const QByteArray&) { return QByteArray("my notes\r\n"); }, false},
+        Damage{"CutAt100", [](const QByteArray& whole) { return whole.left(100); }, true},
+        Damage{"CutInTheFirstWindow", [](const QByteArray& whole) { return whole.left(3000); },
+               true},
+        Damage{"CutInTheImageButton",
+               [](const QByteArray& whole) {
+                   return whole.left(whole.indexOf("<MouseOnLocationFile>") + 40);
+               },
+               true},
+        Damage{"LastTagMissing", [](const QByteArray& whole) { return whole.chopped(14); }, true}),
+    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectDocument, ADocumentCutInTheSecondWindowKeepsTheFirstWhole)
+{
+    const QByteArray whole = readBytes(fixture(QStringLiteral("greeter-by-hand.kivo")));
+    TProject project;
+    const ReadResult read =
+        KivoProject::readDocument(project, whole.left(whole.indexOf("<Name>Window2</Name>") + 40));
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(read.windowsRead, 2);
+    EXPECT_EQ(read.itemsRead, 5);
+    EXPECT_EQ(project.ArrWindows[0].ItemsCount(), 4);
+    EXPECT_EQ(project.ArrWindows[0].ArrItems[4].Location, QStringLiteral("Small||||Large||||"));
+}

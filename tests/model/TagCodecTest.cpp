@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/PrivateTemp.h"
 
 #include "platform/Folders.h"
 
@@ -214,15 +215,85 @@ TEST(TagCodec, ReadTextFileJoinsLinesWithCrLfAndTrims)
     EXPECT_EQ(ReadTextFile(path), "a\r\nb\r\ncd");
 }
 
-TEST(TagCodec, TempFileNamesLiveInTheTempFolder)
+TEST(TagCodec, TempFileNamesLiveInThisProcesssPrivateFolder)
 {
     EXPECT_TRUE(TempFolder().endsWith(QLatin1Char('/')));
     const QString name = TempFileName(QStringLiteral("logo.png"));
-    ASSERT_TRUE(name.startsWith(TempFolder()));
-    const QString number = name.mid(TempFolder().size()).chopped(8);
+    ASSERT_TRUE(name.startsWith(PrivateTemp::sessionFolder()));
+    ASSERT_TRUE(PrivateTemp::sessionFolder().startsWith(TempFolder()));
+    const QString number = name.mid(PrivateTemp::sessionFolder().size()).chopped(8);
     EXPECT_TRUE(IsNumber(number)) << name.toStdString();
     EXPECT_LE(number.toLongLong(), 99999999);
     EXPECT_TRUE(name.endsWith(QLatin1String("logo.png")));
+}
+
+// How a stored path comes back from a read.
+struct Extraction
+{
+    const char* name;
+    const char* storedPath;
+    QByteArray content; // what the element holds
+    const char* fallbackName;
+    const char* expectedFileName; // "" for an empty result
+    bool fileWritten;
+};
+
+void PrintTo(const Extraction& extraction, std::ostream* out)
+{
+    *out << extraction.name;
+}
+
+class ExtractTagFileTest : public testing::TestWithParam<Extraction>
+{};
+
+TEST_P(ExtractTagFileTest, KeepsTheFileNameInAStableFolder)
+{
+    const Extraction& c = GetParam();
+    const auto extract = [&c] {
+        TagSource source("<F>" + c.content + "</F><G>after</G>");
+        const QString path =
+            ExtractTagFile(source, QStringLiteral("F"), QString::fromLatin1(c.storedPath),
+                           QString::fromLatin1(c.fallbackName));
+        // The element is consumed whatever comes of it.
+        EXPECT_EQ(source.text(), "<G>after</G>");
+        return path;
+    };
+    const QString first = extract();
+    if (*c.expectedFileName == '\0') {
+        EXPECT_TRUE(first.isEmpty()) << first.toStdString();
+        return;
+    }
+    EXPECT_TRUE(first.startsWith(PrivateTemp::sessionFolder())) << first.toStdString();
+    EXPECT_EQ(fileNamePart(first), QString::fromLatin1(c.expectedFileName));
+    EXPECT_EQ(QFileInfo::exists(first), c.fileWritten);
+    if (c.fileWritten) {
+        EXPECT_EQ(readBytes(first), decodeFileBase64(c.content));
+    }
+    // Reading the same again, as the next open of the saved document does, gives the same path.
+    EXPECT_EQ(extract(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredPaths, ExtractTagFileTest,
+    testing::Values(Extraction{"WindowsPath", "C:\\pics\\logo.png", "QUJD", "", "logo.png", true},
+                    Extraction{"AlreadyExtracted", "/tmp/kivo-1/run-1-2/0123abcd/logo.png", "QUJD",
+                               "", "logo.png", true},
+                    Extraction{"DigitsStay", "/x/645359", "QUJD", "", "645359", true},
+                    Extraction{"NothingStored", "C:\\gone\\bg.png", "", "", "bg.png", false},
+                    Extraction{"EmptyPathStaysEmpty", "", "QUJD", "", "", false},
+                    Extraction{"EmptyPathWithFallback", "", "QUJD", "icon.ico", "icon.ico", true},
+                    Extraction{"ParentFolderIsNoName", "..", "QUJD", "", "file", true},
+                    Extraction{"TrailingSeparator", "C:\\pics\\", "QUJD", "", "file", true}),
+    [](const testing::TestParamInfo<Extraction>& info) { return std::string(info.param.name); });
+
+TEST(TagCodec, SameNameDifferentPicturesStayApart)
+{
+    TagSource source(QByteArray("<F>QUJD</F><F>WFla</F>"));
+    const QString first = ExtractTagFile(source, QStringLiteral("F"), QStringLiteral("a.png"));
+    const QString second = ExtractTagFile(source, QStringLiteral("F"), QStringLiteral("a.png"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(readBytes(first), "ABC");
+    EXPECT_EQ(readBytes(second), "XYZ");
 }
 
 TEST(TagCodec, FileNamePartAcceptsBothSeparators)

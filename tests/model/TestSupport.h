@@ -3,6 +3,7 @@
 #include "model/GlobalFunctionsU.h"
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
+#include "platform/PrivateTemp.h"
 #include "reporting/ErrorReport.h"
 
 #include <QFile>
@@ -11,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+// Failures name texts as text, not as the bytes of a QString.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kivo::test {
 
@@ -79,20 +87,23 @@ private:
     bool m_previousDelivery = true;
 };
 
-// Values that legitimately change on every read: action identifiers are drawn anew and
-// embedded files are extracted to randomly named temporary files.
+// Values that legitimately change between runs: action identifiers are drawn anew on every
+// read, and extracted files lie in this process's private folder, in a folder named after their
+// content. Only that folder part is replaced: the file name after it is compared as it is, so
+// a name that grows from one read to the next still shows.
 inline QByteArray normaliseDocument(QByteArray document)
 {
     QString text = QString::fromLatin1(document);
     static const QRegularExpression uniqueId(QStringLiteral("<UniqueID>\\d+</UniqueID>"));
     text.replace(uniqueId, QStringLiteral("<UniqueID>#</UniqueID>"));
-    const QString temp = QRegularExpression::escape(TempFolder());
-    const QRegularExpression tempFile(temp + QStringLiteral("\\d+"));
-    text.replace(tempFile, QStringLiteral("<temp>/"));
+    const QRegularExpression extracted(QRegularExpression::escape(PrivateTemp::sessionFolder()) +
+                                       QStringLiteral("[0-9a-z]+/"));
+    text.replace(extracted, QStringLiteral("<extracted>/"));
     return text.toLatin1();
 }
 
-// Path elements whose values the reader replaces: reduce them to their file name part.
+// Path elements that name files of the machine that wrote the document (the fixtures' folder,
+// the private temporary folder): reduced to their file name part, which is all a read keeps.
 inline QByteArray pathsToFileNames(QByteArray document)
 {
     QString text = QString::fromLatin1(document);
@@ -105,12 +116,8 @@ inline QByteArray pathsToFileNames(QByteArray document)
     while (it.hasNext()) {
         const auto match = it.next();
         result += text.mid(last, match.capturedStart() - last);
-        // The splash picture keeps only its extension when it is extracted.
-        QString value = match.captured(1) == QLatin1String("SplashPath")
-                            ? fileExtension(match.captured(2))
-                            : fileNamePart(match.captured(2));
-        value.remove(QRegularExpression(QStringLiteral("^\\d+")));
-        result += QStringLiteral("<%1>%2</%1>").arg(match.captured(1), value);
+        result +=
+            QStringLiteral("<%1>%2</%1>").arg(match.captured(1), fileNamePart(match.captured(2)));
         last = match.capturedEnd();
     }
     result += text.mid(last);

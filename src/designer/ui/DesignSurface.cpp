@@ -2,9 +2,9 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/LoadPicture.h"
-#include "designer/ui/ItemWidgetFactory.h"
-#include "designer/ui/ItemWidgetPicture.h"
 #include "designer/ui/PlacementPreview.h"
+#include "itemwidgets/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetPicture.h"
 #include "model/ColorText.h"
 #include "reporting/Guard.h"
 

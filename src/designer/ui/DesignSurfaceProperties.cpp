@@ -3,9 +3,9 @@
 #include "designer/ItemCatalogue.h"
 #include "designer/ListEditing.h"
 #include "designer/ui/DesignSurface.h"
-#include "designer/ui/ItemWidgetAlignLayout.h"
-#include "designer/ui/ItemWidgetPanel.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetAlignLayout.h"
+#include "itemwidgets/ItemWidgetPanel.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 #include "reporting/Guard.h"
 

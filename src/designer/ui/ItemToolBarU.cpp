@@ -3,7 +3,7 @@
 #include "designer/ItemCatalogue.h"
 #include "designer/ToolboxMath.h"
 #include "designer/ui/BinPictures.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "reporting/Guard.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "designer/ui/PlacementPreview.h"
 
-#include "designer/ui/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetFactory.h"
 #include "reporting/Guard.h"
 
 #include <QKeyEvent>

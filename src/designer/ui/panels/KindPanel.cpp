@@ -8,7 +8,7 @@
 #include "designer/ui/DefaultTextDialog.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "designer/ui/ListItemsDialog.h"
 #include "designer/ui/NumberField.h"
 #include "model/ColorText.h"

@@ -1,0 +1,702 @@
+#include "functions/ui/GetTextForm.h"
+
+#include "designer/ItemCatalogue.h"
+#include "functions/PathPlaceholders.h"
+#include "functions/ui/RegistryBrowser.h"
+#include "functions/ui/SubTextOptions.h"
+#include "functions/ui/ValueSourceChoices.h"
+#include "itemwidgets/ItemWidgetValues.h"
+#include "model/GlobalValuesU.h"
+#include "reporting/Guard.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kReferenceRole = Qt::UserRole;
+constexpr int kPageCount = 5;
+
+// Page heights. The direct page grows for a long text and for the picture hint.
+constexpr int kShortPageHeight = 90;
+constexpr int kLongTextPageHeight = 238;
+constexpr int kHintPageHeight = 130;
+constexpr int kFilePageHeight = 414;
+constexpr int kRegistryPageHeight = 558;
+
+// Page 0 places its editors at fixed columns: the text field 96 pixels from the page's left
+// edge, the file name field 119 with ">" before it.
+constexpr int kEditorLeft = 96;
+constexpr int kTextFieldWidth = 586;
+constexpr int kFileFieldWidth = 474;
+constexpr int kFileFieldLeft = 119;
+constexpr int kPageMargin = 9;
+constexpr int kLabelGap = 6;
+constexpr int kPlaceholderButtonWidth = 20;
+
+QListWidget* newComponentList(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    return list;
+}
+
+void fillList(QListWidget* list, const QList<ComponentChoice>& choices)
+{
+    list->clear();
+    for (const ComponentChoice& choice : choices) {
+        auto* line = new QListWidgetItem(choice.text, list);
+        line->setData(kReferenceRole, choice.reference);
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+}
+
+// Selects the line that stores the reference, or the first line when none does.
+void selectReference(QListWidget* list, const QString& reference)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(kReferenceRole).toString() == reference) {
+            list->setCurrentRow(row);
+            return;
+        }
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+}
+
+QString selectedReference(const QListWidget* list)
+{
+    const QListWidgetItem* line = list->currentItem();
+    return line && line->isSelected() ? line->data(kReferenceRole).toString() : QString();
+}
+
+bool isKnownValueKind(int kind)
+{
+    return kind >= kValueText && kind <= kValueDate;
+}
+
+QString shortDateFormat()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+
+} // namespace
+
+TGetTextForm::TGetTextForm(const TProject& project, QWidget* parent)
+    : QDialog(parent), m_project(project)
+{
+    setObjectName(QStringLiteral("GetTextForm"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("heading"));
+    m_pages = new QTabWidget(this);
+    m_pages->addTab(buildDirectPage(), QString());
+    m_pages->addTab(buildComponentPage(), QString());
+    m_pages->addTab(buildFilePage(), QString());
+    m_pages->addTab(buildInternetPage(), QString());
+    m_pages->addTab(buildRegistryPage(), QString());
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_buttons->button(QDialogButtonBox::Ok)->setText(QString::fromLatin1(kOkText));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromLatin1(kCancelText));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    connect(m_buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_heading);
+    column->addWidget(m_pages);
+    column->addSpacing(kButtonGap);
+    column->addWidget(m_buttons);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        guarded(kPageCallSite, [&] {
+            applySize();
+            focusPage();
+        });
+    });
+
+    chooseFile = [this](const QString& filter) {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    };
+    openStoreFile = [](const QString& storeFile) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(storeFile));
+    };
+
+    prepare(Request{});
+}
+
+TGetTextForm::~TGetTextForm() = default;
+
+// --- building the pages ---------------------------------------------------------------------
+
+QWidget* TGetTextForm::buildDirectPage()
+{
+    auto* page = new QWidget;
+    m_valueLabel = new QLabel(page);
+    m_valueLabel->setFixedWidth(kEditorLeft - kPageMargin - kLabelGap);
+    m_valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_textField = new QLineEdit(page);
+    m_textField->setFixedWidth(kTextFieldWidth);
+
+    m_textBox = new QPlainTextEdit(page);
+    m_textBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_textBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_fileRow = new QWidget(page);
+    m_placeholderButton = new QToolButton(m_fileRow);
+    m_placeholderButton->setText(QString::fromLatin1(kPlaceholderButtonText));
+    m_placeholderButton->setFixedWidth(kPlaceholderButtonWidth);
+    m_placeholderButton->setPopupMode(QToolButton::InstantPopup);
+    m_placeholderButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_placeholderButton->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* menu = new QMenu(m_placeholderButton);
+    for (const TPathPlaceholder& placeholder : pathPlaceholderMenu()) {
+        const QString text = placeholder.inserted;
+        connect(menu->addAction(placeholder.menuText), &QAction::triggered, this,
+                [this, text] { guarded(kPlaceholderCallSite, [&] { choosePlaceholder(text); }); });
+    }
+    m_placeholderButton->setMenu(menu);
+    m_fileField = new QLineEdit(m_fileRow);
+    m_fileField->setFixedWidth(kFileFieldWidth);
+    m_browseButton = new QPushButton(QString::fromLatin1(kBrowseText), m_fileRow);
+    m_browseButton->setAutoDefault(false);
+    auto* fileRow = new QHBoxLayout(m_fileRow);
+    fileRow->setContentsMargins(0, 0, 0, 0);
+    fileRow->setSpacing(kFileFieldLeft - kEditorLeft - kPlaceholderButtonWidth);
+    fileRow->addWidget(m_placeholderButton);
+    fileRow->addWidget(m_fileField);
+    fileRow->addSpacing(kLabelGap);
+    fileRow->addWidget(m_browseButton);
+    fileRow->addStretch(1);
+    connect(m_browseButton, &QPushButton::clicked, this,
+            [this] { guarded(kBrowseCallSite, [&] { browseAnyFile(); }); });
+
+    m_numberEditor = new QSpinBox(page);
+    // A number of any size: the slot does not limit it.
+    m_numberEditor->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    m_numberEditor->setMinimumWidth(160);
+
+    m_datePicker = new QDateEdit(page);
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(shortDateFormat());
+    m_datePicker->setMinimumWidth(160);
+
+    m_pictureHint = new QLabel(QString::fromLatin1(kPictureHintText), page);
+    m_pictureHint->setWordWrap(true);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kLabelGap);
+    row->addWidget(m_valueLabel, 0, Qt::AlignTop);
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{m_textField, m_fileRow, m_numberEditor, m_datePicker})
+        row->addWidget(editor, 0, Qt::AlignTop);
+    row->addWidget(m_textBox, 1);
+    row->addStretch(0);
+
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->addLayout(row, 1);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addSpacing(kEditorLeft - kPageMargin);
+    hintRow->addWidget(m_pictureHint, 1);
+    column->addLayout(hintRow);
+    column->addStretch(0);
+    return page;
+}
+
+QWidget* TGetTextForm::buildComponentPage()
+{
+    auto* page = new QWidget;
+    m_componentList = newComponentList(page, "componentList");
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->addWidget(m_componentList);
+    return page;
+}
+
+QWidget* TGetTextForm::buildFilePage()
+{
+    auto* page = new QWidget;
+    m_fileDirect = new QRadioButton(QString::fromLatin1(kFileDirectText), page);
+    m_fileFromComponent = new QRadioButton(QString::fromLatin1(kFileComponentText), page);
+    m_fileDirect->setChecked(true);
+    auto* choice = new QButtonGroup(page);
+    choice->addButton(m_fileDirect);
+    choice->addButton(m_fileFromComponent);
+
+    m_fileSource = new QStackedWidget(page);
+    auto* typed = new QWidget(m_fileSource);
+    m_fileNameField = new QLineEdit(typed);
+    m_fileBrowseButton = new QPushButton(QString::fromLatin1(kFileBrowseText), typed);
+    m_fileBrowseButton->setAutoDefault(false);
+    auto* typedRow = new QHBoxLayout(typed);
+    typedRow->setContentsMargins(0, 0, 0, 0);
+    typedRow->addWidget(m_fileNameField, 1);
+    typedRow->addWidget(m_fileBrowseButton);
+    auto* typedColumn = new QWidget(m_fileSource);
+    auto* typedColumnLayout = new QVBoxLayout(typedColumn);
+    typedColumnLayout->setContentsMargins(0, 0, 0, 0);
+    typedColumnLayout->addWidget(typed);
+    typedColumnLayout->addStretch(1);
+    m_fileComponentList = newComponentList(m_fileSource, "fileComponentList");
+    m_fileSource->addWidget(typedColumn);
+    m_fileSource->addWidget(m_fileComponentList);
+    m_fileSource->setFixedHeight(110);
+
+    m_fileOptions = new SubTextOptions(true, page);
+
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(m_fileDirect);
+    radios->addWidget(m_fileFromComponent);
+    radios->addStretch(1);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->addLayout(radios);
+    column->addWidget(m_fileSource);
+    column->addWidget(m_fileOptions);
+    column->addStretch(1);
+
+    connect(m_fileDirect, &QRadioButton::toggled, this,
+            [this] { guarded(kSourceChoiceCallSite, [&] { showFileSource(); }); });
+    connect(m_fileBrowseButton, &QPushButton::clicked, this,
+            [this] { guarded(kFileBrowseCallSite, [&] { browseTextFile(); }); });
+    return page;
+}
+
+QWidget* TGetTextForm::buildInternetPage()
+{
+    auto* page = new QWidget;
+    m_urlDirect = new QRadioButton(QString::fromLatin1(kUrlDirectText), page);
+    m_urlFromComponent = new QRadioButton(QString::fromLatin1(kUrlComponentText), page);
+    m_urlDirect->setChecked(true);
+    auto* choice = new QButtonGroup(page);
+    choice->addButton(m_urlDirect);
+    choice->addButton(m_urlFromComponent);
+
+    m_urlSource = new QStackedWidget(page);
+    auto* typed = new QWidget(m_urlSource);
+    m_urlField = new QLineEdit(QString::fromLatin1(kUrlPreset), typed);
+    auto* typedColumn = new QVBoxLayout(typed);
+    typedColumn->setContentsMargins(0, 0, 0, 0);
+    typedColumn->addWidget(m_urlField);
+    typedColumn->addStretch(1);
+    m_urlComponentList = newComponentList(m_urlSource, "urlComponentList");
+    m_urlSource->addWidget(typed);
+    m_urlSource->addWidget(m_urlComponentList);
+    m_urlSource->setFixedHeight(110);
+
+    m_urlOptions = new SubTextOptions(true, page);
+
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(m_urlDirect);
+    radios->addWidget(m_urlFromComponent);
+    radios->addStretch(1);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->addLayout(radios);
+    column->addWidget(m_urlSource);
+    column->addWidget(m_urlOptions);
+    column->addStretch(1);
+
+    connect(m_urlDirect, &QRadioButton::toggled, this,
+            [this] { guarded(kSourceChoiceCallSite, [&] { showUrlSource(); }); });
+    return page;
+}
+
+QWidget* TGetTextForm::buildRegistryPage()
+{
+    auto* page = new QWidget;
+    m_registry = new RegistryBrowser(page);
+    m_editRegistryButton = new QPushButton(QString::fromLatin1(kEditRegistryText), page);
+    m_editRegistryButton->setAutoDefault(false);
+    m_registryOptions = new SubTextOptions(false, page);
+
+    auto* editRow = new QHBoxLayout;
+    editRow->addStretch(1);
+    editRow->addWidget(m_editRegistryButton);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->addWidget(m_registry, 1);
+    column->addLayout(editRow);
+    column->addWidget(m_registryOptions);
+
+    connect(m_editRegistryButton, &QPushButton::clicked, this,
+            [this] { guarded(kEditRegistryCallSite, [&] { editRegistry(); }); });
+    return page;
+}
+
+// --- an opening ---------------------------------------------------------------------------
+
+bool TGetTextForm::editSlot(const Request& request, TKivoAction& step, int slot)
+{
+    prepare(request);
+    loadSlot(step, slot);
+    if (exec() != QDialog::Accepted)
+        return false;
+    bool stored = false;
+    guarded(kStoreCallSite, [&] {
+        // Stored into a copy first, so that a failure leaves the slot as it was.
+        TKivoAction updated = step;
+        storeSlot(updated, slot);
+        step = updated;
+        stored = true;
+    });
+    return stored;
+}
+
+void TGetTextForm::prepare(const Request& request)
+{
+    m_request = request;
+    if (!isKnownValueKind(m_request.valueKind))
+        m_request.valueKind = kValueText;
+    const QString& name = m_request.valueName;
+    setWindowTitle(m_request.title);
+    m_valueLabel->setText(name + QLatin1Char(':'));
+    m_heading->setText(QStringLiteral("Choose a Place To Get The %1 From:").arg(name));
+    m_pages->setTabText(kSourceDirect, QStringLiteral("Define %1 Directly").arg(name));
+    m_pages->setTabText(kSourceComponent, QStringLiteral("Get %1 From A Component").arg(name));
+    m_pages->setTabText(kSourceFile, QStringLiteral("Get %1 From A File").arg(name));
+    m_pages->setTabText(kSourceInternet, QStringLiteral("Get %1 From An Internet File").arg(name));
+    m_pages->setTabText(kSourceRegistry, QStringLiteral("Get %1 From The Registry").arg(name));
+
+    // The values belong to the slot being opened; only the check boxes carry over.
+    m_textField->clear();
+    m_textBox->clear();
+    m_fileField->clear();
+    m_numberEditor->setValue(0);
+    m_datePicker->setDate(QDate::currentDate());
+    m_fileNameField->clear();
+    m_urlField->setText(QString::fromLatin1(kUrlPreset));
+    showEditorOfKind();
+    fillComponentLists();
+    m_registry->browse(std::make_unique<RegistryView>());
+    m_registry->setLocation(QString());
+    showFileSource();
+    showUrlSource();
+
+    if (m_pages->currentIndex() == kSourceDirect)
+        applySize();
+    else
+        m_pages->setCurrentIndex(kSourceDirect);
+}
+
+void TGetTextForm::showEditorOfKind()
+{
+    const int kind = m_request.valueKind;
+    m_textField->setVisible(kind == kValueText);
+    m_textBox->setVisible(kind == kValueLongText);
+    m_fileRow->setVisible(kind == kValueFileName);
+    m_numberEditor->setVisible(kind == kValueNumber);
+    m_datePicker->setVisible(kind == kValueDate);
+    m_pictureHint->setVisible(m_request.pictureHint);
+}
+
+void TGetTextForm::fillComponentLists()
+{
+    const QList<ComponentChoice> choices = componentChoicesFor(m_project, m_request.valueKind);
+    for (QListWidget* list : {m_componentList, m_fileComponentList, m_urlComponentList})
+        fillList(list, choices);
+}
+
+void TGetTextForm::loadSlot(const TKivoAction& step, int slot)
+{
+    // An unknown source kind reads as a typed-in value.
+    const TValueSlot stored = readValueSlot(step, slot);
+    switch (stored.source) {
+    case kSourceComponent:
+        selectReference(m_componentList, stored.value);
+        break;
+    case kSourceFile:
+        if (stored.locationFromItem) {
+            m_fileFromComponent->setChecked(true);
+            selectReference(m_fileComponentList, stored.location);
+        } else {
+            m_fileDirect->setChecked(true);
+            m_fileNameField->setText(stored.location);
+        }
+        m_fileOptions->load(stored);
+        break;
+    case kSourceInternet:
+        if (stored.locationFromItem) {
+            m_urlFromComponent->setChecked(true);
+            selectReference(m_urlComponentList, stored.location);
+        } else {
+            m_urlDirect->setChecked(true);
+            m_urlField->setText(stored.location);
+        }
+        m_urlOptions->load(stored);
+        break;
+    case kSourceRegistry:
+        m_registry->setLocation(stored.location);
+        m_registryOptions->load(stored);
+        break;
+    default:
+        loadDirect(stored.value);
+        break;
+    }
+    setPage(stored.source);
+}
+
+void TGetTextForm::loadDirect(const QString& value)
+{
+    switch (m_request.valueKind) {
+    case kValueLongText: {
+        QString shown = value;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        m_textBox->setPlainText(shown);
+        break;
+    }
+    case kValueFileName:
+        m_fileField->setText(value);
+        break;
+    case kValueNumber: {
+        bool whole = false;
+        const int number = value.trimmed().toInt(&whole);
+        m_numberEditor->setValue(whole ? number : 0);
+        break;
+    }
+    case kValueDate: {
+        // A text that is no date leaves the picker's date as it is.
+        const QDate date = parseShortDate(value);
+        if (date.isValid())
+            m_datePicker->setDate(date);
+        break;
+    }
+    default:
+        m_textField->setText(value);
+        break;
+    }
+}
+
+QString TGetTextForm::directValue() const
+{
+    switch (m_request.valueKind) {
+    case kValueLongText: {
+        QString stored = m_textBox->toPlainText();
+        stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return stored;
+    }
+    case kValueFileName:
+        return m_fileField->text();
+    case kValueNumber:
+        return QString::number(m_numberEditor->value());
+    case kValueDate:
+        return ItemCatalogue::shortDate(m_datePicker->date());
+    default:
+        return m_textField->text();
+    }
+}
+
+void TGetTextForm::fillSlot(TValueSlot& slot) const
+{
+    slot.source = page();
+    switch (slot.source) {
+    case kSourceDirect:
+        slot.value = directValue();
+        break;
+    case kSourceComponent:
+        slot.value = selectedReference(m_componentList);
+        break;
+    case kSourceFile:
+        slot.locationFromItem = m_fileFromComponent->isChecked();
+        slot.location = slot.locationFromItem ? selectedReference(m_fileComponentList)
+                                              : m_fileNameField->text();
+        m_fileOptions->store(slot);
+        break;
+    case kSourceInternet:
+        slot.locationFromItem = m_urlFromComponent->isChecked();
+        slot.location =
+            slot.locationFromItem ? selectedReference(m_urlComponentList) : m_urlField->text();
+        m_urlOptions->store(slot);
+        break;
+    case kSourceRegistry:
+        slot.locationFromItem = false;
+        slot.location = m_registry->location();
+        m_registryOptions->store(slot);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGetTextForm::storeSlot(TKivoAction& step, int slot) const
+{
+    TValueSlot value = readValueSlot(step, slot);
+    fillSlot(value);
+    writeValueSlot(step, slot, value);
+}
+
+// --- pages and sizes ----------------------------------------------------------------------
+
+int TGetTextForm::page() const
+{
+    return m_pages->currentIndex();
+}
+
+void TGetTextForm::setPage(int page)
+{
+    if (page < 0 || page >= kPageCount)
+        page = kSourceDirect;
+    if (m_pages->currentIndex() == page)
+        applySize();
+    else
+        m_pages->setCurrentIndex(page);
+}
+
+int TGetTextForm::pageHeight() const
+{
+    switch (page()) {
+    case kSourceFile:
+    case kSourceInternet:
+        return kFilePageHeight;
+    case kSourceRegistry:
+        return kRegistryPageHeight;
+    default:
+        if (m_request.valueKind == kValueLongText)
+            return kLongTextPageHeight;
+        if (m_request.pictureHint)
+            return kHintPageHeight;
+        return kShortPageHeight;
+    }
+}
+
+void TGetTextForm::applySize()
+{
+    // The open page has its height; the others must not count, or they would hold the page
+    // area at the size of the tallest.
+    for (int index = 0; index < m_pages->count(); ++index) {
+        QWidget* each = m_pages->widget(index);
+        if (index == m_pages->currentIndex()) {
+            each->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            each->setFixedHeight(pageHeight());
+        } else {
+            each->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            each->setMinimumHeight(0);
+            each->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(kWidth, layout()->minimumSize().height());
+}
+
+void TGetTextForm::focusPage()
+{
+    switch (page()) {
+    case kSourceDirect:
+        switch (m_request.valueKind) {
+        case kValueLongText:
+            m_textBox->setFocus();
+            break;
+        case kValueFileName:
+            m_fileField->setFocus();
+            break;
+        case kValueNumber:
+            m_numberEditor->setFocus();
+            break;
+        case kValueDate:
+            m_datePicker->setFocus();
+            break;
+        default:
+            m_textField->setFocus();
+            break;
+        }
+        break;
+    case kSourceComponent:
+        m_componentList->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+void TGetTextForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+    focusPage();
+}
+
+// --- controls -----------------------------------------------------------------------------
+
+void TGetTextForm::showFileSource()
+{
+    m_fileSource->setCurrentIndex(m_fileDirect->isChecked() ? 0 : 1);
+}
+
+void TGetTextForm::showUrlSource()
+{
+    m_urlSource->setCurrentIndex(m_urlDirect->isChecked() ? 0 : 1);
+}
+
+void TGetTextForm::choosePlaceholder(const QString& placeholder)
+{
+    m_fileField->setText(placeholder);
+    m_fileField->setFocus();
+}
+
+void TGetTextForm::browseAnyFile()
+{
+    const QString chosen = chooseFile ? chooseFile(QString::fromLatin1(kAnyFileFilter)) : QString();
+    if (!chosen.isEmpty())
+        m_fileField->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TGetTextForm::browseTextFile()
+{
+    const QString chosen =
+        chooseFile ? chooseFile(QString::fromLatin1(kTextFileFilter)) : QString();
+    if (!chosen.isEmpty())
+        m_fileNameField->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TGetTextForm::editRegistry()
+{
+    const QString storeFile =
+        m_registry->view() ? m_registry->view()->userStoreFile() : RegistryView().userStoreFile();
+    // The editor needs a file to open, also before anything was ever stored.
+    if (!QFileInfo::exists(storeFile)) {
+        QDir().mkpath(QFileInfo(storeFile).absolutePath());
+        QFile created(storeFile);
+        if (created.open(QIODevice::WriteOnly))
+            created.close();
+    }
+    if (openStoreFile)
+        openStoreFile(storeFile);
+}
+
+} // namespace kivo
