@@ -325,6 +325,8 @@ TEST_F(Resolver, FileNamesTakeBackslashesAndPlaceholders)
     EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), folder.path() + "/sub/out.txt");
     setDirect(action, 1, folder.path() + "\\a\\b.txt");
     EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), folder.path() + "/a/b.txt");
+    setDirect(action, 1, "~/notes.txt");
+    EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), QDir::homePath() + "/notes.txt");
     Folders::setBuilderFolderOverride({});
 }
 

@@ -140,7 +140,16 @@ void ProjectLifecycle::installDefaultDialogs()
             return ReplaceAnswer::No;
         return ReplaceAnswer::Cancel;
     };
-    m_dialogs.askApplicationType = [owner] { return ApplicationTypeDialog::ask(owner); };
+    m_dialogs.askApplicationType = [this, owner] {
+        // A returning user may open a project from here instead; that happens once this
+        // question has closed.
+        const ApplicationChoice choice = ApplicationTypeDialog::choose(owner, m_history.paths());
+        if (choice.openOther)
+            QTimer::singleShot(0, this, [this] { openProjectCommand(); });
+        else if (!choice.recentPath.isEmpty())
+            QTimer::singleShot(0, this, [this, path = choice.recentPath] { openWithPrompt(path); });
+        return choice.type;
+    };
     m_dialogs.showDataWizard = [owner] {
         QMessageBox::information(
             owner, QStringLiteral("Kivo"),

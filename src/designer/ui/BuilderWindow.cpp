@@ -100,9 +100,9 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     connect(m_toolbar, &TItemToolBar::placementRequested, this, [this](int itemType) {
         guarded(kToolsMenuCallSite, [&] { surface()->StartPlacement(itemType); });
     });
-    // Every drop toggles the "Interactive" category, and the toolbox is laid out once more
-    // shortly after start-up, when the window has its final size.
-    surface()->afterPlacement = [this] { m_toolbar->toggleInteractive(); };
+    // The toolbox is laid out again after every drop and once more shortly after start-up,
+    // when the window has its final size; categories never open or close by themselves.
+    surface()->afterPlacement = [this] { m_toolbar->relayout(); };
     QTimer::singleShot(2000, m_toolbar, &TItemToolBar::relayoutAfterStartup);
 
     m_properties = new PropertiesArea(project, state, m_viewport, design);
@@ -288,7 +288,9 @@ QWidget* BuilderWindow::buildSideBar(QWidget* parent)
         " border-left: 3px solid transparent; padding: 6px 0 4px 0; font-size: 11px; }"
         "#SideBar QToolButton:hover { background: #2f3a4b; color: #ffffff; }"
         "#SideBar QToolButton:checked { background: #344257; color: #ffffff;"
-        " border-left: 3px solid #4c9aff; font-weight: 600; }"));
+        " border-left: 3px solid #4c9aff; font-weight: 600; }"
+        // A command that cannot act now (Stop while nothing runs) is plainly dimmed.
+        "#SideBar QToolButton:disabled { color: #4f5a6b; }"));
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(2);

@@ -502,21 +502,19 @@ void TItemToolBar::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void TItemToolBar::toggleInteractive()
+void TItemToolBar::relayout()
 {
+    // The categories stay open or closed as the user left them; only their places are
+    // worked out again.
     guarded(kRelayoutCallSite, [&] {
-        if (TItemCategory* interactive = category(QString::fromLatin1(kInteractive)))
-            interactive->imgCategoryClick();
+        RebuildToolbarByVisibility();
+        UpdateTracker();
     });
 }
 
 void TItemToolBar::relayoutAfterStartup()
 {
-    guarded(kRelayoutCallSite, [&] {
-        RebuildToolbarByVisibility();
-        UpdateTracker();
-    });
-    toggleInteractive();
+    relayout();
 }
 
 // --- search --------------------------------------------------------------------------------
