@@ -55,7 +55,7 @@ protected:
     QString tempFolder() const { return m_dir.filePath(QStringLiteral("tmp")); }
 
     CommandRun kivo(const QStringList& arguments,
-             const std::function<void(QProcessEnvironment&)>& adjust = {})
+                    const std::function<void(QProcessEnvironment&)>& adjust = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -119,7 +119,8 @@ protected:
 TEST_P(DamagedInputCommands, ResaveRefusesAndNamesWhatCouldBeRead)
 {
     const QString input = damagedFile();
-    const CommandRun run = kivo({QStringLiteral("resave"), input, path(QStringLiteral("out.kivo"))});
+    const CommandRun run =
+        kivo({QStringLiteral("resave"), input, path(QStringLiteral("out.kivo"))});
     ASSERT_FALSE(run.crashed);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
@@ -132,7 +133,7 @@ TEST_P(DamagedInputCommands, ResaveRefusesAndNamesWhatCouldBeRead)
 TEST_P(DamagedInputCommands, BuildRefusesToo)
 {
     const CommandRun run = kivo({QStringLiteral("build"), damagedFile(), QStringLiteral("-o"),
-                          path(QStringLiteral("Program"))});
+                                 path(QStringLiteral("Program"))});
     ASSERT_FALSE(run.crashed);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().expectedText)))
@@ -177,7 +178,7 @@ TEST_F(HeadlessCommands, NoExtractedFilesAreLeftBehind)
     ASSERT_EQ(
         kivo({QStringLiteral("resave"), kHandWritten, path(QStringLiteral("a.kivo"))}).exitCode, 0);
     const CommandRun build = kivo({QStringLiteral("build"), kHandWritten, QStringLiteral("-o"),
-                            path(QStringLiteral("Greeter"))});
+                                   path(QStringLiteral("Greeter"))});
     ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
     EXPECT_EQ(leftInTemp(), QStringList());
 }
