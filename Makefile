@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
-	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd xvfb xauth xdotool imagemagick \
+	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good
 
@@ -42,6 +42,8 @@ test: deps
 bench: build
 	$(BUILD_DIR)/out/kivo_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
+	$(BUILD_DIR)/out/kivo_catalogue_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps

@@ -5,6 +5,7 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/SplashWindow.h"
+#include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
 #include "platform/PrivateTemp.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kivo Software Builder"));
+    QApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+    kivo::applyBuilderStyle();
 
     kivo::SingleInstance instance;
     if (!instance.claim()) {

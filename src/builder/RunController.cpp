@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -24,10 +25,25 @@ constexpr const char* kImageSuffix = "_tp.exe";
 constexpr int kStartSettleMs = 1000;
 constexpr int kStartPollMs = 5;
 
+// Starts the built program, not as our child, with its trace going where the Run Log reads.
+qint64 startProgram(const QString& imagePath, const QString& traceFile)
+{
+    if (traceFile.isEmpty())
+        return Processes::startDetached(imagePath);
+    QProcess process;
+    process.setProgram(imagePath);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KIVO_RUNTIME_TRACE"), traceFile);
+    process.setProcessEnvironment(environment);
+    qint64 pid = -1;
+    return process.startDetached(&pid) ? pid : -1;
+}
+
 } // namespace
 
-BuildWorker::BuildWorker(TProject project, QString imagePath)
-    : m_project(std::move(project)), m_imagePath(std::move(imagePath))
+BuildWorker::BuildWorker(TProject project, QString imagePath, QString traceFile)
+    : m_project(std::move(project)), m_imagePath(std::move(imagePath)),
+      m_traceFile(std::move(traceFile))
 {}
 
 void BuildWorker::build()
@@ -42,7 +58,7 @@ void BuildWorker::build()
         copied = QFileInfo::exists(m_imagePath);
         if (!copied)
             return;
-        started = Processes::startDetached(m_imagePath) > 0;
+        started = startProgram(m_imagePath, m_traceFile) > 0;
         if (!started)
             return;
         // The watch must not take a program that has not appeared yet for one that has ended.
@@ -96,8 +112,11 @@ bool RunController::run(const TProject& project)
         // Only the latest run is watched.
         m_watch.stop();
         m_runningImagePath = newRunningImagePath();
+        if (!m_traceFile.isEmpty())
+            QFile::remove(m_traceFile);
+        m_traceFile = m_runningImagePath + QStringLiteral(".trace");
         setState(State::Building);
-        m_worker = std::make_unique<BuildWorker>(project, m_runningImagePath);
+        m_worker = std::make_unique<BuildWorker>(project, m_runningImagePath, m_traceFile);
         m_thread.reset(QThread::create([worker = m_worker.get()] { worker->build(); }));
         m_worker->moveToThread(m_thread.get());
         connect(m_worker.get(), &BuildWorker::progressChanged, this,

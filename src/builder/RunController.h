@@ -19,7 +19,9 @@ class BuildWorker : public QObject
     Q_OBJECT
 
 public:
-    BuildWorker(TProject project, QString imagePath);
+    // traceFile: where the program writes the steps it runs (KIVO_RUNTIME_TRACE); none when
+    // empty.
+    BuildWorker(TProject project, QString imagePath, QString traceFile = {});
 
     void build();
 
@@ -31,6 +33,7 @@ Q_SIGNALS:
 private:
     TProject m_project;
     QString m_imagePath;
+    QString m_traceFile;
 };
 
 // "Run Program" and the stop button: builds the project into the temporary folder on a worker
@@ -73,6 +76,9 @@ public:
     // The image of the latest run; a later run replaces it, and the earlier program is then
     // neither watched nor deleted.
     const QString& runningImagePath() const { return m_runningImagePath; }
+    // The trace the program of the latest run writes, for the Run Log; it stays until the
+    // next run.
+    const QString& traceFile() const { return m_traceFile; }
 
     // A fresh image path in the temporary folder: a random number from 0 to 9,999,999 and
     // "_tp.exe".
@@ -105,6 +111,7 @@ private:
 
     State m_state = State::Idle;
     QString m_runningImagePath;
+    QString m_traceFile;
     QTimer m_watch;
     QTimer m_stopWait;
     std::unique_ptr<QThread> m_thread;

@@ -1,5 +1,7 @@
 #include "model/ClipboardFile.h"
 
+#include <algorithm>
+
 #include "model/ColorText.h"
 #include "model/GlobalFunctionsU.h"
 #include "reporting/Guard.h"
@@ -327,12 +329,10 @@ std::vector<TItem> ClipboardFile::paste(const QString& clipboardText, const TWin
             names.ArrItems.back().Name = existing.Name;
         }
         for (TItem& item : items) {
-            item.X += kPasteOffset;
-            item.Y += kPasteOffset;
-            if (item.X > window.Width)
-                item.X = window.Width - item.Width;
-            if (item.Y > window.Height)
-                item.Y = window.Height - item.Height;
+            // The copy must be seen: clearly apart from the original and whole inside the
+            // window (its left and top edges first, when it is larger than the window).
+            item.X = std::max(0, std::min(item.X + kPasteOffset, window.Width - item.Width));
+            item.Y = std::max(0, std::min(item.Y + kPasteOffset, window.Height - item.Height));
             item.Name = namer ? namer(names) : QString();
             names.ArrItems.emplace_back();
             names.ArrItems.back().Name = item.Name;

@@ -30,8 +30,9 @@ public:
     static constexpr const char* kMarkerPrefix = "kivo-data-";
     static constexpr const char* kLineBreak = "<<<<>>>>";
     static constexpr int kLinesPerItem = 29;
-    // A pasted item lands this far right of and below the copied one.
-    static constexpr int kPasteOffset = 5;
+    // A pasted item lands this far right of and below the copied one, far enough to be seen
+    // apart from it.
+    static constexpr int kPasteOffset = 10;
 
     // "data.pkd" in the temporary folder.
     static QString defaultDataFile();
@@ -62,10 +63,9 @@ public:
     using ItemNamer = std::function<QString(const TWindow& window)>;
 
     // Paste: the items of the data file as the designer should add them to the window, in
-    // order: renamed, moved by the paste offset (back inside the window when they would start
-    // beyond its width or height) and with their pictures copied to new files in the
-    // temporary folder. Empty when the clipboard text is no marker of ours or the data file
-    // cannot be read (reported).
+    // order: renamed, moved by the paste offset (kept whole inside the window) and with their
+    // pictures copied to new files in the temporary folder. Empty when the clipboard text is no
+    // marker of ours or the data file cannot be read (reported).
     static std::vector<TItem> paste(const QString& clipboardText, const TWindow& window,
                                     const ItemNamer& namer,
                                     const QString& dataFile = defaultDataFile());

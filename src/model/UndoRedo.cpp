@@ -39,21 +39,21 @@ void TUndoRedo::clear()
 {
     m_current = -1;
     m_top = -1;
-    m_undoAvailable = false;
-    m_redoAvailable = false;
     m_changedWithoutSnapshot = false;
 }
 
 bool TUndoRedo::hasUnsavedChanges() const
 {
-    return m_undoAvailable || m_redoAvailable || m_changedWithoutSnapshot;
+    return m_top >= 0 || m_changedWithoutSnapshot;
 }
 
 void TUndoRedo::markChanged()
 {
     m_changedWithoutSnapshot = true;
-    // A Redo now would read back a snapshot without this change and lose it.
-    m_redoAvailable = false;
+    // A Redo now would read back a snapshot without this change and lose it; the present state
+    // becomes one without a snapshot, so the next Undo keeps it first.
+    if (m_current < m_top)
+        m_top = m_current;
 }
 
 void TUndoRedo::writeSnapshot(const TProject& project, int snapshot)
@@ -85,16 +85,10 @@ void TUndoRedo::takeSnapshot(const TProject& project)
 
 bool TUndoRedo::tryTakeSnapshot(const TProject& project)
 {
-    m_redoAvailable = false;
-    m_undoAvailable = true;
-    if (m_top != -1 && m_current < m_top) {
-        // The snapshots newer than the present state belong to undone changes: give them up.
-        ++m_current;
-        m_top = m_current;
-    } else {
-        ++m_top;
-        m_current = m_top;
-    }
+    // The present state becomes the newest snapshot; any newer ones belong to undone changes
+    // and are given up.
+    ++m_current;
+    m_top = m_current;
     bool written = false;
     guarded(kSnapshotCallSite, [&] {
         writeSnapshot(project, m_current);
@@ -136,22 +130,25 @@ std::optional<ReadResult> TUndoRedo::undo(TProject& project, TDesignerState& sta
 {
     std::optional<ReadResult> result;
     guarded(kUndoCallSite, [&] {
-        if (!m_undoAvailable || m_current == -1)
+        if (m_current < 0)
             return;
         const Indexes before = indexes();
         if (m_current == m_top) {
             // The present state has no snapshot yet; keep it for Redo. If it cannot be kept,
             // undoing would throw it away, so nothing happens.
-            if (!tryTakeSnapshot(project)) {
+            ++m_top;
+            bool kept = false;
+            guarded(kSnapshotCallSite, [&] {
+                writeSnapshot(project, m_top);
+                kept = true;
+            });
+            if (!kept) {
                 restore(before);
                 return;
             }
-            --m_current;
         }
-        // The flags change first so that the refresh after reading shows the new ones.
+        // The indexes change first so that the refresh after reading shows the new state.
         const int snapshot = m_current;
-        m_undoAvailable = false;
-        m_redoAvailable = true;
         --m_current;
         result = reload(snapshot, project, state, hooks, beforeReload);
         if (!result)
@@ -166,13 +163,11 @@ std::optional<ReadResult> TUndoRedo::redo(TProject& project, TDesignerState& sta
 {
     std::optional<ReadResult> result;
     guarded(kRedoCallSite, [&] {
-        if (!m_redoAvailable || m_current == m_top || m_current + 2 > m_top)
+        if (!redoAvailable())
             return;
         const Indexes before = indexes();
-        m_undoAvailable = true;
-        m_current += 2;
-        m_redoAvailable = false;
-        result = reload(m_current, project, state, hooks, beforeReload);
+        ++m_current;
+        result = reload(m_current + 1, project, state, hooks, beforeReload);
         if (!result)
             restore(before);
     });
@@ -181,15 +176,13 @@ std::optional<ReadResult> TUndoRedo::redo(TProject& project, TDesignerState& sta
 
 TUndoRedo::Indexes TUndoRedo::indexes() const
 {
-    return {m_current, m_top, m_undoAvailable, m_redoAvailable};
+    return {m_current, m_top};
 }
 
 void TUndoRedo::restore(const Indexes& saved)
 {
     m_current = saved.current;
     m_top = saved.top;
-    m_undoAvailable = saved.undoAvailable;
-    m_redoAvailable = saved.redoAvailable;
 }
 
 } // namespace kivo

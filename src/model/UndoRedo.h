@@ -10,9 +10,10 @@
 
 namespace kivo {
 
-// Undo and redo over whole project snapshots. Before a change the project document is written
-// to the numbered file "<n>.kivo" in the history folder; undo and redo read such a file back.
-// Undo and Redo alternate: after Undo only Redo is offered and after Redo only the next Undo.
+// Undo and redo over whole project snapshots. Before every change the project document is
+// written to the numbered file "<n>.kivo" in the history folder; undo and redo read such a file
+// back. Each change is one step: Undo goes back one change at a time as far as the history
+// reaches, and Redo goes forward again until the next change abandons the undone ones.
 class TUndoRedo
 {
 public:
@@ -41,8 +42,8 @@ public:
     // without writing CurrentItem back). A failure is reported and the change goes ahead.
     void takeSnapshot(const TProject& project);
 
-    // A change that takes no snapshot (paste, moving items, editing properties). It counts as
-    // unsaved, and it ends the Redo offer, which would otherwise silently throw it away.
+    // A change that took no snapshot of its own. It counts as unsaved, and it ends the Redo
+    // offer, which would otherwise silently throw it away.
     void markChanged();
 
     // Called when a snapshot is about to be read back, after the selection was cleared, so
@@ -59,8 +60,8 @@ public:
     std::optional<ReadResult> redo(TProject& project, TDesignerState& state,
                                    const ReaderHooks& hooks, const BeforeReload& beforeReload = {});
 
-    bool undoAvailable() const { return m_undoAvailable; }
-    bool redoAvailable() const { return m_redoAvailable; }
+    bool undoAvailable() const { return m_current >= 0; }
+    bool redoAvailable() const { return m_current + 2 <= m_top; }
     // What the save prompt asks about.
     bool hasUnsavedChanges() const;
 
@@ -80,17 +81,15 @@ private:
     {
         int current = -1;
         int top = -1;
-        bool undoAvailable = false;
-        bool redoAvailable = false;
     };
     Indexes indexes() const;
     void restore(const Indexes& saved);
 
     QString m_folder;
+    // m_current is the snapshot Undo reads next; the present state is m_current + 1, which has
+    // no snapshot yet while m_current equals m_top.
     int m_current = -1;
     int m_top = -1;
-    bool m_undoAvailable = false;
-    bool m_redoAvailable = false;
     bool m_changedWithoutSnapshot = false;
 };
 

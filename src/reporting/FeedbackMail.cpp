@@ -1,5 +1,7 @@
 #include "reporting/FeedbackMail.h"
 
+#include <QRegularExpression>
+
 #include <QStringList>
 #include <QUrl>
 
@@ -177,11 +179,15 @@ MailResult transfer(const MailSettings& settings, const MailTimeouts& timeouts,
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
-    // The mail host takes submissions on a plain connection; the account is only good for it.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+    // A password must never cross the network in clear text: logging in to another machine
+    // requires STARTTLS. Without a login, or on this machine, TLS is taken when offered.
+    const bool loggingIn = !user.isEmpty();
+    const bool requireTls = loggingIn && !FeedbackMail::isLocalHost(settings.host);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     static_cast<long>(requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     // Without an account there is nothing to log in with; a server that insists says so and
     // its answer becomes the error the user sees.
-    if (!user.isEmpty()) {
+    if (loggingIn) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
@@ -198,14 +204,49 @@ MailResult transfer(const MailSettings& settings, const MailTimeouts& timeouts,
 
     // curl_easy_perform ends with QUIT and closes the connection whatever happened before.
     const CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK)
-        return {false, errorText(code, detail)};
-    return {true, {}};
+    if (code == CURLE_OK)
+        return {true, {}, false};
+    const bool unreachable = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                             code == CURLE_OPERATION_TIMEDOUT;
+    return {false, errorText(code, detail), unreachable};
 }
 
 } // namespace
 
 FeedbackMail::FeedbackMail(FeedbackInput input) : m_input(std::move(input)) {}
+
+bool FeedbackMail::looksLikeEmailAddress(const QString& text)
+{
+    // One "@" with something before it and a dotted domain after it, and no spaces: enough to
+    // catch typing slips without refusing unusual but valid addresses.
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+QString FeedbackMail::problemWith(const FeedbackInput& input)
+{
+    if (input.message.trimmed().isEmpty())
+        return QStringLiteral("Please write your message before sending.");
+    const QString email = input.email.trimmed();
+    if (!email.isEmpty() && !looksLikeEmailAddress(email))
+        return QStringLiteral("\"%1\" does not look like an e-mail address. Please correct it, "
+                              "or leave the field empty to send without one.")
+            .arg(email);
+    return {};
+}
+
+bool FeedbackMail::isLocalHost(const QString& host)
+{
+    QString name = host.trimmed().toLower();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    if (name == QLatin1String("localhost") || name == QLatin1String("::1"))
+        return true;
+    // The whole 127.0.0.0/8 block is this machine.
+    static const QRegularExpression loopback(
+        QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return loopback.match(name).hasMatch();
+}
 
 QString FeedbackMail::senderText() const
 {

@@ -1,6 +1,7 @@
 #include "runtime/ProgramImage.h"
 #include "runtime/RuntimeDump.h"
 #include "runtime/RuntimeIcon.h"
+#include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/TerminationSignals.h"
 
@@ -23,23 +24,37 @@ constexpr int kExitCannotStart = 1;
 // shown window, and whether to end right after writing it.
 constexpr const char* kDumpVariable = "KIVO_RUNTIME_DUMP";
 constexpr const char* kExitAfterDumpVariable = "KIVO_RUNTIME_EXIT_AFTER_DUMP";
-// Messages go to stderr instead of a dialog that nobody would close.
-constexpr const char* kNoDialogVariable = "KIVO_RUNTIME_NO_DIALOG";
-
-bool dialogsWanted()
-{
-    return !qEnvironmentVariableIsSet(kDumpVariable) &&
-           qEnvironmentVariable(kNoDialogVariable) != QLatin1String("1");
-}
 
 int cannotStart(const QString& reason)
 {
     const QString message =
         QStringLiteral("This program cannot start: its program data is missing or damaged.");
     std::fprintf(stderr, "%s\n%s\n", qPrintable(message), qPrintable(reason));
-    if (dialogsWanted())
+    if (RuntimeProgram::dialogsAllowed())
         QMessageBox::critical(nullptr, QStringLiteral("Kivo"), message);
     return kExitCannotStart;
+}
+
+void writeDumpWhenShown(RuntimeProgram& program, const QStringList& extractedFiles)
+{
+    const QString dumpPath = qEnvironmentVariable(kDumpVariable);
+    if (dumpPath.isEmpty())
+        return;
+    const bool exitAfterDump = qEnvironmentVariable(kExitAfterDumpVariable) == QLatin1String("1");
+    QObject::connect(
+        &program, &RuntimeProgram::mainWindowShown, &program,
+        [&program, dumpPath, exitAfterDump, extractedFiles] {
+            // After the window system has had a turn to frame the window.
+            QTimer::singleShot(0, &program, [&program, dumpPath, exitAfterDump, extractedFiles] {
+                RuntimeWindow* window = program.mainWindow();
+                if (!window)
+                    return;
+                if (!RuntimeDump::write(dumpPath, *window, extractedFiles))
+                    std::fprintf(stderr, "Cannot write %s\n", qPrintable(dumpPath));
+                if (exitAfterDump)
+                    program.requestClose();
+            });
+        });
 }
 
 } // namespace
@@ -51,9 +66,6 @@ int main(int argc, char** argv)
     setReportDelivery(false);
     // The program ends when its main window closes, whatever other windows are open then.
     app.setQuitOnLastWindowClosed(false);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
-                     [] { QApplication::closeAllWindows(); });
 
     ExtractedFiles extracted;
     TProject project;
@@ -61,26 +73,20 @@ int main(int argc, char** argv)
     extracted.add(load.extractedFiles);
     if (!load.ok)
         return cannotStart(load.error);
+    if (project.ArrWindows.empty())
+        return cannotStart(QStringLiteral("The program has no window."));
 
     const QIcon icon = runtimeIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 
-    RuntimeWindow window(project.ArrWindows.front());
-    QObject::connect(&window, &RuntimeWindow::closed, &app, [] { QCoreApplication::quit(); });
-    window.showAsDesigned();
-
-    const QString dumpPath = qEnvironmentVariable(kDumpVariable);
-    if (!dumpPath.isEmpty()) {
-        const bool exitAfterDump =
-            qEnvironmentVariable(kExitAfterDumpVariable) == QLatin1String("1");
-        const QStringList files = load.extractedFiles;
-        QTimer::singleShot(0, &window, [&window, dumpPath, exitAfterDump, files] {
-            if (!RuntimeDump::write(dumpPath, window, files))
-                std::fprintf(stderr, "Cannot write %s\n", qPrintable(dumpPath));
-            if (exitAfterDump)
-                window.close();
-        });
-    }
+    RuntimeProgram program(project);
+    TerminationSignals termination;
+    // The builder's stop button and the system's shutdown end the program as its user would.
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
+                     [&program] { program.requestClose(); });
+    QObject::connect(&program, &RuntimeProgram::ended, &app, [] { QCoreApplication::quit(); });
+    writeDumpWhenShown(program, load.extractedFiles);
+    program.start();
     return app.exec();
 }

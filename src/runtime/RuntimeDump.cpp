@@ -1,12 +1,12 @@
 #include "runtime/RuntimeDump.h"
 
-#include "designer/ui/ItemWidgetImageButton.h"
-#include "designer/ui/ItemWidgetMediaPlayer.h"
-#include "designer/ui/ItemWidgetNavigator.h"
-#include "designer/ui/ItemWidgetPanel.h"
-#include "designer/ui/ItemWidgetPicture.h"
-#include "designer/ui/ItemWidgetPlaceholder.h"
-#include "designer/ui/ItemWidgetTrackBar.h"
+#include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetMediaPlayer.h"
+#include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetPanel.h"
+#include "itemwidgets/ItemWidgetPicture.h"
+#include "itemwidgets/ItemWidgetPlaceholder.h"
+#include "itemwidgets/ItemWidgetTrackBar.h"
 #include "runtime/RuntimeWindow.h"
 
 #include <QAbstractButton>

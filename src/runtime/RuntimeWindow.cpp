@@ -1,6 +1,6 @@
 #include "runtime/RuntimeWindow.h"
 
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 
 #include <QCloseEvent>
@@ -42,7 +42,8 @@ QSize sensibleSize(int width, int height)
     return {std::min(width, kLargestSide), std::min(height, kLargestSide)};
 }
 
-void addMenuEntries(QWidget* menu, const std::vector<TMenuEntry>& entries, QWidget* owner)
+void addMenuEntries(QWidget* menu, const std::vector<TMenuEntry>& entries, QWidget* owner,
+                    QHash<QString, QAction*>& byName)
 {
     for (const TMenuEntry& entry : entries) {
         if (entry.Caption == QLatin1String("-")) {
@@ -55,8 +56,10 @@ void addMenuEntries(QWidget* menu, const std::vector<TMenuEntry>& entries, QWidg
             auto* sub = new QMenu(entry.Caption, owner);
             sub->setObjectName(entry.Name);
             sub->setEnabled(entry.Enabled);
-            addMenuEntries(sub, entry.SubEntries, owner);
+            addMenuEntries(sub, entry.SubEntries, owner, byName);
             menu->addAction(sub->menuAction());
+            if (!byName.contains(entry.Name))
+                byName.insert(entry.Name, sub->menuAction());
             continue;
         }
         auto* action = new QAction(entry.Caption, owner);
@@ -66,6 +69,8 @@ void addMenuEntries(QWidget* menu, const std::vector<TMenuEntry>& entries, QWidg
             action->setShortcut(
                 QKeySequence(ShortCutToText(entry.ShortCut), QKeySequence::PortableText));
         menu->addAction(action);
+        if (!byName.contains(entry.Name))
+            byName.insert(entry.Name, action);
     }
 }
 
@@ -161,7 +166,7 @@ void RuntimeWindow::applyBorder()
 
 void RuntimeWindow::buildMenu()
 {
-    addMenuEntries(menuBar(), m_design.MainMenuLink.SubEntries, this);
+    addMenuEntries(menuBar(), m_design.MainMenuLink.SubEntries, this, m_menuEntries);
 }
 
 void RuntimeWindow::showAsDesigned()
@@ -221,6 +226,10 @@ bool RuntimeWindow::event(QEvent* event)
 
 void RuntimeWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_closeRequest && !m_closeRequest()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         Q_EMIT closed();

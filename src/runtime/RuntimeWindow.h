@@ -1,10 +1,13 @@
 #pragma once
 
-#include "designer/ui/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetFactory.h"
 #include "model/GlobalValuesU.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+
+#include <functional>
 
 namespace kivo {
 
@@ -48,6 +51,10 @@ public:
     // The outer size the window was designed with, frame included.
     QSize designedSize() const { return m_designedSize; }
     bool isFixedSize() const { return m_fixedSize; }
+    // The window's main menu entries by entry name; sub-menus by their menu action.
+    const QHash<QString, QAction*>& menuEntries() const { return m_menuEntries; }
+    // Asked before the window closes; false keeps it open (the program then ends it itself).
+    void setCloseRequest(std::function<bool()> request) { m_closeRequest = std::move(request); }
 
 Q_SIGNALS:
     void closed();
@@ -67,6 +74,8 @@ private:
     QSize m_designedSize;
     bool m_fixedSize = false;
     bool m_framePending = true;
+    QHash<QString, QAction*> m_menuEntries;
+    std::function<bool()> m_closeRequest;
 };
 
 } // namespace kivo

@@ -130,7 +130,7 @@ TEST_F(ClipboardFileTest, PastedImageLiesBesideTheCopyWithANewNameAndItsOwnPictu
     ASSERT_EQ(pasted.size(), 1u);
     const TItem& item = pasted[0];
     EXPECT_EQ(item.ItemType, kItemImage);
-    EXPECT_EQ(std::tuple(item.X, item.Y, item.Width, item.Height), std::tuple(35, 45, 75, 25));
+    EXPECT_EQ(std::tuple(item.X, item.Y, item.Width, item.Height), std::tuple(40, 50, 75, 25));
     EXPECT_EQ(item.Name, QStringLiteral("Item2"));
     EXPECT_NE(item.Location, picturePath);
     // A folder of its own in the private temporary folder holds it under its own name, so a
@@ -203,7 +203,7 @@ inline void PrintTo(const PlacementCase& c, std::ostream* out)
 class PastePlacement : public ClipboardFileTest, public testing::WithParamInterface<PlacementCase>
 {};
 
-TEST_P(PastePlacement, MovesByFiveAndBackIntoTheWindow)
+TEST_P(PastePlacement, MovesByTenAndStaysWholeInsideTheWindow)
 {
     const PlacementCase c = GetParam();
     const std::vector<TItem> pasted =
@@ -213,13 +213,18 @@ TEST_P(PastePlacement, MovesByFiveAndBackIntoTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipboardFile, PastePlacement,
-                         testing::Values(PlacementCase{100, 50, 75, 25, 105, 55},
-                                         // Starting exactly at the edge stays.
-                                         PlacementCase{458, 235, 75, 25, 463, 240},
-                                         // Beyond it: ends at the window's width or height.
-                                         PlacementCase{459, 50, 75, 25, 388, 55},
-                                         PlacementCase{100, 236, 75, 25, 105, 215},
-                                         PlacementCase{500, 300, 40, 30, 423, 210}));
+                         testing::Values(PlacementCase{100, 50, 75, 25, 110, 60},
+                                         // Near the right or bottom edge: ends at the window's
+                                         // width or height, so the copy is seen whole.
+                                         PlacementCase{378, 205, 75, 25, 388, 215},
+                                         PlacementCase{458, 235, 75, 25, 388, 215},
+                                         PlacementCase{459, 50, 75, 25, 388, 60},
+                                         PlacementCase{100, 236, 75, 25, 110, 215},
+                                         PlacementCase{500, 300, 40, 30, 423, 210},
+                                         // Off the left or top edge: back to 0.
+                                         PlacementCase{-50, -30, 40, 30, 0, 0},
+                                         // Wider than the window: its left edge stays visible.
+                                         PlacementCase{20, 20, 600, 30, 0, 30}));
 
 TEST_F(ClipboardFileTest, LineBreaksInTextsKeepTheRecordsLinesInPlace)
 {

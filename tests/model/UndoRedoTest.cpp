@@ -77,7 +77,8 @@ TEST_F(UndoRedoTest, UndoShowsTheStateBeforeTheLastDropAndRedoBringsItBack)
     EXPECT_EQ(itemNames(), QStringList{kButton});
     // The present state was kept before it was left.
     EXPECT_EQ(namesInSnapshot(2), (QStringList{kButton, kImage}));
-    EXPECT_FALSE(history->undoAvailable());
+    // The Button's drop can be undone too.
+    EXPECT_TRUE(history->undoAvailable());
     EXPECT_TRUE(history->redoAvailable());
 
     ASSERT_TRUE(redo().has_value());
@@ -163,12 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
                     AvailabilityCase{"d", true, false, true, 1},
                     AvailabilityCase{"du", false, true, true, 0},
                     AvailabilityCase{"dur", true, false, true, 1},
-                    // Undo only alternates with Redo: a second Undo is not offered.
-                    AvailabilityCase{"ddu", false, true, true, 1},
-                    AvailabilityCase{"dduu", false, true, true, 1},
+                    // Every change is one step: Undo goes back as far as the history reaches
+                    // and Redo forward again.
+                    AvailabilityCase{"ddu", true, true, true, 1},
+                    AvailabilityCase{"dduu", false, true, true, 0},
+                    AvailabilityCase{"dduuu", false, true, true, 0},
+                    AvailabilityCase{"dduur", true, true, true, 1},
+                    AvailabilityCase{"dduurr", true, false, true, 2},
+                    AvailabilityCase{"dduurrr", true, false, true, 2},
                     AvailabilityCase{"ddurr", true, false, true, 2},
                     AvailabilityCase{"ddurur", true, false, true, 2},
                     AvailabilityCase{"ddud", true, false, true, 2},
+                    AvailabilityCase{"ddduud", true, false, true, 2},
                     // An opened project has nothing to undo until its first change.
                     AvailabilityCase{"ddc", false, false, false, 2},
                     AvailabilityCase{"ddcu", false, false, false, 2},

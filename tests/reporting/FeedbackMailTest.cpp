@@ -211,6 +211,8 @@ TEST_P(FeedbackFailureTest, FailsWithAReasonAndSendsNothing)
 
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.trimmed().isEmpty());
+    // A refused password is the server's answer; no answer at all is an unreachable server.
+    EXPECT_EQ(result.unreachable, failure.peer != FailureCase::WrongPassword);
     EXPECT_LT(took.count(), failure.within.count()) << result.error.toStdString();
     EXPECT_TRUE(s_server->mails().isEmpty());
 }
@@ -225,6 +227,39 @@ INSTANTIATE_TEST_SUITE_P(
         // limit, not waited for.
         FailureCase{
             "silent server", FailureCase::SilentServer, {1, 2}, std::chrono::milliseconds(3500)}));
+
+TEST(FeedbackForm, AskForAMessageAndAPlausibleAddress)
+{
+    const struct
+    {
+        FeedbackInput input;
+        bool accepted;
+    } cases[] = {
+        {{QString(), QString(), QStringLiteral("Hello")}, true},
+        {{QStringLiteral("Ada"), QStringLiteral(" ada@example.org "), QStringLiteral("Hi")}, true},
+        {{QString(), QStringLiteral("a.b+c@mail.example.co.uk"), QStringLiteral("Hi")}, true},
+        {{QString(), QString(), QString()}, false},
+        {{QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral(" \n\t")},
+         false},
+        {{QString(), QStringLiteral("ada"), QStringLiteral("Hi")}, false},
+        {{QString(), QStringLiteral("ada@example"), QStringLiteral("Hi")}, false},
+        {{QString(), QStringLiteral("ada@@example.org"), QStringLiteral("Hi")}, false},
+        {{QString(), QStringLiteral("a da@example.org"), QStringLiteral("Hi")}, false},
+        {{QString(), QStringLiteral("ada@example."), QStringLiteral("Hi")}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FeedbackMail::problemWith(c.input).isEmpty(), c.accepted)
+            << c.input.email.toStdString() << " / " << c.input.message.toStdString();
+}
+
+TEST(FeedbackForm, OnlyTheLocalMachineMayTakeALoginWithoutTls)
+{
+    for (const char* local : {"localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1", "[::1]"})
+        EXPECT_TRUE(FeedbackMail::isLocalHost(QString::fromLatin1(local))) << local;
+    for (const char* remote :
+         {"mail.example.org", "10.0.0.1", "128.0.0.1", "localhost.example.org", "127.0.0.1.evil"})
+        EXPECT_FALSE(FeedbackMail::isLocalHost(QString::fromLatin1(remote))) << remote;
+}
 
 } // namespace
 } // namespace kivo

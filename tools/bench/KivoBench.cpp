@@ -1,6 +1,9 @@
 // Measures how long the project document takes to write, read and build into a program image,
-// next to the time it takes to copy a file of the same size. Run with `make bench`; pass a
-// scale factor (default 1) to grow the generated project, e.g. `kivo_bench 2`.
+// next to the time it takes to copy a file of the same size, and how fast the engine runs steps.
+// Run with `make bench`; pass a scale factor (default 1) to grow the generated project, e.g.
+// `kivo_bench 2`.
+
+#include "EngineBench.h"
 
 #include "builder/ProgramImage.h"
 #include "model/KivoProjectU.h"
@@ -141,12 +144,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kivo_bench: no temporary folder\n");
         return 1;
     }
-    const int maxScale = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    // `kivo_bench engine` times only the step engine.
+    const bool engineOnly = argc > 1 && qstrcmp(argv[1], "engine") == 0;
+    const int maxScale = engineOnly ? 0 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     // KIVO_BENCH_DIR keeps the generated files for a closer look (profilers).
     const QString folder = qEnvironmentVariableIsSet("KIVO_BENCH_DIR")
                                ? qEnvironmentVariable("KIVO_BENCH_DIR")
                                : dir.path();
     for (int scale = 1; scale <= maxScale; scale *= 2)
         runScale(scale, folder);
+    runEngineBench(folder);
     return 0;
 }

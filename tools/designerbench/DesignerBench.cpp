@@ -1,19 +1,23 @@
 // Measures the designer with a window of many items: rendering the whole window, one step of
 // dragging an item (with the repaint it causes), selecting an item, placing one more and
-// deleting one (each of which refreshes the project tree), and the tree refresh alone. Runs
-// offscreen; pass the item count (default 500), e.g.
-// `kivo_designer_bench 1000`.
+// deleting one (each of which refreshes the project tree), the tree refresh alone, and the
+// undo snapshot every change takes first (the whole project document written to the history
+// folder), which the first step of every drag pays. Runs offscreen; pass the item count
+// (default 500), e.g. `kivo_designer_bench 1000`.
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
+#include "model/UndoRedo.h"
 #include "platform/Folders.h"
 #include "reporting/ErrorReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +87,14 @@ int main(int argc, char** argv)
     designed.Width = 4100;
     designed.Height = 4000;
     designed.ArrItems = makeItems(count);
+    // The snapshots go to a real history folder, as in the builder.
+    QTemporaryDir historyDir;
+    TUndoRedo history(historyDir.filePath(QStringLiteral("kivoundohistory")));
+    history.prepareFolder();
+    surface->takeUndoSnapshot = [&] {
+        surface->commitWorkingCopy();
+        history.takeSnapshot(project);
+    };
 
     QElapsedTimer timer;
     timer.start();
@@ -98,6 +110,11 @@ int main(int argc, char** argv)
     send(layer, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
     QApplication::processEvents();
     const qint64 select = timer.nsecsElapsed();
+    // The first step takes the drag's undo snapshot.
+    timer.restart();
+    send(layer, QEvent::MouseMove, QPoint(8, 5), Qt::LeftButton);
+    QApplication::processEvents();
+    const qint64 firstStep = timer.nsecsElapsed();
     timer.restart();
     for (int step = 1; step <= steps; ++step) {
         send(layer, QEvent::MouseMove, QPoint(8, 5), Qt::LeftButton);
@@ -122,12 +139,40 @@ int main(int argc, char** argv)
     surface->refreshTree();
     const qint64 tree = timer.nsecsElapsed();
 
+    // The snapshot alone, on this project and on the same project carrying 4 MB of pictures.
+    const int snapshots = 20;
+    timer.restart();
+    for (int i = 0; i < snapshots; ++i)
+        history.takeSnapshot(project);
+    const qint64 snapshot = timer.nsecsElapsed() / snapshots;
+    const qint64 snapshotBytes = QFileInfo(history.snapshotPath(history.currentSnapshot())).size();
+    QImage picture(1024, 1024, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 + y, y * 3 ^ x, (x * y) & 0xff));
+    // Stored as an uncompressed bitmap file, as pictures often come.
+    const QString picturePath = historyDir.filePath(QStringLiteral("background.bmp"));
+    picture.save(picturePath, "BMP");
+    project.ArrWindows[0].BGType = kBGImage;
+    project.ArrWindows[0].BGImage = picturePath;
+    project.ArrWindows[0].BGBitmap = picture;
+    timer.restart();
+    for (int i = 0; i < snapshots; ++i)
+        history.takeSnapshot(project);
+    const qint64 pictureSnapshot = timer.nsecsElapsed() / snapshots;
+    const qint64 pictureBytes = QFileInfo(history.snapshotPath(history.currentSnapshot())).size();
+
     std::printf("designer with %d items (offscreen)\n", count);
     std::printf("  render whole window    %8.1f ms\n", ms(render));
     std::printf("  select (pointer down)  %8.2f ms\n", ms(select));
+    std::printf("  first drag step        %8.2f ms (takes the undo snapshot)\n", ms(firstStep));
     std::printf("  one drag step          %8.2f ms (mean of %d, with repaint)\n", ms(drag), steps);
     std::printf("  place one item         %8.2f ms\n", ms(drop));
     std::printf("  delete first item      %8.2f ms\n", ms(remove));
     std::printf("  refresh project tree   %8.2f ms\n", ms(tree));
+    std::printf("  undo snapshot          %8.2f ms (%.1f KB document, mean of %d)\n", ms(snapshot),
+                double(snapshotBytes) / 1024.0, snapshots);
+    std::printf("  undo snapshot, picture %8.2f ms (%.1f KB document with a 4 MB background)\n",
+                ms(pictureSnapshot), double(pictureBytes) / 1024.0);
     return 0;
 }

@@ -3,13 +3,24 @@
 #include "model/GlobalValuesU.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace kivo {
 
-ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kRecentShown = 8;
+
+} // namespace
+
+ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent, const QStringList& recentProjects)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ApplicationTypeDialog"));
     setWindowTitle(QStringLiteral("Application Type"));
@@ -20,20 +31,73 @@ ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(heading);
     m_blank = new QRadioButton(QStringLiteral("Blank Application"), this);
     m_data = new QRadioButton(QStringLiteral("Data Management Application"), this);
+    m_open = new QRadioButton(QStringLiteral("Open a project…"), this);
+    m_open->setObjectName(QStringLiteral("OpenProjectChoice"));
     m_blank->setChecked(true);
     layout->addWidget(m_blank);
     layout->addWidget(m_data);
+    layout->addSpacing(6);
+    layout->addWidget(m_open);
+
+    // The recent projects that are still there, newest first.
+    QStringList shown;
+    for (const QString& path : recentProjects) {
+        if (shown.size() < kRecentShown && !shown.contains(path) && QFileInfo(path).isFile())
+            shown.append(path);
+    }
+    m_recent = new QRadioButton(QStringLiteral("Open a recent project:"), this);
+    m_recent->setObjectName(QStringLiteral("RecentProjectChoice"));
+    m_recentList = new QListWidget(this);
+    m_recentList->setObjectName(QStringLiteral("RecentProjects"));
+    for (const QString& path : shown) {
+        auto* entry = new QListWidgetItem(QFileInfo(path).completeBaseName(), m_recentList);
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        entry->setData(kPathRole, path);
+    }
+    m_recentList->setMaximumHeight(m_recentList->sizeHintForRow(0) * kRecentShown + 6);
+    layout->addWidget(m_recent);
+    layout->addWidget(m_recentList);
+    m_recent->setVisible(!shown.isEmpty());
+    m_recentList->setVisible(!shown.isEmpty());
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Picking a recent project chooses it; a double click opens it at once.
+    connect(m_recentList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            m_recent->setChecked(true);
+    });
+    connect(m_recentList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        m_recent->setChecked(true);
+        accept();
+    });
+    connect(m_recent, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && m_recentList->currentRow() < 0 && m_recentList->count() > 0)
+            m_recentList->setCurrentRow(0);
+    });
 }
 
 int ApplicationTypeDialog::chosenType() const
 {
-    return m_data->isChecked() ? TProject::kDataApplication : TProject::kBlankApplication;
+    if (m_data->isChecked())
+        return TProject::kDataApplication;
+    if (m_blank->isChecked())
+        return TProject::kBlankApplication;
+    return 0;
+}
+
+ApplicationChoice ApplicationTypeDialog::choice() const
+{
+    ApplicationChoice chosen;
+    chosen.type = chosenType();
+    chosen.openOther = m_open->isChecked();
+    if (m_recent->isChecked() && m_recentList->currentItem())
+        chosen.recentPath = m_recentList->currentItem()->data(kPathRole).toString();
+    return chosen;
 }
 
 int ApplicationTypeDialog::ask(QWidget* parent)
@@ -42,6 +106,14 @@ int ApplicationTypeDialog::ask(QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     return dialog.chosenType();
+}
+
+ApplicationChoice ApplicationTypeDialog::choose(QWidget* parent, const QStringList& recentProjects)
+{
+    ApplicationTypeDialog dialog(parent, recentProjects);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.choice();
 }
 
 } // namespace kivo

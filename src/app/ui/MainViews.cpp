@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -121,6 +122,12 @@ void addSideCommands(BuilderWindow& window, ProgramCommands& program)
     };
     add(QStringLiteral("Run"), program.runAction());
     add(QStringLiteral("Stop"), program.stopAction());
+    // Run and Stop live in the side bar; a second pair in the status bar only made the user
+    // wonder which one to use. The status bar keeps the build progress.
+    for (QWidget* duplicate : {program.runButton(), program.stopButton()}) {
+        if (duplicate != nullptr)
+            duplicate->hide();
+    }
     add(QStringLiteral("Help"), helpMenuAction(window, QStringLiteral("Online Help")));
     add(QStringLiteral("Updates"), helpMenuAction(window, QStringLiteral("Check for Updates")));
 }

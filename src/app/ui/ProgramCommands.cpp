@@ -2,6 +2,7 @@
 
 #include "app/ui/ProjectLifecycle.h"
 #include "builder/ui/DeployDialog.h"
+#include "builder/ui/RunLogPanel.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "reporting/Guard.h"
@@ -49,6 +50,7 @@ ProgramCommands::ProgramCommands(BuilderWindow& window, TProject& project, TDesi
     buildMenus();
     buildStatusBar();
     connectRun();
+    RunLogPanel::attach(m_window, m_project, m_run);
     updateRunCommands();
 }
 

@@ -47,6 +47,7 @@ public:
     QAction* saveProgramAsAction() const { return m_saveProgramAsAction; }
     QProgressBar* progressBar() const { return m_progressBar; }
     QLabel* buildingLabel() const { return m_buildingLabel; }
+    QToolButton* runButton() const { return m_runButton; }
     QToolButton* stopButton() const { return m_stopButton; }
 
     RunController& runController() { return m_run; }

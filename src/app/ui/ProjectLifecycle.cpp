@@ -144,7 +144,16 @@ void ProjectLifecycle::installDefaultDialogs()
             return ReplaceAnswer::No;
         return ReplaceAnswer::Cancel;
     };
-    m_dialogs.askApplicationType = [owner] { return ApplicationTypeDialog::ask(owner); };
+    m_dialogs.askApplicationType = [this, owner] {
+        // A returning user may open a project from here instead; that happens once this
+        // question has closed.
+        const ApplicationChoice choice = ApplicationTypeDialog::choose(owner, m_history.paths());
+        if (choice.openOther)
+            QTimer::singleShot(0, this, [this] { openProjectCommand(); });
+        else if (!choice.recentPath.isEmpty())
+            QTimer::singleShot(0, this, [this, path = choice.recentPath] { openWithPrompt(path); });
+        return choice.type;
+    };
     m_dialogs.showDataWizard = [owner] {
         QMessageBox::information(
             owner, QStringLiteral("Kivo"),
@@ -836,7 +845,8 @@ void ProjectLifecycle::redo()
 
 void ProjectLifecycle::copy()
 {
-    const QString marker = ClipboardFile::copy(m_project, m_state, m_files.clipboardFile);
+    const QString marker =
+        ClipboardFile::copyItems(surface()->selectedItemsForCopy(), m_files.clipboardFile);
     if (marker.isEmpty())
         return;
     QGuiApplication::clipboard()->setMimeData(ClipboardFile::markerMimeData(marker).release());
@@ -849,15 +859,7 @@ void ProjectLifecycle::paste()
     std::vector<TItem> items = ClipboardFile::paste(
         QGuiApplication::clipboard()->mimeData(), window,
         [](const TWindow& seen) { return DefaultItemName(seen); }, m_files.clipboardFile);
-    if (items.empty())
-        return;
-    surface()->ClearSelection();
-    for (TItem& item : items) {
-        window.ArrItems.push_back(std::move(item));
-        surface()->RebuildItem(window.ItemsCount());
-    }
-    surface()->refreshTree();
-    changedWithoutSnapshot();
+    surface()->pasteItems(std::move(items));
 }
 
 void ProjectLifecycle::cut()

@@ -7,6 +7,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -66,6 +67,14 @@ void SplashWindow::startAsAboutBox()
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::StrongFocus);
     m_closeTimer.setInterval(kAboutMilliseconds);
+    // The about box says which version this is, for reports and for checking for updates.
+    auto* version =
+        new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(KIVO_VERSION)), this);
+    version->setObjectName(QStringLiteral("AboutVersion"));
+    version->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 120);"
+                                          " padding: 3px 8px; border-radius: 4px; }"));
+    version->adjustSize();
+    version->move(width() - version->width() - 12, height() - version->height() - 12);
     start();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);

@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -116,11 +118,12 @@ void DeployDialog::showMessage(const QString& message)
 
 QString DeployDialog::chooseFileWithDialog()
 {
-    // An open dialog that also takes names of files yet to be written: the replace question
-    // is ours, so the dialog must not ask its own.
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A save dialog: the program is a file to be written. The replace question is ours, so
+    // the dialog must not ask its own.
+    QFileDialog dialog(this, QStringLiteral("Save Program"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(fileDialogFilter());
     const QString current = location();
     if (!current.isEmpty())
@@ -154,12 +157,24 @@ void DeployDialog::saveProgram(Deployer& deployer, TProject& project, QWidget* p
     const std::optional<DeployResult> result = deployer.deployAgain(project);
     if (result && !result->ok)
         QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->error);
+    else if (result)
+        announceWritten(deployer.location(), parent);
 }
 
 void DeployDialog::saveProgramAs(Deployer& deployer, TProject& project, QWidget* parent)
 {
     DeployDialog dialog(deployer, project, parent);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        announceWritten(dialog.location(), parent);
+}
+
+void DeployDialog::announceWritten(const QString& location, QWidget* parent)
+{
+    // The user should not have to remember where the program went.
+    if (auto* window = qobject_cast<QMainWindow*>(parent))
+        window->statusBar()->showMessage(
+            QStringLiteral("Program saved to %1").arg(QDir::toNativeSeparators(location)),
+            kWrittenMessageMilliseconds);
 }
 
 } // namespace kivo

@@ -54,6 +54,9 @@ public:
     static void saveProgram(Deployer& deployer, TProject& project, QWidget* parent);
     // "Save Program As": always the dialog.
     static void saveProgramAs(Deployer& deployer, TProject& project, QWidget* parent);
+    // The status bar of the main window says where the program was written.
+    static void announceWritten(const QString& location, QWidget* parent);
+    static constexpr int kWrittenMessageMilliseconds = 15000;
 
 private:
     QString chooseFileWithDialog();

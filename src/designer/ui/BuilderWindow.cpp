@@ -2,6 +2,7 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/WindowList.h"
+#include "designer/ui/ArrangeIcons.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/ItemToolBarU.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +43,7 @@ constexpr int kSideBarWidth = 76;
 constexpr int kSideButtonHeight = 62;
 constexpr int kSideCommandHeight = 54;
 constexpr int kProgramMenuCallSite = 3621;
+constexpr int kArrangeMenuCallSite = 3622;
 constexpr int kBadgeHeight = 15;
 constexpr int kNarrowBadgeWidth = 15;
 constexpr int kWideBadgeWidth = 23;
@@ -97,9 +100,9 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     connect(m_toolbar, &TItemToolBar::placementRequested, this, [this](int itemType) {
         guarded(kToolsMenuCallSite, [&] { surface()->StartPlacement(itemType); });
     });
-    // Every drop toggles the "Interactive" category, and the toolbox is laid out once more
-    // shortly after start-up, when the window has its final size.
-    surface()->afterPlacement = [this] { m_toolbar->toggleInteractive(); };
+    // The toolbox is laid out again after every drop and once more shortly after start-up,
+    // when the window has its final size; categories never open or close by themselves.
+    surface()->afterPlacement = [this] { m_toolbar->relayout(); };
     QTimer::singleShot(2000, m_toolbar, &TItemToolBar::relayoutAfterStartup);
 
     m_properties = new PropertiesArea(project, state, m_viewport, design);
@@ -167,8 +170,10 @@ void BuilderWindow::buildMenus()
         });
     });
     m_editMenu->addSeparator();
-    // "Select All" is offered but selects nothing: the designer selects one item at a time.
-    add(m_editMenu, Command::SelectAll, QStringLiteral("Select All"));
+    QAction* selectAll =
+        add(m_editMenu, Command::SelectAll, QStringLiteral("Select All"), QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this,
+            [this] { guarded(kEditMenuCallSite, [&] { surface()->selectAll(); }); });
     QAction* deselect = add(m_editMenu, Command::DeSelectAll, QStringLiteral("DeSelect All"));
     connect(deselect, &QAction::triggered, this,
             [this] { guarded(kEditMenuCallSite, [&] { surface()->ClearSelection(); }); });
@@ -184,8 +189,58 @@ void BuilderWindow::buildMenus()
             m_toolsMenu->addSeparator();
     }
 
+    buildArrangeMenu();
     buildProgramMenu();
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+}
+
+void BuilderWindow::buildArrangeMenu()
+{
+    m_arrangeMenu = menuBar()->addMenu(QStringLiteral("&Arrange"));
+    m_arrangeBar = new QToolBar(QStringLiteral("Arrange"), this);
+    m_arrangeBar->setObjectName(QStringLiteral("ArrangeToolBar"));
+    m_arrangeBar->setMovable(false);
+    m_arrangeBar->setIconSize(QSize(20, 20));
+    addToolBar(Qt::TopToolBarArea, m_arrangeBar);
+    struct Entry
+    {
+        const char* text;
+        ArrangeCommand command;
+        bool separatorAfter;
+    };
+    static const Entry kEntries[] = {
+        {"Align Left Edges", ArrangeCommand::AlignLefts, false},
+        {"Align Right Edges", ArrangeCommand::AlignRights, false},
+        {"Align Top Edges", ArrangeCommand::AlignTops, false},
+        {"Align Bottom Edges", ArrangeCommand::AlignBottoms, false},
+        {"Centre Horizontally", ArrangeCommand::CentreHorizontally, false},
+        {"Centre Vertically", ArrangeCommand::CentreVertically, true},
+        {"Distribute Horizontally", ArrangeCommand::DistributeHorizontally, false},
+        {"Distribute Vertically", ArrangeCommand::DistributeVertically, true},
+        {"Same Width", ArrangeCommand::SameWidth, false},
+        {"Same Height", ArrangeCommand::SameHeight, false},
+    };
+    for (const Entry& entry : kEntries) {
+        const QString text = QString::fromLatin1(entry.text);
+        QAction* action = m_arrangeMenu->addAction(arrangeIcon(entry.command), text);
+        action->setObjectName(text);
+        const ArrangeCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            guarded(kArrangeMenuCallSite, [&] { surface()->arrangeSelection(command); });
+        });
+        m_arrangeBar->addAction(action);
+        if (entry.separatorAfter) {
+            m_arrangeMenu->addSeparator();
+            m_arrangeBar->addSeparator();
+        }
+    }
+    m_arrangeMenu->addSeparator();
+    QAction* snap = m_arrangeMenu->addAction(QStringLiteral("Snap to Grid"));
+    snap->setObjectName(QStringLiteral("Snap to Grid"));
+    snap->setCheckable(true);
+    snap->setChecked(surface()->snapping());
+    snap->setToolTip(QStringLiteral("Hold Alt while dragging to place freely"));
+    connect(snap, &QAction::toggled, this, [this](bool on) { surface()->setSnapping(on); });
 }
 
 void BuilderWindow::buildProgramMenu()
@@ -233,7 +288,9 @@ QWidget* BuilderWindow::buildSideBar(QWidget* parent)
         " border-left: 3px solid transparent; padding: 6px 0 4px 0; font-size: 11px; }"
         "#SideBar QToolButton:hover { background: #2f3a4b; color: #ffffff; }"
         "#SideBar QToolButton:checked { background: #344257; color: #ffffff;"
-        " border-left: 3px solid #4c9aff; font-weight: 600; }"));
+        " border-left: 3px solid #4c9aff; font-weight: 600; }"
+        // A command that cannot act now (Stop while nothing runs) is plainly dimmed.
+        "#SideBar QToolButton:disabled { color: #4f5a6b; }"));
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(2);

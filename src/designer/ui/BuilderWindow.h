@@ -13,6 +13,7 @@ class QButtonGroup;
 class QIcon;
 class QMenu;
 class QStackedWidget;
+class QToolBar;
 class QVBoxLayout;
 
 namespace kivo {
@@ -64,6 +65,9 @@ public:
     QMenu* reopenMenu() const { return m_reopenMenu; }
     QMenu* editMenu() const { return m_editMenu; }
     QMenu* helpMenu() const { return m_helpMenu; }
+    // Aligning, spacing and sizing several selected items, and snapping.
+    QMenu* arrangeMenu() const { return m_arrangeMenu; }
+    QToolBar* arrangeToolBar() const { return m_arrangeBar; }
     // The Program menu with the window commands; the run commands join it at the top.
     QMenu* programMenu() const { return m_programMenu; }
     QWidget* toolboxColumn() const { return m_toolboxColumn; }
@@ -109,6 +113,7 @@ Q_SIGNALS:
 private:
     void buildMenus();
     void buildProgramMenu();
+    void buildArrangeMenu();
     void focusWindowField(const QString& caption);
     void editBackground();
     void showProgramWindows();
@@ -126,6 +131,8 @@ private:
     QMenu* m_editMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QMenu* m_programMenu = nullptr;
+    QMenu* m_arrangeMenu = nullptr;
+    QToolBar* m_arrangeBar = nullptr;
     std::map<Command, QAction*> m_commands;
     QWidget* m_sideBar = nullptr;
     QVBoxLayout* m_sideButtons = nullptr;

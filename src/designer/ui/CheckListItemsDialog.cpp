@@ -1,9 +1,12 @@
 #include "designer/ui/CheckListItemsDialog.h"
 
+#include "designer/ui/DialogButtons.h"
+
 #include "designer/ListEditing.h"
 #include "reporting/Guard.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -56,16 +59,9 @@ CheckListItemsDialog::CheckListItemsDialog(const QStringList& lines, const QList
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("Save List"), this);
-    save->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    buttons->addWidget(standardSaveButtons(this, QStringLiteral("Save List")));
     column->addLayout(buttons);
 
-    connect(save, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { guarded(kRebuildCallSite, [&] { rebuildChecks(); }); });
     rebuildChecks();

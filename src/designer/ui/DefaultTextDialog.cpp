@@ -1,7 +1,10 @@
 #include "designer/ui/DefaultTextDialog.h"
 
+#include "designer/ui/DialogButtons.h"
+
 #include "designer/ListEditing.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -29,15 +32,8 @@ DefaultTextDialog::DefaultTextDialog(const QString& text, QWidget* parent) : QDi
 
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    row->addWidget(save);
-    row->addWidget(cancel);
+    row->addWidget(standardSaveButtons(this, QStringLiteral("Save")));
     column->addLayout(row);
-    connect(save, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     resize(320, 260);
 }
 

@@ -2,13 +2,14 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/LoadPicture.h"
-#include "designer/ui/ItemWidgetFactory.h"
-#include "designer/ui/ItemWidgetPicture.h"
 #include "designer/ui/PlacementPreview.h"
+#include "itemwidgets/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetPicture.h"
 #include "model/ColorText.h"
 #include "reporting/Guard.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -31,6 +32,8 @@ constexpr int kRemoveControlsCallSite = 3206;
 constexpr int kContainerMargin = 4;
 // A Calendar needs a little more room than its stored height when it is first made.
 constexpr int kCalendarExtraHeight = 5;
+// An item's alignment code when it is not docked to an edge.
+constexpr int kNotAligned = 0;
 
 const char* const kTagProperty = "tag";
 const char* const kCaptureSuffix = "_op";
@@ -71,6 +74,7 @@ DesignSurface::DesignSurface(TProject& project, TDesignerState& state, QWidget* 
     }
     m_preview = new PlacementPreview(this);
     m_preview->dropped = [this](const QPoint& globalPos) { dropAt(globalPos); };
+    m_preview->cancelled = [this] { cancelPlacement(); };
 }
 
 DesignSurface::~DesignSurface() = default;
@@ -204,6 +208,11 @@ QWidget* DesignSurface::buildControls(TWindow& window, int index, QWidget* paren
         main->resize(main->width(), main->height() + kCalendarExtraHeight);
     if (creating)
         item.PageControlIndex = m_dropTab;
+    if (item.ItemType == kItemLabel && item.Align == kNotAligned) {
+        // A label is as large as its caption; the stored size says so too.
+        item.Width = main->width();
+        item.Height = main->height();
+    }
 
     // Items show what they will look like but never take the keyboard in the designer.
     main->setFocusPolicy(Qt::NoFocus);
@@ -322,6 +331,11 @@ void DesignSurface::RemoveControls(int index)
 
 void DesignSurface::removeAllControls()
 {
+    // Whatever is shown next (another window, an undone state) starts its own undo steps.
+    m_typingSource = nullptr;
+    m_extraSelection.clear();
+    m_guides.clear();
+    updateOverlay();
     hideHandles();
     const auto all = m_controls;
     m_controls.clear();
@@ -366,6 +380,30 @@ void DesignSurface::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), face);
         break;
     }
+    if (m_snapping) {
+        // The grid items snap to, as faint dots.
+        painter.setPen(QColor(0, 0, 0, 70));
+        const int step = Arrange::kGridSize;
+        for (int y = step; y < height(); y += step)
+            for (int x = step; x < width(); x += step)
+                painter.drawPoint(x, y);
+    }
+}
+
+// --- Undo steps ------------------------------------------------------------------------------
+
+void DesignSurface::beginChange(const QObject* typingSource)
+{
+    if (typingSource != nullptr && typingSource == m_typingSource)
+        return;
+    m_typingSource = typingSource;
+    takeUndoSnapshot();
+}
+
+void DesignSurface::endTyping(const QObject* typingSource)
+{
+    if (typingSource == m_typingSource)
+        m_typingSource = nullptr;
 }
 
 // --- Placement -------------------------------------------------------------------------------
@@ -387,12 +425,27 @@ void DesignSurface::StartPlacement(int kind)
     });
 }
 
-void DesignSurface::dropAt(const QPoint& globalPos)
+void DesignSurface::cancelPlacement()
 {
     if (!isPlacing())
         return;
     m_preview->finish();
-    takeUndoSnapshot();
+    m_placingKind = -1;
+    m_placingFromToolbox = false;
+}
+
+void DesignSurface::dropAt(const QPoint& globalPos)
+{
+    if (!isPlacing())
+        return;
+    // A release outside the window is taken as changing one's mind: an item dropped there
+    // would lie out of sight.
+    if (!rect().contains(mapFromGlobal(globalPos))) {
+        cancelPlacement();
+        return;
+    }
+    m_preview->finish();
+    beginChange();
     CreateItem(true, globalPos);
     m_placingFromToolbox = false;
     m_placingKind = -1;
@@ -511,7 +564,9 @@ int DesignSurface::CreateItem(bool selectAfter, const QPoint& globalPos)
         // The item lies where the preview lay, relative to the container it landed in.
         const QPoint previewTopLeft =
             PlacementPreview::topLeftFor(globalPos, QSize(item.Width, item.Height));
-        const QPoint local = parent.widget->mapFromGlobal(previewTopLeft);
+        const QPoint local = snappedPosition(
+            QRect(parent.widget->mapFromGlobal(previewTopLeft), QSize(item.Width, item.Height)),
+            parent.widget, {name}, QGuiApplication::queryKeyboardModifiers(), false);
         item.X = local.x();
         item.Y = local.y();
         buildControls(window, created, parent.widget, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designer/Arrange.h"
 #include "designer/ui/PlacementPreview.h"
 #include "model/GlobalValuesU.h"
 
@@ -37,6 +38,15 @@ public:
     std::function<void()> refreshTree = [] {};
     std::function<void()> afterPlacement = [] {};
 
+    // --- Undo steps ----------------------------------------------------------------------------
+    // Every change of the design is one undo step: its snapshot is taken here, before the
+    // change touches the model. Typing into one field is one step until the field is left or
+    // Enter pressed, so a change from the field that is being typed into takes no new
+    // snapshot; any other change (source nullptr or another object) starts a new step.
+    void beginChange(const QObject* typingSource = nullptr);
+    // The field was left or Enter pressed: its next change is a new step.
+    void endTyping(const QObject* typingSource);
+
     TProject& project() { return m_project; }
     TDesignerState& state() { return m_state; }
     TWindow& currentWindow();
@@ -60,6 +70,8 @@ public:
     bool isPlacing() const { return m_placingKind >= 0; }
     int placingKind() const { return m_placingKind; }
     PlacementPreview* preview() const { return m_preview; }
+    // Escape, or a release outside the window: the placement ends and nothing is created.
+    void cancelPlacement();
     // What the left-button release does while placing: the preview goes, an undo snapshot is
     // taken and the item is created at the pointer's global position.
     void dropAt(const QPoint& globalPos);
@@ -77,6 +89,31 @@ public:
     // every selection change do this).
     void commitWorkingCopy();
     void DeleteSelected();
+
+    // --- Several items at once ------------------------------------------------------------
+    // The selected items: the current item (the one with handles, selected last) and the
+    // items selected with it. Indexes in the current window, in array order.
+    QList<int> selectedIndexes() const;
+    bool isSelected(int index) const;
+    // Selects the items; the last one becomes the current item.
+    void selectItems(const QList<int>& indexes);
+    // Shift- or Ctrl-click: the item joins the selection, or leaves it when it was in it.
+    void toggleSelected(int index);
+    void selectAll();
+    // The selected items as they are now (the current item's working copy included), in
+    // array order, for Copy.
+    std::vector<TItem> selectedItemsForCopy() const;
+    // Paste: the items join the current window as one undo step and become the selection.
+    void pasteItems(std::vector<TItem> items);
+    // The Arrange menu: the selected items lying on the same container as the current item
+    // are aligned to it, spaced evenly or given its size, as one undo step.
+    void arrangeSelection(ArrangeCommand command);
+    // Snapping of moved and dropped items to the grid (shown as dots) and to the edges of
+    // neighbouring items; holding Alt places freely.
+    void setSnapping(bool on);
+    bool snapping() const { return m_snapping; }
+    // The guide lines shown while an item is dragged next to a neighbour.
+    const std::vector<QLine>& guides() const { return m_guides; }
     // After CurrentItem's position or size changed from outside (the Position and Size
     // fields): the controls take it and the handles follow.
     void applyCurrentItemBounds();
@@ -120,6 +157,9 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -158,6 +198,17 @@ private:
     // Deletes the item at index with its controls and returns the names of the items that
     // lay inside it.
     QStringList deleteItemAt(int index);
+    // Deletes the named item and everything inside it.
+    void deleteItemNamed(const QString& name);
+    int indexOfName(const QString& name) const;
+    // The selection's outlines and the guides are drawn over the items.
+    void updateOverlay();
+    QRect surfaceRectOf(const QString& itemName) const;
+    // Moves the other selected items along with a dragged one.
+    void moveExtraSelection(const QPoint& delta);
+    // The position a dragged or dropped item snaps to; guides are collected for drags.
+    QPoint snappedPosition(const QRect& proposed, QWidget* parent, const QStringList& moving,
+                           Qt::KeyboardModifiers modifiers, bool withGuides);
 
     TProject& m_project;
     TDesignerState& m_state;
@@ -174,12 +225,32 @@ private:
     int m_dropTab = -1;
     QPointer<PlacementPreview> m_preview;
 
+    // The items selected together with the current item, by name.
+    QStringList m_extraSelection;
+    QWidget* m_overlay = nullptr;
+    bool m_snapping = true;
+    std::vector<QLine> m_guides;
+    // Rubber-band selection on the empty surface.
+    QPoint m_bandOrigin;
+    QWidget* m_band = nullptr;
+    bool m_bandAdds = false;
+    // A Shift-press: the selection before it and the item pressed.
+    QList<int> m_shiftClick;
+    int m_shiftClickItem = -1;
+    // Where the dragged item was when the drag began and where the pointer went down.
+    QPoint m_dragOrigin;
+    QPoint m_dragPointer;
+
+    // The field whose typing makes up the open undo step, if any.
+    const QObject* m_typingSource = nullptr;
+
     // Selection.
     QString m_selectedControlName;
     QPoint m_oldPos;
     bool m_inReposition = false;
     bool m_pointerMoved = false;
     bool m_nodePositioning = false;
+    bool m_nodeMoved = false;
     int m_activeNode = -1;
     std::array<QWidget*, 8> m_nodes{};
     QPointer<QWidget> m_currentNodeControl;

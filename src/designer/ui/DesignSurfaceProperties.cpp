@@ -3,14 +3,15 @@
 #include "designer/ItemCatalogue.h"
 #include "designer/ListEditing.h"
 #include "designer/ui/DesignSurface.h"
-#include "designer/ui/ItemWidgetAlignLayout.h"
-#include "designer/ui/ItemWidgetPanel.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetAlignLayout.h"
+#include "itemwidgets/ItemWidgetPanel.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 #include "reporting/Guard.h"
 
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -91,8 +92,9 @@ void DesignSurface::showCurrentItem()
         QWidget* main = mainControl(current.Name);
         if (!main)
             return;
-        if (current.Align != kAlignNone) {
-            // Where the alignment put it is where the item now is.
+        if (current.Align != kAlignNone || current.ItemType == kItemLabel) {
+            // Where the alignment put it is where the item now is; a label is as large as its
+            // caption.
             const QRect bounds = main->geometry();
             current.X = bounds.x();
             current.Y = bounds.y();
@@ -168,9 +170,6 @@ void DesignSurface::setCurrentPageControlTabs(const QStringList& captions)
 
         // Tabs past the last caption go, and with them every item lying on them.
         const QString pageControlName = current.Name;
-        // Removing tabs deletes the items on them, which can be undone like any deletion.
-        if (tabs->count() > captions.size())
-            takeUndoSnapshot();
         while (tabs->count() > captions.size()) {
             const int last = tabs->count() - 1;
             QWidget* page = tabs->widget(last);
@@ -222,6 +221,13 @@ void DesignSurface::watchGridCells(QWidget* grid)
                            QAbstractItemView::AnyKeyPressed);
     connect(table, &QTableWidget::itemChanged, this, [this, table](QTableWidgetItem*) {
         guarded(kGridCellCallSite, [&] {
+            // The cell shows the new text already, the item still holds the old one. One edit
+            // of a cell can report several changes at once (a new cell, then its text): they
+            // make one step.
+            if (m_typingSource != table) {
+                beginChange(table);
+                QTimer::singleShot(0, table, [this, table] { endTyping(table); });
+            }
             TextGrid cells(size_t(table->rowCount()),
                            std::vector<QString>(size_t(table->columnCount())));
             for (int row = 0; row < table->rowCount(); ++row) {

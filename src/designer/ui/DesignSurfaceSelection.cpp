@@ -112,9 +112,26 @@ void DesignSurface::placeHandles()
 void DesignSurface::pointerDown(QWidget* control, const QPoint& globalPos)
 {
     guarded(kPointerCallSite, [&] {
+        // Pressing one of several selected items keeps them together (to drag them all);
+        // pressing any other item selects it alone.
+        const TWindow& before = currentWindow();
+        const int pressed = tagOf(control);
+        if (pressed >= 0 && pressed <= before.ItemsCount()) {
+            const QString pressedName = before.ArrItems[size_t(pressed)].Name;
+            if (m_extraSelection.removeAll(pressedName) > 0) {
+                if (m_state.CurrentItemIndex >= 0 &&
+                    m_state.CurrentItemIndex <= before.ItemsCount())
+                    m_extraSelection.append(before.ArrItems[size_t(m_state.CurrentItemIndex)].Name);
+            } else if (pressed != m_state.CurrentItemIndex) {
+                m_extraSelection.clear();
+            }
+        }
         commitWorkingCopy();
+        m_typingSource = nullptr;
         m_inReposition = true;
         m_pointerMoved = false;
+        m_dragOrigin = control->pos();
+        m_dragPointer = globalPos;
         m_state.ItemBeingEdited = true;
         m_oldPos = globalPos;
         placeHandlesAround(control);
@@ -132,7 +149,11 @@ void DesignSurface::pointerMove(QWidget* control, const QPoint& globalPos,
     guarded(kPointerCallSite, [&] {
         if (!m_inReposition || !control)
             return;
-        m_pointerMoved = true;
+        if (!m_pointerMoved) {
+            // One drag is one undo step, taken before the item first moves.
+            beginChange();
+            m_pointerMoved = true;
+        }
         QWidget* main = mainControl(mainNameOf(control->objectName()));
         if (modifiers & Qt::ShiftModifier) {
             control->setCursor(Qt::SizeFDiagCursor);
@@ -150,7 +171,16 @@ void DesignSurface::pointerMove(QWidget* control, const QPoint& globalPos,
             m_state.CurrentItem.Height = height;
         } else {
             control->setCursor(Qt::SizeAllCursor);
-            control->move(control->pos() + (globalPos - m_oldPos));
+            // Measured from where the drag began, so that snapping never lets the item drift
+            // away from the pointer.
+            const QRect proposed(m_dragOrigin + (globalPos - m_dragPointer), control->size());
+            QStringList moving = m_extraSelection;
+            moving.append(mainNameOf(control->objectName()));
+            const QPoint target =
+                snappedPosition(proposed, control->parentWidget(), moving, modifiers, true);
+            const QPoint delta = target - control->pos();
+            control->move(target);
+            moveExtraSelection(delta);
             m_oldPos = globalPos;
         }
         if (main && main != control)
@@ -160,6 +190,7 @@ void DesignSurface::pointerMove(QWidget* control, const QPoint& globalPos,
             m_state.CurrentItem.Y = main->y();
         }
         placeHandlesAround(control);
+        updateOverlay();
     });
 }
 
@@ -174,6 +205,8 @@ void DesignSurface::pointerUp()
         if (m_pointerMoved)
             markChanged();
         m_pointerMoved = false;
+        m_guides.clear();
+        updateOverlay();
         Q_EMIT propertiesChanged();
     });
 }
@@ -183,6 +216,7 @@ void DesignSurface::pointerUp()
 void DesignSurface::nodeDown(int node, const QPoint& globalPos)
 {
     m_nodePositioning = true;
+    m_nodeMoved = false;
     m_activeNode = node;
     m_oldPos = globalPos;
 }
@@ -193,6 +227,10 @@ void DesignSurface::nodeMove(const QPoint& globalPos)
         QWidget* control = controlForSelection(m_selectedControlName);
         if (!m_nodePositioning || !control || m_activeNode < 0)
             return;
+        if (!m_nodeMoved) {
+            beginChange();
+            m_nodeMoved = true;
+        }
         const QPoint p = control->parentWidget()->mapFromGlobal(globalPos);
         const QRect r = control->geometry();
         int left = r.left();
@@ -228,7 +266,9 @@ void DesignSurface::nodeUp()
         return;
     m_nodePositioning = false;
     m_activeNode = -1;
-    markChanged();
+    if (m_nodeMoved)
+        markChanged();
+    m_nodeMoved = false;
     Q_EMIT propertiesChanged();
 }
 
@@ -268,6 +308,20 @@ bool DesignSurface::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         if (isPlacing())
             return true;
+        if (type == QEvent::MouseButtonPress && (mouse->modifiers() & Qt::ControlModifier)) {
+            toggleSelected(tagOf(owner));
+            return !passOn;
+        }
+        // Shift with a drag resizes the item; Shift with a click adds it to the selection or
+        // takes it away, which is known only at the release.
+        m_shiftClick.clear();
+        m_shiftClickItem = -1;
+        if (type == QEvent::MouseButtonPress && (mouse->modifiers() & Qt::ShiftModifier)) {
+            m_shiftClick = selectedIndexes();
+            if (m_shiftClick.removeAll(m_state.CurrentItemIndex) > 0)
+                m_shiftClick.append(m_state.CurrentItemIndex);
+            m_shiftClickItem = tagOf(owner);
+        }
         pointerDown(owner, globalPos);
         if (type == QEvent::MouseButtonDblClick)
             editGridCellAt(owner, globalPos);
@@ -275,20 +329,21 @@ bool DesignSurface::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         pointerMove(owner, globalPos, mouse->modifiers());
         break;
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        const bool clicked = !m_pointerMoved;
         pointerUp();
+        if (m_shiftClickItem >= 0 && clicked) {
+            selectItems(m_shiftClick);
+            toggleSelected(m_shiftClickItem);
+        }
+        m_shiftClick.clear();
+        m_shiftClickItem = -1;
         break;
+    }
     default:
         break;
     }
     return !passOn;
-}
-
-void DesignSurface::mousePressEvent(QMouseEvent* event)
-{
-    // A click on the empty window clears the selection.
-    ClearSelection();
-    event->accept();
 }
 
 // --- Selection by index and clearing -----------------------------------------------------------
@@ -300,6 +355,8 @@ void DesignSurface::SelectByIndex(int index)
         if (index < 0 || index > window.ItemsCount())
             return;
         commitWorkingCopy();
+        m_typingSource = nullptr;
+        m_extraSelection.clear();
         m_state.ItemBeingEdited = true;
         const TItem& item = window.ArrItems[size_t(index)];
         QWidget* control = item.Visual ? selectableControl(item.Name) : nullptr;
@@ -320,6 +377,7 @@ void DesignSurface::ClearSelection()
 {
     guarded(kClearSelectionCallSite, [&] {
         commitWorkingCopy();
+        m_typingSource = nullptr;
         m_state.CurrentItem.ItemType = kItemWindow;
         m_state.CurrentItem.Index = -1;
         m_state.ItemBeingEdited = false;
@@ -327,6 +385,8 @@ void DesignSurface::ClearSelection()
         m_inReposition = false;
         m_nodePositioning = false;
         hideHandles();
+        m_extraSelection.clear();
+        updateOverlay();
         Q_EMIT propertiesChanged();
     });
 }
@@ -446,17 +506,15 @@ void DesignSurface::DeleteSelected()
         if (index < 0 || index > window.ItemsCount())
             return;
         hideHandles();
-        takeUndoSnapshot();
-        // The deleted item is not written back.
+        beginChange();
+        // The deleted items are not written back; all of the selection goes in one step.
+        QStringList names;
+        for (const int selected : selectedIndexes())
+            names.append(window.ArrItems[size_t(selected)].Name);
         m_state.ItemBeingEdited = false;
-        QStringList pending = deleteItemAt(index);
-        while (!pending.isEmpty()) {
-            const QString name = pending.takeFirst();
-            const auto found = std::find_if(window.ArrItems.begin(), window.ArrItems.end(),
-                                            [&](const TItem& item) { return item.Name == name; });
-            if (found != window.ArrItems.end())
-                pending.append(deleteItemAt(int(found - window.ArrItems.begin())));
-        }
+        m_extraSelection.clear();
+        for (const QString& name : names)
+            deleteItemNamed(name);
         m_state.CurrentItemIndex = -1;
         ClearSelection();
         refreshTree();

@@ -104,7 +104,7 @@ void DesignViewport::gripDown(int which, const QPoint& globalPos)
 {
     guarded(kGripCallSite, [&] {
         m_boundsBefore = m_surface->visualItemBounds();
-        m_surface->takeUndoSnapshot();
+        m_surface->beginChange();
         m_grabOffset = m_grips[size_t(which)]->mapFromGlobal(globalPos);
         m_activeGrip = which;
     });

@@ -3,7 +3,7 @@
 #include "designer/ItemCatalogue.h"
 #include "designer/ToolboxMath.h"
 #include "designer/ui/BinPictures.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "reporting/Guard.h"
 
 #include <QEvent>
@@ -502,21 +502,19 @@ void TItemToolBar::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void TItemToolBar::toggleInteractive()
+void TItemToolBar::relayout()
 {
+    // The categories stay open or closed as the user left them; only their places are
+    // worked out again.
     guarded(kRelayoutCallSite, [&] {
-        if (TItemCategory* interactive = category(QString::fromLatin1(kInteractive)))
-            interactive->imgCategoryClick();
+        RebuildToolbarByVisibility();
+        UpdateTracker();
     });
 }
 
 void TItemToolBar::relayoutAfterStartup()
 {
-    guarded(kRelayoutCallSite, [&] {
-        RebuildToolbarByVisibility();
-        UpdateTracker();
-    });
-    toggleInteractive();
+    relayout();
 }
 
 // --- search --------------------------------------------------------------------------------

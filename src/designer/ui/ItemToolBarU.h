@@ -105,11 +105,11 @@ public:
     QSize minimumSizeHint() const override;
 
 public Q_SLOTS:
-    // Opens "Interactive" when closed and closes it when open, as a click on its header does.
-    // The designer calls it after every drop.
-    void toggleInteractive();
-    // The main window's one-shot relayout shortly after start-up: lay out, size the thumb and
-    // toggle "Interactive".
+    // Lays the categories out again and sizes the thumb, leaving every category open or
+    // closed as it is. The designer calls it after every drop.
+    void relayout();
+    // The main window's one-shot relayout shortly after start-up, when the window has its
+    // final size.
     void relayoutAfterStartup();
 
 Q_SIGNALS:

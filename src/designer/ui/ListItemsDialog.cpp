@@ -1,8 +1,11 @@
 #include "designer/ui/ListItemsDialog.h"
 
+#include "designer/ui/DialogButtons.h"
+
 #include "designer/ListEditing.h"
 #include "reporting/Guard.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,17 +35,9 @@ ListItemsDialog::ListItemsDialog(const QStringList& lines, QWidget* parent) : QD
     m_count->setObjectName(QStringLiteral("Count"));
     row->addWidget(m_count);
     row->addStretch(1);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setDefault(false);
-    save->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    row->addWidget(save);
-    row->addWidget(cancel);
+    row->addWidget(standardSaveButtons(this, QStringLiteral("Save")));
     column->addLayout(row);
 
-    connect(save, &QPushButton::clicked, this, [this] { accept(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_editor, &QPlainTextEdit::textChanged, this,
             [this] { guarded(kCountCallSite, [&] { showCount(); }); });
     showCount();

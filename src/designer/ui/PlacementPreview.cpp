@@ -1,8 +1,9 @@
 #include "designer/ui/PlacementPreview.h"
 
-#include "designer/ui/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetFactory.h"
 #include "reporting/Guard.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -73,12 +74,16 @@ void PlacementPreview::start(const TItem& sample, const QPoint& globalPos)
     centreOn(globalPos);
     show();
     raise();
-    grabMouse(Qt::DragMoveCursor);
+    // The cross pointer says that a click now places the item; Escape calls it off.
+    grabMouse(Qt::CrossCursor);
+    grabKeyboard();
     // The window system takes a pointer grab only once the window is really on the screen; grab
     // again when it is, so that moves outside the builder's windows reach the preview too.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            grabMouse(Qt::DragMoveCursor);
+        if (isVisible()) {
+            grabMouse(Qt::CrossCursor);
+            grabKeyboard();
+        }
     });
 }
 
@@ -86,6 +91,8 @@ void PlacementPreview::finish()
 {
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
     hide();
 }
 
@@ -107,6 +114,18 @@ void PlacementPreview::mouseReleaseEvent(QMouseEvent* event)
     guarded(kDropCallSite, [&] {
         if (dropped)
             dropped(globalPos);
+    });
+}
+
+void PlacementPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    guarded(kDropCallSite, [&] {
+        if (cancelled)
+            cancelled();
     });
 }
 

@@ -29,10 +29,13 @@ public:
     static QPoint topLeftFor(const QPoint& globalPos, const QSize& size);
 
     std::function<void(const QPoint&)> dropped;
+    // Escape was pressed: the placement is called off.
+    std::function<void()> cancelled;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* m_sample = nullptr;

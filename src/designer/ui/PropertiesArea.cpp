@@ -140,7 +140,7 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
     m_column->setSpacing(0);
     // The window panel's snapshots are the surface's: whoever keeps the undo history connects
     // there once.
-    m_services.takeUndoSnapshot = [this] { m_viewport->surface()->takeUndoSnapshot(); };
+    m_services.takeUndoSnapshot = [this] { m_viewport->surface()->beginChange(); };
 
     // Header block: name and type.
     auto* headerBlock = new QWidget(content);
@@ -156,8 +156,12 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(kNameCallSite, [&] { onNameEdited(text); }); });
     // Leaving the field or pressing Enter applies what it holds.
-    connect(m_name, &QLineEdit::editingFinished, this,
-            [this] { guarded(kNameCallSite, [&] { applyName(m_name->text()); }); });
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        guarded(kNameCallSite, [&] {
+            applyName(m_name->text());
+            m_viewport->surface()->endTyping(m_name);
+        });
+    });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { m_name->selectAll(); });
     m_type = new QLabel(headerBlock);
     m_type->setObjectName(QStringLiteral("Type"));
@@ -182,15 +186,15 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
         const auto which = static_cast<Field>(i);
         connect(m_fields[size_t(i)], &NumberField::valueEdited, this,
                 [this, which](int value) { onValue(which, value); });
+        connect(m_fields[size_t(i)], &QLineEdit::editingFinished, this,
+                [this, which] { m_viewport->surface()->endTyping(field(which)); });
         connect(m_arrows[size_t(i)], &ArrowButton::stepped, this, [this, which](int delta) {
-            // As if the user had typed the new number.
+            // As if the user had typed the new number; every click is a step of its own.
             NumberField* edit = field(which);
+            m_viewport->surface()->endTyping(edit);
             edit->setText(QString::number(edit->lastValid() + delta));
+            m_viewport->surface()->endTyping(edit);
         });
-    }
-    for (const Field sizeField : {kWidth, kHeight}) {
-        connect(field(sizeField), &NumberField::entered, this,
-                [this] { m_viewport->surface()->takeUndoSnapshot(); });
     }
     auto* geometry = new QGridLayout(geometryBlock);
     geometry->setContentsMargins(kSideMargin, 2, kSideMargin, 8);
@@ -386,6 +390,7 @@ void PropertiesArea::applyName(const QString& name)
     const QString oldName = window.ArrItems[size_t(index)].Name;
     if (oldName == name)
         return;
+    m_viewport->surface()->beginChange(m_name);
     renameItem(window, index, name);
     m_state.CurrentItem.Name = name;
     DesignSurface* surface = m_viewport->surface();
@@ -407,6 +412,9 @@ void PropertiesArea::onValue(Field which, int value)
     guarded(kValueCallSite, [&] {
         const bool sizeField = which == kWidth || which == kHeight;
         const bool windowShown = m_state.CurrentItemIndex < 0;
+        // A grip drag took its own snapshot when it began.
+        if (!(sizeField && m_viewport->gripActive()))
+            m_viewport->surface()->beginChange(field(which));
         if (windowShown || (sizeField && m_viewport->gripActive())) {
             TWindow& window = currentWindow();
             int* const targets[4] = {&window.X, &window.Y, &window.Width, &window.Height};
@@ -419,6 +427,7 @@ void PropertiesArea::onValue(Field which, int value)
         int* const targets[4] = {&item.X, &item.Y, &item.Width, &item.Height};
         *targets[which] = value;
         m_viewport->surface()->applyCurrentItemBounds();
+        m_viewport->surface()->markChanged();
     });
 }
 

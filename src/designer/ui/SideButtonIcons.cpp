@@ -122,6 +122,8 @@ QIcon sideButtonIcon(const QString& viewName)
     icon.addPixmap(bright, QIcon::Normal, QIcon::On);
     icon.addPixmap(bright, QIcon::Active, QIcon::Off);
     icon.addPixmap(bright, QIcon::Active, QIcon::On);
+    // Dimmed well below the quiet picture, so that a command that cannot act reads as such.
+    icon.addPixmap(glyph(viewName, QColor(0x4f5a6b)), QIcon::Disabled, QIcon::Off);
     return icon;
 }
 

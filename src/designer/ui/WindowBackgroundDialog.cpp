@@ -272,7 +272,7 @@ void WindowBackgroundDialog::setSwatchColour(const QColor& colour)
 void WindowBackgroundDialog::beforeChange()
 {
     if (m_surface)
-        m_surface->takeUndoSnapshot();
+        m_surface->beginChange();
 }
 
 void WindowBackgroundDialog::afterChange()

@@ -1,7 +1,7 @@
 #include "designer/ui/WindowPicture.h"
 
 #include "designer/ui/BinPictures.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "platform/Folders.h"
 
 #include <QIcon>

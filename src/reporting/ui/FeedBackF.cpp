@@ -1,7 +1,10 @@
 #include "reporting/ui/FeedBackF.h"
 
+#include "platform/UserStore.h"
+
 #include "reporting/ServiceAddresses.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -221,10 +224,20 @@ void FeedBackF::send()
 {
     if (m_worker)
         return;
+    const FeedbackInput input{m_nameEdit->text(), m_emailEdit->text(),
+                              m_messageEdit->toPlainText()};
+    // An empty form or a mistyped address is caught before anything goes out.
+    if (const QString problem = FeedbackMail::problemWith(input); !problem.isEmpty()) {
+        showMessage(QMessageBox::Warning, problem, {});
+        if (input.message.trimmed().isEmpty())
+            m_messageEdit->setFocus();
+        else
+            m_emailEdit->setFocus();
+        return;
+    }
     m_sendButton->setEnabled(false);
     try {
-        const FeedbackMail mail(
-            {m_nameEdit->text(), m_emailEdit->text(), m_messageEdit->toPlainText()});
+        const FeedbackMail mail(input);
         const MailSettings settings = ServiceAddresses::mail();
         auto result = std::make_shared<MailResult>();
         m_worker = QThread::create([mail, settings, result] { *result = mail.send(settings); });
@@ -252,6 +265,19 @@ void FeedBackF::finishSending(const MailResult& result)
     m_sendButton->setEnabled(true);
     if (result.ok) {
         showMessage(QMessageBox::Information, QString::fromLatin1(kThanks), {});
+    } else if (result.unreachable) {
+        const MailSettings settings = ServiceAddresses::mail();
+        showMessage(QMessageBox::Warning,
+                    QStringLiteral("Your feedback could not be sent: the mail server %1 (port %2) "
+                                   "could not be reached. Please check your internet connection "
+                                   "and try again. What you wrote is still here.\n\n"
+                                   "The mail server is set in %3 (the keys %4 and %5).")
+                        .arg(settings.host)
+                        .arg(settings.port)
+                        .arg(QDir::toNativeSeparators(UserStore::defaultPath()),
+                             QString::fromLatin1(ServiceAddresses::kMailHostKey),
+                             QString::fromLatin1(ServiceAddresses::kMailPortKey)),
+                    result.error);
     } else {
         showMessage(QMessageBox::Warning,
                     QStringLiteral("Your feedback could not be sent. What you wrote is still "

@@ -550,7 +550,8 @@ private Q_SLOTS:
         QCOMPARE(window0().ArrItems[0].ItemType, int(kItemButton));
         QVERIFY(surface()->mainControl(QStringLiteral("Item1")));
         QVERIFY(!surface()->mainControl(QStringLiteral("Item2")));
-        QVERIFY(!undo->isEnabled());
+        // The Button's drop is the next step back.
+        QVERIFY(undo->isEnabled());
         QVERIFY(redo->isEnabled());
         QVERIFY(QFileInfo::exists(path(QStringLiteral("kivoundohistory/2.kivo"))));
 
@@ -654,8 +655,8 @@ private Q_SLOTS:
         const TItem& pasted = window0().ArrItems[size_t(index) + 1];
         QCOMPARE(pasted.Name, QStringLiteral("Item2"));
         QCOMPARE(pasted.ItemType, kind);
-        QCOMPARE(pasted.Y, 35);
-        if (x + ClipboardFile::kPasteOffset > window0().Width)
+        QCOMPARE(pasted.Y, 30 + ClipboardFile::kPasteOffset);
+        if (x + ClipboardFile::kPasteOffset + pasted.Width > window0().Width)
             QCOMPARE(pasted.X, window0().Width - pasted.Width);
         else
             QCOMPARE(pasted.X, x + ClipboardFile::kPasteOffset);
@@ -666,7 +667,8 @@ private Q_SLOTS:
             QCOMPARE(pasted.Caption, caption);
         }
         QVERIFY(surface()->mainControl(pasted.Name));
-        QCOMPARE(m_state->CurrentItemIndex, -1);
+        // The copy is selected, ready to be moved where it belongs.
+        QCOMPARE(m_state->CurrentItemIndex, index + 1);
         QVERIFY(m_life->hasUnsavedChanges());
     }
 
@@ -688,6 +690,9 @@ private Q_SLOTS:
         QVERIFY(command(BuilderWindow::Command::Undo)->isEnabled());
         command(BuilderWindow::Command::Paste)->trigger();
         QCOMPARE(window0().ItemsCount(), 0);
+        // The paste is undone first, then the cut.
+        command(BuilderWindow::Command::Undo)->trigger();
+        QCOMPARE(window0().ItemsCount(), -1);
         command(BuilderWindow::Command::Undo)->trigger();
         QCOMPARE(window0().ItemsCount(), 0);
         QCOMPARE(window0().ArrItems[0].Name, QStringLiteral("Item1"));

@@ -75,6 +75,8 @@ private Q_SLOTS:
         QVERIFY(showBuilder());
         m_snapshots = 0;
         surface()->takeUndoSnapshot = [this] { ++m_snapshots; };
+        // These tests follow exact pixels; snapping to the grid and neighbours has its own.
+        surface()->setSnapping(false);
         enlarge();
     }
 

@@ -242,11 +242,13 @@ private Q_SLOTS:
         clickHeader(QStringLiteral("Database"));
         QCOMPARE(m_toolbar->toolsPanel()->height(), 4 * 22);
 
-        // The main window's relayout after start-up and every drop toggle "Interactive".
+        // The relayouts after start-up and after every drop leave every category as the user
+        // left it.
+        const QStringList shown = shownElements();
         m_toolbar->relayoutAfterStartup();
-        QCOMPARE(shownElements(), kInteractiveElements);
-        m_toolbar->toggleInteractive();
-        QVERIFY(shownElements().isEmpty());
+        QCOMPARE(shownElements(), shown);
+        m_toolbar->relayout();
+        QCOMPARE(shownElements(), shown);
     }
 
     void thumbScrollsTheStripEndToEnd()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void init();
     void send_data();
     void send();
+    void anIncompleteFormIsNotSent_data();
+    void anIncompleteFormIsNotSent();
     void clearEmptiesEverything();
     void staysCentred_data();
     void staysCentred();
@@ -179,6 +181,10 @@ void FeedBackFTest::send()
     } else {
         QCOMPARE(shown.icon, QMessageBox::Warning);
         QVERIFY(!shown.detail.trimmed().isEmpty());
+        // An unreachable server is said in plain words, with where its address is set.
+        QCOMPARE(shown.text.contains(QStringLiteral("could not be reached")), !portOpen);
+        QCOMPARE(shown.text.contains(QString::fromLatin1(ServiceAddresses::kMailHostKey)),
+                 !portOpen);
     }
     // Whatever happened, what the user typed is still there to send again.
     QCOMPARE(page.name->text(), QStringLiteral("Jürgen Müßig "));
@@ -195,6 +201,44 @@ void FeedBackFTest::send()
         QCOMPARE(mails.first()[QLatin1String("subject")].toString(),
                  QStringLiteral("Kivo FeedBack"));
     }
+}
+
+void FeedBackFTest::anIncompleteFormIsNotSent_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("empty form") << QString() << QString() << "Please write your message";
+    QTest::newRow("only spaces") << QString() << QStringLiteral("  \n ")
+                                 << "Please write your message";
+    QTest::newRow("address without @")
+        << QStringLiteral("jm.example.de") << QStringLiteral("Hello") << "does not look like";
+    QTest::newRow("address without domain")
+        << QStringLiteral("jm@example") << QStringLiteral("Hello") << "does not look like";
+    QTest::newRow("address with a space")
+        << QStringLiteral("j m@example.de") << QStringLiteral("Hello") << "does not look like";
+}
+
+void FeedBackFTest::anIncompleteFormIsNotSent()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, message);
+    QFETCH(QString, said);
+    Page page = makePage();
+    QSignalSpy finished(page.widget.get(), &FeedBackF::sendFinished);
+    typeText(page.email, email);
+    page.message->setPlainText(message);
+    QTest::mouseClick(page.send, Qt::LeftButton);
+
+    QVERIFY(page.send->isEnabled());
+    QCOMPARE(page.shown->size(), 1);
+    QCOMPARE(page.shown->first().icon, QMessageBox::Warning);
+    QVERIFY2(page.shown->first().text.contains(said), qPrintable(page.shown->first().text));
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(m_server->mails().isEmpty());
+    QCOMPARE(page.message->toPlainText(), message);
 }
 
 void FeedBackFTest::clearEmptiesEverything()

@@ -1,15 +1,15 @@
 // The widgets that show items, shared by the designer and the built programs.
 
-#include "designer/ui/ItemWidgetFactory.h"
-#include "designer/ui/ItemWidgetAlignLayout.h"
-#include "designer/ui/ItemWidgetImageButton.h"
-#include "designer/ui/ItemWidgetMediaPlayer.h"
-#include "designer/ui/ItemWidgetNavigator.h"
-#include "designer/ui/ItemWidgetPanel.h"
-#include "designer/ui/ItemWidgetPicture.h"
-#include "designer/ui/ItemWidgetPlaceholder.h"
-#include "designer/ui/ItemWidgetTrackBar.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetFactory.h"
+#include "itemwidgets/ItemWidgetAlignLayout.h"
+#include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetMediaPlayer.h"
+#include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetPanel.h"
+#include "itemwidgets/ItemWidgetPicture.h"
+#include "itemwidgets/ItemWidgetPlaceholder.h"
+#include "itemwidgets/ItemWidgetTrackBar.h"
+#include "itemwidgets/ItemWidgetValues.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

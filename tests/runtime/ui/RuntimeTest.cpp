@@ -1,6 +1,9 @@
 // Builds programs from the runtime stub and runs them: what they show, how they end, and how
 // they refuse a damaged program.
 
+#include "builder/RunTrace.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
 
@@ -38,6 +41,59 @@ TItem makeItem(int type, const QString& name, int x, int y, int width, int heigh
     item.ParentName = parent;
     item.Font.Size = 8;
     return item;
+}
+
+// A step as the Functions dialog stores it, with its values typed in; an item action names its
+// target item on MainWindow.
+TKivoAction makeStep(int actionId, int eventId, const QStringList& values,
+                     const QString& target = {})
+{
+    const QString reference = target.isEmpty() ? QString() : QStringLiteral("MainWindow.") + target;
+    TKivoAction step(findAction(actionId)->caption + reference);
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    step.ParamsI.insert(QStringLiteral("EventID"), eventId);
+    static const char* const kSuffixes[] = {"", "b", "c", "d", "e", "f", "g"};
+    for (int slot = 0; slot < values.size() && slot < 7; ++slot)
+        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
+                            values[slot]);
+    if (!target.isEmpty()) {
+        step.ParamsS.insert(QStringLiteral("Param5"), target);
+        step.ParamsS.insert(QStringLiteral("Param9"), QStringLiteral("MainWindow"));
+        step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    }
+    return step;
+}
+
+// A greeter whose launch greets the name in its text field, saves it to a file, says so on
+// its label, then fails on a file that is not there; closing it says goodbye.
+TProject greeterProject(const QString& savedFile, const QString& missingFile)
+{
+    TProject project;
+    project.Title = QStringLiteral("Greeter");
+    project.DefaultIcon = QStringLiteral(KIVO_FIXTURES_DIR "/document/icon.ico");
+    TWindow& window = project.ArrWindows[0];
+    window.Name = QStringLiteral("MainWindow");
+    TItem name = makeItem(kItemTextField, QStringLiteral("Name"), 10, 10, 120, 21);
+    name.Caption = QStringLiteral("Ada");
+    window.ArrItems.push_back(name);
+    TItem greeting = makeItem(kItemLabel, QStringLiteral("Greeting"), 10, 40, 120, 13);
+    greeting.Caption = QStringLiteral("Not yet");
+    window.ArrItems.push_back(greeting);
+
+    auto& steps = project.ProgramItem.Actions;
+    steps.push_back(makeStep(kActionDisplayMessage, kEventProgramLaunch,
+                             {QStringLiteral("Hello [[MainWindow.Name]]")}));
+    TKivoAction save = makeStep(kActionSaveDataToFile, kEventProgramLaunch, {savedFile});
+    save.ParamsS.insert(QStringLiteral("Param13"), QStringLiteral("Name: [[MainWindow.Name]]"));
+    steps.push_back(save);
+    steps.push_back(makeStep(kActionLabelText, kEventProgramLaunch, {QStringLiteral("Saved")},
+                             QStringLiteral("Greeting")));
+    steps.push_back(makeStep(kActionDeleteFile, kEventProgramLaunch, {missingFile}));
+    steps.push_back(
+        makeStep(kActionDisplayMessage, kEventProgramLaunch, {QStringLiteral("not reached")}));
+    steps.push_back(makeStep(kActionDisplayMessage, kEventProgramClose,
+                             {QStringLiteral("Goodbye [[MainWindow.Greeting]]")}));
+    return project;
 }
 
 // An order form with containers, masked and limited fields, a grid and an embedded picture.
@@ -164,12 +220,14 @@ private Q_SLOTS:
     void appliesBorderStateAndStyle();
     void endsNormallyOnSigterm();
     void runsWhatKivoBuildMade();
+    void runsTheStepsOfABuiltProjectAndGoesOnAfterAFailure();
     void refusesADamagedProgram_data();
     void refusesADamagedProgram();
 
 private:
     QString makeProgram(const QString& name, TProject project);
-    QProcess* start(const QString& program, bool exitAfterDump, const QString& dumpPath);
+    QProcess* start(const QString& program, bool exitAfterDump, const QString& dumpPath,
+                    const QString& tracePath = {});
     Dump runAndDump(const QString& program);
     // The folder the programs use as their temporary folder; empty again after each run.
     QString programTemp() const { return m_dir.filePath(QStringLiteral("program-temp")); }
@@ -193,7 +251,8 @@ QString RuntimeTest::makeProgram(const QString& name, TProject project)
     return path;
 }
 
-QProcess* RuntimeTest::start(const QString& program, bool exitAfterDump, const QString& dumpPath)
+QProcess* RuntimeTest::start(const QString& program, bool exitAfterDump, const QString& dumpPath,
+                             const QString& tracePath)
 {
     auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -207,6 +266,10 @@ QProcess* RuntimeTest::start(const QString& program, bool exitAfterDump, const Q
     if (exitAfterDump)
         environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
     environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("KIVO_RUNTIME_TRACE"));
+    if (!tracePath.isEmpty())
+        environment.insert(QStringLiteral("KIVO_RUNTIME_TRACE"), tracePath);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     process->setProcessEnvironment(environment);
     process->start(program, {});
     return process;
@@ -603,6 +666,66 @@ void RuntimeTest::runsWhatKivoBuildMade()
     // The fixture's icon holds one 16-pixel image.
     QCOMPARE(dump.window.value(QStringLiteral("iconSizes")).toArray(), (QJsonArray{16}));
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
+}
+
+void RuntimeTest::runsTheStepsOfABuiltProjectAndGoesOnAfterAFailure()
+{
+    const QString saved = m_dir.filePath(QStringLiteral("saved.txt"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QString projectFile = m_dir.filePath(QStringLiteral("greeter.kivo"));
+    TProject project = greeterProject(saved, missing);
+    KivoProject::writeProject(project, projectFile);
+
+    QProcess build;
+    const QString target = m_dir.filePath(QStringLiteral("Greeter"));
+    build.start(QStringLiteral(KIVO_OUT_DIR "/kivo"),
+                {QStringLiteral("build"), projectFile, QStringLiteral("-o"), target});
+    QVERIFY(build.waitForFinished(30000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+
+    const QString tracePath = m_dir.filePath(QStringLiteral("greeter.trace"));
+    QProcess* process = start(target + QStringLiteral(".exe"), false, {}, tracePath);
+    RunTraceReader reader(tracePath);
+    std::vector<RunTraceEntry> steps;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (RunTraceEntry& entry : reader.readNew())
+                steps.push_back(std::move(entry));
+            return steps.size() >= 4;
+        }(),
+        kRunTimeoutMs);
+    // The failed step ended its event: the message after it never came.
+    QTest::qWait(200);
+    for (RunTraceEntry& entry : reader.readNew())
+        steps.push_back(std::move(entry));
+    QCOMPARE(steps.size(), size_t(4));
+    for (const RunTraceEntry& step : steps)
+        QCOMPARE(step.eventId, int(kEventProgramLaunch));
+    QCOMPARE(steps[0].values, QStringList{QStringLiteral("Hello Ada")});
+    QCOMPARE(steps[1].result, RunTraceEntry::Result::Done);
+    QCOMPARE(steps[2].caption,
+             QStringLiteral("Change The Text Of The Text Label MainWindow.Greeting"));
+    QCOMPARE(steps[3].result, RunTraceEntry::Result::Failed);
+    QVERIFY2(steps[3].reason.contains(QStringLiteral("missing.txt")), qPrintable(steps[3].reason));
+
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Name: Ada"));
+
+    // Still running after the failure; the builder's stop ends it through its "closes" event.
+    QVERIFY(!process->waitForFinished(300));
+    process->terminate();
+    QVERIFY(process->waitForFinished(kRunTimeoutMs));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    const QString out = QString::fromUtf8(process->readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process->readAllStandardError());
+    QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("message: Hello Ada"),
+                          QStringLiteral("message: Goodbye Saved")}));
+    QVERIFY2(errors.contains(QStringLiteral("failed: Delete a File: ")), qPrintable(errors));
+    QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
+    process->deleteLater();
 }
 
 void RuntimeTest::refusesADamagedProgram_data()

@@ -8,7 +8,7 @@
 #include "designer/ui/DefaultTextDialog.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
-#include "designer/ui/ItemWidgetValues.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "designer/ui/ListItemsDialog.h"
 #include "designer/ui/NumberField.h"
 #include "model/ColorText.h"
@@ -202,6 +202,7 @@ KindPanel::KindPanel(int kind, Context context, QWidget* parent)
         addRow(QStringLiteral("Scroll Bars"), scrollBars);
         connect(scrollBars, &QComboBox::activated, this, [this](int choice) {
             guarded(kFieldCallSite, [&] {
+                beginChange();
                 item().Location = QString::number(choice);
                 changed();
             });
@@ -301,9 +302,28 @@ void KindPanel::load()
         loader();
 }
 
+void KindPanel::beginChange()
+{
+    surface()->beginChange();
+}
+
+void KindPanel::beginTyping(QWidget* field)
+{
+    surface()->beginChange(field);
+}
+
+void KindPanel::typingField(QLineEdit* field)
+{
+    connect(field, &QLineEdit::editingFinished, this,
+            [this, field] { surface()->endTyping(field); });
+}
+
 void KindPanel::changed()
 {
     surface()->showCurrentItem();
+    // The change may have moved or sized the item (a label follows its caption).
+    if (m_context.showGeometry)
+        m_context.showGeometry();
     surface()->markChanged();
 }
 
@@ -339,8 +359,10 @@ QLineEdit* KindPanel::addText(const QString& caption, QString TItem::*field)
     auto* edit = new QLineEdit(this);
     edit->setObjectName(caption);
     addRow(caption, edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    typingField(edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
         guarded(kFieldCallSite, [&] {
+            beginTyping(edit);
             item().*field = text;
             changed();
         });
@@ -363,6 +385,7 @@ QComboBox* KindPanel::addChoice(const QString& caption, const QStringList& choic
     addRow(caption, combo);
     connect(combo, &QComboBox::activated, this, [this, field](int choice) {
         guarded(kFieldCallSite, [&] {
+            beginChange();
             item().*field = choice;
             changed();
         });
@@ -383,6 +406,7 @@ void KindPanel::addTrueFalse(const QString& caption, bool TItem::*field)
     addRow(caption, combo);
     connect(combo, &QComboBox::activated, this, [this, field](int choice) {
         guarded(kFieldCallSite, [&] {
+            beginChange();
             item().*field = choice == 0;
             changed();
         });
@@ -406,16 +430,22 @@ void KindPanel::addNumber(const QString& caption, int TItem::*field)
     pair->addWidget(arrows);
     pair->addStretch(1);
     addRow(caption, pair);
-    connect(edit, &NumberField::valueEdited, this, [this, field](int value) {
+    typingField(edit);
+    connect(edit, &NumberField::valueEdited, this, [this, edit, field](int value) {
         guarded(kFieldCallSite, [&] {
             if (item().*field == value)
                 return;
+            beginTyping(edit);
             item().*field = value;
             changed();
         });
     });
-    connect(arrows, &ArrowButton::stepped, this,
-            [edit](int delta) { edit->setText(QString::number(edit->lastValid() + delta)); });
+    // Every click on the arrows is a step of its own.
+    connect(arrows, &ArrowButton::stepped, this, [this, edit](int delta) {
+        surface()->endTyping(edit);
+        edit->setText(QString::number(edit->lastValid() + delta));
+        surface()->endTyping(edit);
+    });
     m_loaders.push_back([this, edit, field] { edit->setValueQuietly(item().*field); });
 }
 
@@ -425,7 +455,8 @@ void KindPanel::addConvertedNumber(const QString& caption, int TItem::*field)
     edit->setObjectName(caption);
     edit->setFixedWidth(56);
     addRow(caption, edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+    typingField(edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString& text) {
         guarded(kConvertCallSite, [&] {
             // An emptied field or a lone minus sign is a number still being typed.
             if (text.isEmpty() || text == QLatin1String("-"))
@@ -435,6 +466,7 @@ void KindPanel::addConvertedNumber(const QString& caption, int TItem::*field)
             if (!ok)
                 throw std::invalid_argument(
                     ("'" + text + "' is not a valid integer value").toStdString());
+            beginTyping(edit);
             item().*field = value;
             changed();
         });
@@ -453,6 +485,7 @@ void KindPanel::addCheck(const QString& caption, bool TItem::*field)
     m_form->addRow(check);
     connect(check, &QCheckBox::clicked, this, [this, field](bool on) {
         guarded(kFieldCallSite, [&] {
+            beginChange();
             item().*field = on;
             changed();
         });
@@ -516,6 +549,7 @@ void KindPanel::browsePicture(QString TItem::*field, QLineEdit* shown, bool flas
         m_context.services.chooseFile(flash ? kFlashFilters : pictureFileFilters());
     if (chosen.isEmpty())
         return;
+    beginChange();
     shown->setText(chosen);
     const bool numbered = m_kind == kItemImageButton || m_kind == kItemFlashPlayer;
     const QString copy =
@@ -549,6 +583,7 @@ void KindPanel::addMedia()
             const QString chosen = m_context.services.chooseFile(kMediaFilters);
             if (chosen.isEmpty())
                 return;
+            beginChange();
             path->setText(chosen);
             item().Location = chosen;
             changed();
@@ -588,10 +623,14 @@ void KindPanel::addMediaLinks()
     addRow(QStringLiteral("Volume Control"), volume);
     addRow(QStringLiteral("Play Back Control"), playBack);
     connect(volume, &QComboBox::activated, this, [this](int entry) {
-        guarded(kLinkCallSite, [&] { linkTrackBar(entry, kVolumeRole); });
+        guarded(kLinkCallSite, [&] {
+            beginChange();
+            linkTrackBar(entry, kVolumeRole);
+        });
     });
     connect(playBack, &QComboBox::activated, this, [this](int entry) {
         guarded(kLinkCallSite, [&] {
+            beginChange();
             item().Caption = QString::number(entry);
             linkTrackBar(entry, kPlayBackRole);
             surface()->markChanged();
@@ -658,6 +697,7 @@ void KindPanel::addNavigatorControl()
     connect(control, &QComboBox::activated, this, [this, control](int entry) {
         guarded(kLinkCallSite, [&] {
             const QString text = control->itemText(entry);
+            beginChange();
             item().Caption = text;
             TWindow& window = currentWindow();
             const int index = m_context.state.CurrentItemIndex;
@@ -680,11 +720,13 @@ void KindPanel::addDate(const QString& caption)
     date->setObjectName(caption);
     date->setCalendarPopup(true);
     addRow(caption, date);
-    connect(date, &QDateEdit::dateChanged, this, [this](const QDate& value) {
+    connect(date, &QDateEdit::editingFinished, this, [this, date] { surface()->endTyping(date); });
+    connect(date, &QDateEdit::dateChanged, this, [this, date](const QDate& value) {
         guarded(kFieldCallSite, [&] {
             const QString text = ItemCatalogue::shortDate(value);
             if (item().Caption == text)
                 return;
+            beginTyping(date);
             item().Caption = text;
             changed();
         });
@@ -702,10 +744,16 @@ void KindPanel::addTrackPosition()
     slider->setObjectName(QStringLiteral("Default Value"));
     slider->setRange(0, kTrackBarMaximum);
     addRow(QStringLiteral("Default Value"), slider);
-    connect(slider, &QSlider::valueChanged, this, [this](int value) {
+    // One drag of the slider is one step.
+    connect(slider, &QSlider::sliderReleased, this,
+            [this, slider] { surface()->endTyping(slider); });
+    connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
         guarded(kFieldCallSite, [&] {
             if (item().Volume == value)
                 return;
+            beginTyping(slider);
+            if (!slider->isSliderDown())
+                surface()->endTyping(slider);
             item().Volume = value;
             changed();
         });
@@ -724,12 +772,14 @@ void KindPanel::addGridSize()
         edit->setObjectName(caption);
         edit->setFixedWidth(56);
         addRow(caption, edit);
-        connect(edit, &QLineEdit::textEdited, this, [this, rows](const QString& text) {
+        typingField(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, rows](const QString& text) {
             guarded(kFieldCallSite, [&] {
                 bool ok = false;
                 const int count = text.toInt(&ok);
                 if (!ok || count < 0)
                     return;
+                beginTyping(edit);
                 TextGrid cells;
                 item().SetContentToGrid(cells);
                 size_t columns = cells.empty() ? 0 : cells.front().size();
@@ -774,6 +824,7 @@ void KindPanel::addColour()
             QColor colour = toQColor(ok ? stored : kClBtnFace);
             if (!m_context.services.chooseColour(colour))
                 return;
+            beginChange();
             item().Location = ColorToText(fromQColor(colour));
             changed();
             load();
@@ -805,6 +856,7 @@ void KindPanel::addFont()
             QFont font = itemFont(stored);
             if (!m_context.services.chooseFont(font))
                 return;
+            beginChange();
             // A family that only stands in for the stored one keeps the stored name, so a
             // project keeps naming the fonts of the system it was made on.
             if (font.family() != installedFontFamily(stored.Name))
@@ -838,6 +890,7 @@ void KindPanel::editList(QString TItem::*field)
         m_context.services.editList(splitItemList(item().*field));
     if (!lines)
         return;
+    beginChange();
     item().*field = joinListLines(*lines);
     changed();
 }
@@ -853,6 +906,7 @@ void KindPanel::editCheckList()
     const auto edited = m_context.services.editCheckList(lines, checked);
     if (!edited)
         return;
+    beginChange();
     item().Caption = joinCheckListLines(edited->first, edited->second);
     changed();
 }
@@ -862,6 +916,7 @@ void KindPanel::editDefaultText()
     const std::optional<QStringList> lines = m_context.services.editDefaultText(item().Caption);
     if (!lines)
         return;
+    beginChange();
     item().Caption = joinDefaultTextLines(*lines);
     changed();
 }
@@ -874,17 +929,9 @@ void KindPanel::editPages()
     const std::optional<QStringList> lines = m_context.services.editList(captions);
     if (!lines)
         return;
+    beginChange();
     surface()->setCurrentPageControlTabs(*lines);
     surface()->markChanged();
-}
-
-bool KindPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // Coming back to the builder with the field still focused is no new edit.
-    if (watched == m_windowTitle && event->type() == QEvent::FocusIn &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
-        guarded(kWindowCallSite, [&] { m_context.services.takeUndoSnapshot(); });
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- The window -----------------------------------------------------------------------------
@@ -894,11 +941,11 @@ void KindPanel::addWindowRows()
     auto* title = new QLineEdit(this);
     title->setObjectName(QStringLiteral("Window Title"));
     addRow(QStringLiteral("Window Title"), title);
-    // Entering the field takes a snapshot, so the whole typing undoes in one step.
-    m_windowTitle = title;
-    title->installEventFilter(this);
-    connect(title, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // The whole typing of a title undoes in one step.
+    typingField(title);
+    connect(title, &QLineEdit::textEdited, this, [this, title](const QString& text) {
         guarded(kWindowCallSite, [&] {
+            beginTyping(title);
             currentWindow().Title = text;
             m_context.project.Title = text;
             m_context.viewport->paintFrame();
@@ -942,7 +989,7 @@ void KindPanel::addWindowRows()
         const int which = row.which;
         connect(combo, &QComboBox::activated, this, [this, field, which](int choice) {
             guarded(kWindowCallSite, [&] {
-                m_context.services.takeUndoSnapshot();
+                beginChange();
                 currentWindow().*field = choice;
                 if (which == 0) {
                     m_context.services.borderTypeChosen(choice);

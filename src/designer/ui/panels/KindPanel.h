@@ -51,15 +51,17 @@ public:
     // The DB Grids of every window, as the DB Navigator's "Control" list offers them.
     static QStringList dbGridEntries(const TProject& project);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     using Loader = std::function<void()>;
 
     TItem& item() { return m_context.state.CurrentItem; }
     TWindow& currentWindow();
     DesignSurface* surface() const;
+    // Before a field changes the model: the undo snapshot of the change. A typed field makes
+    // one step of all its typing until it is left or Enter pressed (typingField wires that).
+    void beginChange();
+    void beginTyping(QWidget* field);
+    void typingField(QLineEdit* field);
     // After a field changed CurrentItem: the surface shows it and the work counts as changed.
     void changed();
 
@@ -98,7 +100,6 @@ private:
     Context m_context;
     QFormLayout* m_form;
     std::vector<Loader> m_loaders;
-    QLineEdit* m_windowTitle = nullptr;
 };
 
 } // namespace kivo

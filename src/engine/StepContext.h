@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/NetworkTransfers.h"
+#include "engine/RegistryStore.h"
+#include "engine/StepRunner.h"
+
+#include <QString>
+
+#include <atomic>
+
+namespace kivo {
+
+class ProgramHost;
+class TProject;
+
+// Everything a step may reach while it runs.
+struct StepContext
+{
+    const TProject& project;
+    ProgramHost& host;
+    const EngineSettings& settings;
+    const std::atomic<bool>& stop;
+    RegistryStore registry;
+    // The window that holds the item whose event runs; empty for the program items.
+    QString window;
+
+    TransferLimits fileLimits() const
+    {
+        return {settings.connectSeconds, settings.transferSeconds, settings.maxDownloadBytes,
+                &stop};
+    }
+    TransferLimits textLimits() const
+    {
+        return {settings.connectSeconds, settings.transferSeconds, settings.maxInternetTextBytes,
+                &stop};
+    }
+};
+
+} // namespace kivo

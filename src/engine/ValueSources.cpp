@@ -1,0 +1,234 @@
+#include "engine/ValueSources.h"
+
+#include "engine/NetworkTransfers.h"
+#include "engine/StepContext.h"
+#include "engine/StepError.h"
+#include "functions/ValueSlot.h"
+#include "model/ActionsU.h"
+#include "model/GlobalFunctionsU.h"
+#include "model/GlobalValuesU.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace kivo {
+
+namespace {
+
+// A value defined directly or read from an item needs only two keys; the full slot, with the
+// keys the action uses for something else sorted out, only matters for the other sources. Steps
+// run by the thousand, so the common case stays cheap.
+TValueSlot readSlot(const TKivoAction& action, int slot)
+{
+    const int source = action.ParamsI.value(slotKey(slot, kSlotSource));
+    if (source >= kSourceFile && source <= kSourceRegistry)
+        return readValueSlot(action, slot);
+    TValueSlot result;
+    result.source = source == kSourceComponent ? kSourceComponent : kSourceDirect;
+    result.value = action.ParamsS.value(slotKey(slot, kSlotValue));
+    return result;
+}
+
+QString describe(const ComponentReference& reference)
+{
+    return reference.window + QLatin1Char('.') + reference.item;
+}
+
+} // namespace
+
+QString applySubText(const QString& text, const TValueSlot& slot)
+{
+    QString part = text;
+    if (slot.subTextOnly) {
+        qsizetype start = 0;
+        if (!slot.startAtBeginning && !slot.startAfterText.isEmpty()) {
+            const qsizetype found = text.indexOf(slot.startAfterText);
+            if (found >= 0)
+                start = found + slot.startAfterText.size();
+        }
+        qsizetype end = text.size();
+        if (!slot.copyToEnd && !slot.stopAtText.isEmpty()) {
+            const qsizetype found = text.indexOf(slot.stopAtText, start);
+            if (found >= 0)
+                end = found;
+        }
+        part = text.mid(start, end - start);
+    }
+    if (slot.addPrefix)
+        part.prepend(slot.prefixText);
+    if (slot.addSuffix)
+        part.append(slot.suffixText);
+    return part;
+}
+
+QString decodeTextFile(const QByteArray& bytes)
+{
+    QByteArray content = bytes;
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(content);
+    if (utf8.hasError())
+        text = fromAnsi(content);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+QString localPath(const QString& typed)
+{
+    QString path = ExpandPathPlaceholders(typed.trimmed());
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // What a user of this platform types for their home folder.
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path.replace(0, 1, QDir::homePath());
+    return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+
+ValueResolver::ValueResolver(StepContext& context) : m_context(context) {}
+
+QString ValueResolver::resolve(const TKivoAction& action, int slot, SlotUse use)
+{
+    return resolve(readSlot(action, slot), use);
+}
+
+QString ValueResolver::resolve(const TValueSlot& source, SlotUse use)
+{
+    QString value = rawValue(source, use);
+    if (source.source >= kSourceFile)
+        value = applySubText(value, source);
+    if (use == SlotUse::FileName)
+        value = localPath(value);
+    else if (use == SlotUse::Number)
+        value = QString::number(wholeNumber(value, QStringLiteral("The value")));
+    return value;
+}
+
+QString ValueResolver::rawValue(const TValueSlot& slot, SlotUse use)
+{
+    switch (slot.source) {
+    case kSourceDirect:
+        return use == SlotUse::Number ? slot.value : substituteReferences(slot.value);
+    case kSourceComponent: {
+        const auto reference = parseComponentReference(slot.value);
+        if (!reference)
+            throw StepError(QStringLiteral("\"%1\" does not name an item.").arg(slot.value));
+        return componentValue(*reference,
+                              use == SlotUse::Number ? ValueForm::Number : ValueForm::Text);
+    }
+    case kSourceFile:
+        return readFile(localPath(readLocation(slot)));
+    case kSourceInternet:
+        return decodeTextFile(fetchInternetFile(readLocation(slot), m_context.textLimits()));
+    case kSourceRegistry: {
+        const auto value = m_context.registry.read(slot.location);
+        if (!value)
+            throw StepError(QStringLiteral("The registry has no value at %1.")
+                                .arg(QString(slot.location)
+                                         .replace(QLatin1String(kRegistryValueSeparator),
+                                                  QLatin1String("\\"))));
+        return *value;
+    }
+    }
+    throw StepError(QStringLiteral("The value has an unknown source (%1).").arg(slot.source));
+}
+
+QString ValueResolver::readLocation(const TValueSlot& slot)
+{
+    if (!slot.locationFromItem)
+        return slot.location;
+    const auto reference = parseComponentReference(slot.location);
+    if (!reference)
+        throw StepError(QStringLiteral("\"%1\" does not name an item.").arg(slot.location));
+    return componentValue(*reference, ValueForm::Text);
+}
+
+QString ValueResolver::readFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        throw StepError(QStringLiteral("No file name was given."));
+    if (!info.isFile())
+        throw StepError(QStringLiteral("The file %1 does not exist.").arg(path));
+    if (info.size() > m_context.settings.maxInternetTextBytes)
+        throw StepError(
+            QStringLiteral("The file %1 is too large to be read as a value.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StepError(
+            QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+    return decodeTextFile(file.readAll());
+}
+
+QString ValueResolver::componentValue(const ComponentReference& reference, ValueForm form)
+{
+    ProgramHost& host = m_context.host;
+    if (reference.programTitle)
+        return host.programTitle();
+    if (auto value = host.componentValue(reference.window, reference.item, form))
+        return *value;
+    if (!host.hasWindow(reference.window))
+        throw StepError(QStringLiteral("The window %1 does not exist.").arg(reference.window));
+    if (!host.hasItem(reference.window, reference.item))
+        throw StepError(
+            QStringLiteral("The window %1 has no item %2.").arg(reference.window, reference.item));
+    throw StepError(form == ValueForm::Number
+                        ? QStringLiteral("The item %1 holds no number.").arg(describe(reference))
+                        : QStringLiteral("The item %1 holds no text.").arg(describe(reference)));
+}
+
+QString ValueResolver::substituteReferences(const QString& text)
+{
+    return kivo::substituteReferences(
+        text, [this](const ComponentReference& reference) -> std::optional<QString> {
+            if (reference.programTitle)
+                return m_context.host.programTitle();
+            return m_context.host.componentValue(reference.window, reference.item, ValueForm::Text);
+        });
+}
+
+QString ValueResolver::windowOfItem(const QString& itemName) const
+{
+    const auto holds = [&itemName](const TWindow& window) {
+        for (const TItem& item : window.ArrItems) {
+            if (item.Name == itemName)
+                return true;
+        }
+        return false;
+    };
+    const auto& windows = m_context.project.ArrWindows;
+    for (const TWindow& window : windows) {
+        if (window.Name == m_context.window && holds(window))
+            return window.Name;
+    }
+    for (const TWindow& window : windows) {
+        if (holds(window))
+            return window.Name;
+    }
+    if (itemName.trimmed().isEmpty())
+        throw StepError(QStringLiteral("No item was chosen for this step."));
+    throw StepError(QStringLiteral("There is no item %1 in this program.").arg(itemName));
+}
+
+QString ValueResolver::windowOrMain(const QString& window) const
+{
+    if (!window.trimmed().isEmpty())
+        return window.trimmed();
+    const auto& windows = m_context.project.ArrWindows;
+    if (windows.empty())
+        throw StepError(QStringLiteral("This program has no window."));
+    return windows.front().Name;
+}
+
+long long ValueResolver::wholeNumber(const QString& text, const QString& what)
+{
+    bool ok = false;
+    const long long number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw StepError(QStringLiteral("%1 \"%2\" is not a whole number.").arg(what, text));
+    return number;
+}
+
+} // namespace kivo

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/ComponentReference.h"
+#include "engine/ProgramHost.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kivo {
+
+class TKivoAction;
+struct StepContext;
+struct TValueSlot;
+
+// How a step uses a slot's value.
+enum class SlotUse {
+    Text,
+    // A local path: placeholders such as "[My Documents]\" resolved, "\" read as a separator.
+    FileName,
+    // A whole number: anything else fails the step.
+    Number,
+};
+
+// The part of the text the slot asks for, framed with its prefix and suffix. A start text that
+// does not occur starts the copy at the beginning; a stop text that does not occur after the
+// start copies to the end. Searches are case-sensitive.
+QString applySubText(const QString& text, const TValueSlot& slot);
+
+// A text file's bytes: UTF-8 (with or without a byte order mark), or Windows-1252 when they are
+// not valid UTF-8. Line breaks at the very end are dropped.
+QString decodeTextFile(const QByteArray& bytes);
+
+// A path as typed in a step: placeholders resolved, "\" taken as a folder separator, a leading
+// "~" the user's home folder.
+QString localPath(const QString& typed);
+
+// Resolves the values of one step's slots and references. Every failure raises StepError.
+class ValueResolver
+{
+public:
+    explicit ValueResolver(StepContext& context);
+
+    QString resolve(const TKivoAction& action, int slot, SlotUse use);
+    // A value source kept outside the step's slots (an email attachment).
+    QString resolve(const TValueSlot& source, SlotUse use);
+    // An item's current value; "ProgramForm" gives the program's title.
+    QString componentValue(const ComponentReference& reference, ValueForm form);
+    // "[[Window.Item]]" references in a text typed in the step replaced by the items' values.
+    QString substituteReferences(const QString& text);
+    // The window holding an item stored by name alone: the event's own window first, then the
+    // windows in project order.
+    QString windowOfItem(const QString& itemName) const;
+    // The window a step names, or the program's main window when it names none.
+    QString windowOrMain(const QString& window) const;
+    // The number in a text, or a failure naming what it was for.
+    static long long wholeNumber(const QString& text, const QString& what);
+
+private:
+    QString rawValue(const TValueSlot& slot, SlotUse use);
+    QString readLocation(const TValueSlot& slot);
+    QString readFile(const QString& path);
+
+    StepContext& m_context;
+};
+
+} // namespace kivo

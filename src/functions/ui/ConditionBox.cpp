@@ -1,0 +1,239 @@
+#include "functions/ui/ConditionBox.h"
+
+#include "database/ui/DBSettingsF.h"
+#include "model/ActionsU.h"
+#include "reporting/Guard.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace kivo {
+
+namespace {
+
+QWidget* panelWithLabel(const char* text, QWidget* field, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* label = new QLabel(QString::fromLatin1(text), panel);
+    label->setBuddy(field);
+    field->setParent(panel);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    return panel;
+}
+
+} // namespace
+
+ConditionBox::ConditionBox(const TProject& project, QWidget* parent)
+    : QGroupBox(QString::fromLatin1(kTitle), parent), m_project(project)
+{
+    setObjectName(QStringLiteral("ConditionBox"));
+    setCheckable(true);
+    setChecked(false);
+
+    auto* listLabel = new QLabel(QString::fromLatin1(kListLabel), this);
+    m_list = new QComboBox(this);
+    m_list->setObjectName(QStringLiteral("conditionList"));
+    m_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_list->setMinimumContentsLength(20);
+    listLabel->setBuddy(m_list);
+
+    m_textField = new QLineEdit;
+    m_textPanel = panelWithLabel(kTextLabel, m_textField, this);
+
+    m_numberEditor = new QSpinBox;
+    // The condition compares with any number; the editor sets no bounds of its own.
+    m_numberEditor->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    m_numberPanel = panelWithLabel(kNumberLabel, m_numberEditor, this);
+
+    m_databasePanel = new QWidget(this);
+    m_databaseItems = new QComboBox(m_databasePanel);
+    m_databaseItems->setObjectName(QStringLiteral("databaseItems"));
+    m_databaseItems->setEditable(true);
+    m_databaseItems->setInsertPolicy(QComboBox::NoInsert);
+    m_databaseButton = new QPushButton(QString::fromLatin1(kDatabaseButtonText), m_databasePanel);
+    m_databaseButton->setAutoDefault(false);
+    auto* databaseRow = new QHBoxLayout(m_databasePanel);
+    databaseRow->setContentsMargins(0, 0, 0, 0);
+    databaseRow->addWidget(m_databaseItems, 1);
+    databaseRow->addWidget(m_databaseButton);
+
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(listLabel);
+    listRow->addWidget(m_list, 1);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(listRow);
+    column->addWidget(m_textPanel);
+    column->addWidget(m_numberPanel);
+    column->addWidget(m_databasePanel);
+    column->addStretch(1);
+
+    m_textPanel->hide();
+    m_numberPanel->hide();
+    m_databasePanel->hide();
+    setFixedHeight(kCompactHeight);
+
+    connect(this, &QGroupBox::toggled, this,
+            [this] { guarded(kCheckCallSite, [&] { onChecked(); }); });
+    connect(m_list, &QComboBox::currentIndexChanged, this,
+            [this](int index) { guarded(kChooseCallSite, [&] { onLineChosen(index); }); });
+    connect(m_databaseItems, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        guarded(kDatabaseItemCallSite, [&] { onDatabaseText(text); });
+    });
+    connect(m_databaseButton, &QPushButton::clicked, this,
+            [this] { guarded(kDatabaseDetailsCallSite, [&] { openDatabaseDetails(); }); });
+
+    editDatabaseDetails = [this](TKivoAction& step) {
+        TfmDBSettings settings(m_project, this);
+        settings.edit(step);
+    };
+
+    refill();
+}
+
+int ConditionBox::chosenLine() const
+{
+    return m_list->currentIndex();
+}
+
+void ConditionBox::refill()
+{
+    const QSignalBlocker quiet(m_list);
+    m_filling = true;
+    m_lines = conditionLines(m_project);
+    m_list->clear();
+    for (const ConditionLine& line : m_lines)
+        m_list->addItem(line.text);
+    m_list->setCurrentIndex(-1);
+    m_kind = kNoCondition;
+
+    const QSignalBlocker quietItems(m_databaseItems);
+    m_databaseItems->clear();
+    m_databaseItems->addItems(databaseCompareChoices(m_project));
+    m_databaseItems->setCurrentIndex(-1);
+    m_databaseItems->setEditText(QString());
+    m_filling = false;
+}
+
+void ConditionBox::onChecked()
+{
+    refill();
+    m_textPanel->hide();
+    m_numberPanel->hide();
+    m_databasePanel->hide();
+    setFixedHeight(kCompactHeight);
+}
+
+void ConditionBox::onLineChosen(int index)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    m_textPanel->hide();
+    m_numberPanel->hide();
+    m_databasePanel->hide();
+    m_kind = m_lines.at(index).kind;
+    QWidget* panel = nullptr;
+    if (conditionHasText(m_kind))
+        panel = m_textPanel;
+    else if (conditionHasNumber(m_kind))
+        panel = m_numberPanel;
+    else if (m_kind == kDatabaseValueEquals)
+        panel = m_databasePanel;
+    if (!panel) {
+        setFixedHeight(kCompactHeight);
+        return;
+    }
+    panel->show();
+    setFixedHeight(kPanelHeight);
+    if (panel == m_databasePanel)
+        showDatabaseComparison();
+    Q_EMIT dialogHeightWanted(kDialogHeightWithPanel);
+}
+
+void ConditionBox::showDatabaseComparison()
+{
+    if (!m_step)
+        return;
+    const QString component = m_step->ParamsS.value(QStringLiteral("ConditionComponentToCompare"));
+    const QSignalBlocker quiet(m_databaseItems);
+    if (!component.isEmpty()) {
+        const int found = m_databaseItems->findText(component);
+        m_databaseItems->setCurrentIndex(found);
+        m_databaseItems->setEditText(component);
+    } else {
+        m_databaseItems->setCurrentIndex(-1);
+        m_databaseItems->setEditText(
+            m_step->ParamsS.value(QStringLiteral("ConditionValueToCompare")));
+    }
+}
+
+void ConditionBox::onDatabaseText(const QString& text)
+{
+    if (m_filling || !m_step)
+        return;
+    // A line of the list names an item to compare with; anything else is a literal.
+    if (m_databaseItems->findText(text) >= 0) {
+        m_step->ParamsS.insert(QStringLiteral("ConditionComponentToCompare"), text);
+    } else {
+        m_step->ParamsS.insert(QStringLiteral("ConditionComponentToCompare"), QString());
+        m_step->ParamsS.insert(QStringLiteral("ConditionValueToCompare"), text);
+    }
+}
+
+void ConditionBox::openDatabaseDetails()
+{
+    if (m_step && editDatabaseDetails)
+        editDatabaseDetails(*m_step);
+}
+
+void ConditionBox::load(TKivoAction& step)
+{
+    m_step = &step;
+    const int stored = step.ParamsI.value(QStringLiteral("ConditionID"), kNoCondition);
+    {
+        const QSignalBlocker quiet(this);
+        setChecked(stored != kNoCondition);
+    }
+    onChecked();
+    const QString itemName = step.ParamsS.value(QStringLiteral("ConditionParam3"));
+    for (int index = 0; index < m_lines.size(); ++index) {
+        if (m_lines.at(index).kind == stored && m_lines.at(index).itemName == itemName) {
+            m_list->setCurrentIndex(index);
+            break;
+        }
+    }
+    if (conditionHasText(stored))
+        m_textField->setText(step.ParamsS.value(QStringLiteral("ConditionParam1")));
+    else if (conditionHasNumber(stored))
+        m_numberEditor->setValue(step.ParamsI.value(QStringLiteral("ConditionParam2")));
+}
+
+void ConditionBox::store(TKivoAction& step) const
+{
+    const int index = m_list->currentIndex();
+    if (!isChecked() || m_kind == kNoCondition || index < 0) {
+        step.ParamsI.insert(QStringLiteral("ConditionID"), kNoCondition);
+        // A checked box without a chosen line names no item either.
+        if (isChecked())
+            step.ParamsS.insert(QStringLiteral("ConditionParam3"), QString());
+        return;
+    }
+    step.ParamsI.insert(QStringLiteral("ConditionID"), m_kind);
+    step.ParamsS.insert(QStringLiteral("ConditionParam3"), m_lines.at(index).itemName);
+    if (conditionHasText(m_kind))
+        step.ParamsS.insert(QStringLiteral("ConditionParam1"), m_textField->text());
+    else if (conditionHasNumber(m_kind))
+        step.ParamsI.insert(QStringLiteral("ConditionParam2"), m_numberEditor->value());
+}
+
+} // namespace kivo

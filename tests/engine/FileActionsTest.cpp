@@ -1,0 +1,187 @@
+#include "EngineTestSupport.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace kivo::enginetest {
+namespace {
+
+TKivoAction fileStep(int actionId, const QString& first, const QString& second = {})
+{
+    TKivoAction action = step(actionId);
+    setDirect(action, 1, first);
+    if (!second.isNull())
+        setDirect(action, 2, second);
+    return action;
+}
+TKivoAction saveStep(const QString& file, const QString& text)
+{
+    TKivoAction action = fileStep(kActionSaveDataToFile, file);
+    action.ParamsS.insert("Param13", text);
+    return action;
+}
+
+class FileSteps : public testing::Test
+{
+protected:
+    FileSteps()
+        : project(projectWith({"MainWindow"}, {{"MainWindow", "Name", kItemTextField}})),
+          settings(settingsIn(folder))
+    {
+        host.addItem("MainWindow", "Name", {"Ann", std::nullopt, {}, {}});
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QStringList files() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    EventResult run(std::vector<TKivoAction> actions)
+    {
+        StepRunner runner(project, host, settings);
+        return runner.runEvent("MainWindow", buttonWith(std::move(actions)), 12);
+    }
+    QString reasonOf(const EventResult& result) const
+    {
+        return result.failure() ? result.failure()->reason : QStringLiteral("no failure");
+    }
+
+    QTemporaryDir folder;
+    RecordingHost host;
+    TProject project;
+    EngineSettings settings;
+};
+
+TEST_F(FileSteps, DeleteRenameAndCopy)
+{
+    write("a.txt", "alpha");
+    write("old.txt", "old content");
+    const EventResult result = run({fileStep(kActionCopyFile, path("a.txt"), path("copy.txt")),
+                                    fileStep(kActionRenameFile, path("a.txt"), path("b.txt")),
+                                    fileStep(kActionCopyFile, path("b.txt"), path("old.txt")),
+                                    fileStep(kActionDeleteFile, path("copy.txt"))});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(files(), QStringList({"b.txt", "old.txt"}));
+    EXPECT_EQ(read("b.txt"), "alpha");
+    // Copying onto an existing file replaces it.
+    EXPECT_EQ(read("old.txt"), "alpha");
+}
+
+TEST_F(FileSteps, PathsTakePlaceholdersAndBackslashes)
+{
+    Folders::setBuilderFolderOverride(folder.path());
+    write("in.txt", "x");
+    const EventResult result =
+        run({fileStep(kActionCopyFile, "[Program Folder]\\in.txt", "[program folder]\\out.txt")});
+    Folders::setBuilderFolderOverride({});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(read("out.txt"), "x");
+}
+
+TEST_F(FileSteps, SaveDataWritesTheTextWithReferencesOverTheFile)
+{
+    write("note.txt", "a much longer previous content that must not survive");
+    const EventResult result = run({saveStep(
+        path("note.txt"), QString::fromUtf8("Dear [[MainWindow.Name]],\r\nGrüße [[X.Y]]"))});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(read("note.txt"), QString::fromUtf8("Dear Ann,\r\nGrüße [[X.Y]]").toUtf8());
+    // Written beside and renamed: no temporary file is left behind.
+    EXPECT_EQ(files(), QStringList({"note.txt"}));
+}
+
+struct FileFailure
+{
+    std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const FileFailure& c, std::ostream* out) { *out << c.name; }
+    // Builds the step from the test's folder.
+    std::function<TKivoAction(const QString& folder)> make;
+    // The reason, with {} standing for the folder.
+    QString reason;
+};
+
+class FileFailures : public FileSteps, public testing::WithParamInterface<FileFailure>
+{};
+
+TEST_P(FileFailures, FailAndLeaveTheFilesAlone)
+{
+    write("keep.txt", "keep");
+    write("other.txt", "other");
+    const QStringList before = files();
+    const EventResult result = run({GetParam().make(folder.path())});
+    EXPECT_EQ(reasonOf(result), QString(GetParam().reason).replace("{}", folder.path()));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read("keep.txt"), "keep");
+    EXPECT_EQ(read("other.txt"), "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, FileFailures,
+    testing::Values(
+        FileFailure{"DeleteMissing",
+                    [](const QString& f) { return fileStep(kActionDeleteFile, f + "/gone.txt"); },
+                    "The file {}/gone.txt does not exist."},
+        FileFailure{"DeleteAFolder",
+                    [](const QString& f) { return fileStep(kActionDeleteFile, f); },
+                    "{} is a folder, not a file."},
+        FileFailure{"DeleteNothing", [](const QString&) { return fileStep(kActionDeleteFile, ""); },
+                    "No file name was given."},
+        FileFailure{"RenameOntoAnExistingFile",
+                    [](const QString& f) {
+                        return fileStep(kActionRenameFile, f + "/keep.txt", f + "/other.txt");
+                    },
+                    "The file {}/other.txt already exists."},
+        FileFailure{"RenameIntoAMissingFolder",
+                    [](const QString& f) {
+                        return fileStep(kActionRenameFile, f + "/keep.txt", f + "/no/such/new.txt");
+                    },
+                    "The folder {}/no/such does not exist."},
+        FileFailure{"CopyMissing",
+                    [](const QString& f) {
+                        return fileStep(kActionCopyFile, f + "/gone.txt", f + "/new.txt");
+                    },
+                    "The file {}/gone.txt does not exist."},
+        FileFailure{"SaveIntoAMissingFolder",
+                    [](const QString& f) { return saveStep(f + "/missing/out.txt", "text"); },
+                    "The folder {}/missing does not exist."},
+        FileFailure{"LaunchMissing",
+                    [](const QString& f) { return fileStep(kActionLaunchFile, f + "/gone.pdf"); },
+                    "The file {}/gone.pdf does not exist."}),
+    NameOf());
+
+TEST_F(FileSteps, LaunchStartsProgramsAndOpensDocumentsAndAddresses)
+{
+    write("notes.txt", "a document");
+    write("start.sh", "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n");
+    QFile::setPermissions(path("start.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const EventResult result = run({fileStep(kActionLaunchFile, path("start.sh")),
+                                    fileStep(kActionLaunchFile, path("notes.txt")),
+                                    fileStep(kActionLaunchFile, "https://example.org/")});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    // Documents and addresses go to the platform's opener; programs are started directly.
+    EXPECT_EQ(host.calls, QStringList({"open:" + path("notes.txt"), "open:https://example.org/"}));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(path("marker")) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(read("marker"), "started\n");
+}
+
+} // namespace
+} // namespace kivo::enginetest

@@ -1,0 +1,219 @@
+// How fast built programs are for their users: the time from starting a program until its
+// window is shown, a click that runs 10,000 quick steps, and a 10 ms timer left running.
+// Run with QT_QPA_PLATFORM=offscreen (`make bench` does).
+
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
+#include "model/KivoProjectU.h"
+#include "runtime/RuntimeProgram.h"
+#include "runtime/RuntimeWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kivo;
+
+namespace {
+
+constexpr int kStartRuns = 15;
+constexpr int kQuickSteps = 10000;
+constexpr int kTimerSeconds = 3;
+
+TItem makeItem(int type, const QString& name, int x, int y, int width, int height)
+{
+    TItem item;
+    item.ItemType = type;
+    item.Name = name;
+    item.X = x;
+    item.Y = y;
+    item.Width = width;
+    item.Height = height;
+    item.Visual = true;
+    item.PackageName = QString::fromLatin1(kStandardPackage);
+    item.ParentName = QStringLiteral("Panel10");
+    item.Caption = name;
+    return item;
+}
+
+// A form of every kind that needs no web engine or player, four times over.
+TProject formProject()
+{
+    TProject project;
+    project.Title = QStringLiteral("Start bench");
+    TWindow& window = project.ArrWindows[0];
+    window.Width = 900;
+    window.Height = 700;
+    const int kinds[] = {kItemButton,      kItemLabel,          kItemTextField, kItemTextBox,
+                         kItemCheckBox,    kItemRadioGroup,     kItemDropDown,  kItemCheckList,
+                         kItemTextList,    kItemNumberSelector, kItemCalendar,  kItemDateSelector,
+                         kItemPageControl, kItemPanel,          kItemGroupBox,  kItemImage,
+                         kItemTrackBar,    kItemImageButton,    kItemDataGrid};
+    int n = 0;
+    for (int copy = 0; copy < 4; ++copy) {
+        for (int kind : kinds) {
+            ++n;
+            TItem item = makeItem(kind, QStringLiteral("Item%1").arg(n), (n % 6) * 145,
+                                  (n / 6) * 48, 140, 44);
+            if (kind == kItemRadioGroup || kind == kItemDropDown || kind == kItemTextList)
+                (kind == kItemRadioGroup ? item.Location : item.Caption) =
+                    QStringLiteral("One||||Two||||Three||||");
+            if (kind == kItemCheckList)
+                item.Caption = QStringLiteral("tOne||||fTwo||||");
+            if (kind == kItemPageControl)
+                item.Caption = QStringLiteral("A||||___%1_0||||B||||___%1_1||||").arg(copy);
+            if (kind == kItemImage)
+                item.Location = QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png");
+            window.ArrItems.push_back(item);
+        }
+    }
+    return project;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void benchStart(const QTemporaryDir& dir)
+{
+    const QString program = dir.filePath(QStringLiteral("form.exe"));
+    QFile::copy(QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.exe"), program);
+    TProject project = formProject();
+    KivoProject::writeProject(project, program);
+
+    std::vector<double> times;
+    for (int run = 0; run < kStartRuns; ++run) {
+        const QString dump = dir.filePath(QStringLiteral("dump%1.json").arg(run));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dump);
+        environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
+        process.setProcessEnvironment(environment);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, {});
+        // The dump is written right after the window was shown.
+        while (!QFileInfo::exists(dump) && timer.elapsed() < 20000)
+            QThread::usleep(200);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        process.waitForFinished(20000);
+    }
+    std::printf("program start, %zu items, until the window is shown: median %.1f ms "
+                "(min %.1f, max %.1f, %d runs)\n",
+                formProject().ArrWindows[0].ArrItems.size(), median(times),
+                *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), kStartRuns);
+}
+
+TKivoAction labelStep(int eventId, const QString& text)
+{
+    TKivoAction step(findAction(kActionLabelText)->caption);
+    step.ParamsI.insert(QStringLiteral("ActionID"), kActionLabelText);
+    step.ParamsI.insert(QStringLiteral("EventID"), eventId);
+    step.ParamsS.insert(QStringLiteral("Param1"), text);
+    step.ParamsS.insert(QStringLiteral("Param5"), QStringLiteral("Out"));
+    step.ParamsS.insert(QStringLiteral("Param9"), QStringLiteral("MainWindow"));
+    step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    return step;
+}
+
+void benchQuickSteps()
+{
+    TProject project;
+    project.ArrWindows[0].Name = QStringLiteral("MainWindow");
+    project.ArrWindows[0].ArrItems.push_back(
+        makeItem(kItemLabel, QStringLiteral("Out"), 10, 60, 80, 16));
+    TItem button = makeItem(kItemButton, QStringLiteral("Go"), 10, 10, 80, 25);
+    for (int i = 0; i < kQuickSteps; ++i)
+        button.Actions.push_back(
+            labelStep(kEventButtonClick, QStringLiteral("Step %1").arg(i + 1)));
+    project.ArrWindows[0].ArrItems.push_back(button);
+
+    RuntimeProgram program(project);
+    program.start();
+    QCoreApplication::processEvents();
+    auto* label =
+        qobject_cast<QLabel*>(program.mainWindow()->items().widget(QStringLiteral("Out")));
+    auto* go =
+        qobject_cast<QAbstractButton*>(program.mainWindow()->items().widget(QStringLiteral("Go")));
+    const QString last = QStringLiteral("Step %1").arg(kQuickSteps);
+    QElapsedTimer timer;
+    timer.start();
+    go->click();
+    while (label->text() != last && timer.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    std::printf("one click running %d \"Change The Text Of The Text Label\" steps: %.1f ms\n",
+                kQuickSteps, timer.nsecsElapsed() / 1e6);
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+void benchTimer()
+{
+    TProject project;
+    project.ArrWindows[0].Name = QStringLiteral("MainWindow");
+    project.ArrWindows[0].ArrItems.push_back(
+        makeItem(kItemLabel, QStringLiteral("Out"), 10, 60, 80, 16));
+    project.UseTimer = true;
+    project.MilliSeconds = 10;
+    project.TimerItem.Actions.push_back(labelStep(kEventTimerCycle, QStringLiteral("tick")));
+    RuntimeProgram program(project);
+    program.start();
+    QElapsedTimer timer;
+    timer.start();
+    long afterOneSecond = -1;
+    while (timer.elapsed() < kTimerSeconds * 1000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (afterOneSecond < 0 && timer.elapsed() >= 1000)
+            afterOneSecond = residentKilobytes();
+    }
+    std::printf("10 ms timer with one step for %d s: resident memory %ld kB after 1 s, %ld kB "
+                "at the end\n",
+                kTimerSeconds, afterOneSecond, residentKilobytes());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qunsetenv("KIVO_RUNTIME_TRACE");
+    qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
+    QApplication app(argc, argv);
+    // Parts may be named on the command line ("start", "steps", "timer"); all run by default.
+    const QStringList parts = QCoreApplication::arguments().mid(1);
+    auto wanted = [&parts](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
+    QTemporaryDir dir;
+    if (wanted("start"))
+        benchStart(dir);
+    if (wanted("steps"))
+        benchQuickSteps();
+    if (wanted("timer"))
+        benchTimer();
+    return 0;
+}
