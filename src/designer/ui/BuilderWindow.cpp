@@ -336,6 +336,12 @@ void BuilderWindow::showView(const QString& name)
         button->setChecked(true);
     if (m_views->currentWidget() != found->second)
         m_views->setCurrentWidget(found->second);
+    // Arranging items belongs to the design; the other views have no use for it.
+    const bool design = name == QLatin1String(kDesignView);
+    if (m_arrangeBar)
+        m_arrangeBar->setVisible(design);
+    if (m_arrangeMenu)
+        m_arrangeMenu->menuAction()->setEnabled(design);
     Q_EMIT viewShown(name);
 }
 

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -493,6 +494,18 @@ private Q_SLOTS:
         QApplication::sendEvent(control, &free);
         QTest::mouseRelease(control, Qt::LeftButton, Qt::AltModifier, QPoint(13, 15));
         QCOMPARE(QPoint(m_state->CurrentItem.X, m_state->CurrentItem.Y), QPoint(99, 205));
+    }
+
+    void theArrangeCommandsBelongToTheDesignView()
+    {
+        m_window->addView(QStringLiteral("Other"), QIcon(), new QWidget);
+        QVERIFY(m_window->arrangeToolBar()->isVisible());
+        m_window->showView(QStringLiteral("Other"));
+        QVERIFY(!m_window->arrangeToolBar()->isVisible());
+        QVERIFY(!m_window->arrangeMenu()->menuAction()->isEnabled());
+        m_window->showView(QString::fromLatin1(BuilderWindow::kDesignView));
+        QVERIFY(m_window->arrangeToolBar()->isVisible());
+        QVERIFY(m_window->arrangeMenu()->menuAction()->isEnabled());
     }
 
     // --- Labels fit their captions ---------------------------------------------------------
