@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -49,7 +50,8 @@ struct Transfer
 size_t receive(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
-    const auto bytes = static_cast<qint64>(size * count);
+    const size_t total = size * count; // curl keeps it within its buffer size
+    const auto bytes = static_cast<qint64>(total);
     transfer->received += bytes;
     if (transfer->received > transfer->limits->maxBytes) {
         transfer->tooLarge = true;
@@ -67,7 +69,8 @@ size_t receive(char* data, size_t size, size_t count, void* userData)
 size_t sendFromFile(char* buffer, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
-    const qint64 read = transfer->upload->read(buffer, static_cast<qint64>(size * count));
+    const size_t room = size * count;
+    const qint64 read = transfer->upload->read(buffer, static_cast<qint64>(room));
     if (read < 0) {
         transfer->sinkFailed = true;
         return CURL_READFUNC_ABORT;
@@ -119,6 +122,11 @@ QString failureReason(CURL* curl, CURLcode code, const Transfer& transfer)
 {
     if (transfer.stopRequested())
         return QStringLiteral("The program is closing.");
+    // A full disk or a vanished folder: say so rather than what curl makes of it.
+    if (transfer.sinkFailed && transfer.file)
+        return QStringLiteral("The file cannot be written: %1.").arg(transfer.file->errorString());
+    if (transfer.sinkFailed && transfer.upload)
+        return QStringLiteral("The file cannot be read: %1.").arg(transfer.upload->errorString());
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return QStringLiteral("The file is larger than %1.")
             .arg(sizeText(transfer.limits->maxBytes));
@@ -389,8 +397,10 @@ void sendMail(const MailMessage& message, const SmtpServer& server, const Transf
         " +0000";
     CurlList headers(nullptr, &curl_slist_free_all);
     for (const QByteArray& header :
-         {"Date: " + date, "From: " + addressHeader(message.from),
-          "To: " + addressHeader(message.to), "Subject: " + headerText(message.subject)})
+         {"Date: " + date,
+          "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@kivo>",
+          "From: " + addressHeader(message.from), "To: " + addressHeader(message.to),
+          "Subject: " + headerText(message.subject)})
         headers.reset(curl_slist_append(headers.release(), header.constData()));
 
     const std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(curl),
@@ -421,6 +431,12 @@ void sendMail(const MailMessage& message, const SmtpServer& server, const Transf
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, envelope.get());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
+    // The handle must let go of the parts before they are freed, which happens first.
+    struct MimeRelease
+    {
+        CURL* curl;
+        ~MimeRelease() { curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr); }
+    } release{curl};
     perform(curl, transfer, QStringLiteral("Sending the email through %1 failed:").arg(host));
 }
 

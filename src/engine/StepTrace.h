@@ -29,6 +29,7 @@ public:
 private:
     QString m_path;
     QFile m_file;
+    bool m_unwritable = false;
 };
 
 } // namespace kivo

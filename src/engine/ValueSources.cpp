@@ -81,6 +81,9 @@ QString localPath(const QString& typed)
 {
     QString path = ExpandPathPlaceholders(typed.trimmed());
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // What a user of this platform types for their home folder.
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path.replace(0, 1, QDir::homePath());
     return path.isEmpty() ? path : QDir::cleanPath(path);
 }
 

@@ -30,7 +30,8 @@ QString applySubText(const QString& text, const TValueSlot& slot);
 // not valid UTF-8. Line breaks at the very end are dropped.
 QString decodeTextFile(const QByteArray& bytes);
 
-// A path as typed in a step: placeholders resolved, "\" taken as a folder separator.
+// A path as typed in a step: placeholders resolved, "\" taken as a folder separator, a leading
+// "~" the user's home folder.
 QString localPath(const QString& typed);
 
 // Resolves the values of one step's slots and references. Every failure raises StepError.

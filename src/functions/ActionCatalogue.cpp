@@ -665,6 +665,28 @@ QString itemCategoryPrefix(int itemType)
     return QString();
 }
 
+const std::vector<TKindPrefix>& componentChoiceKinds()
+{
+    static const std::vector<TKindPrefix> kinds = {
+        {kItemTextField, QStringLiteral("Text Field: ")},
+        {kItemCheckBox, QStringLiteral("Check Box: ")},
+        {kItemDropDown, QStringLiteral("Drop Down Menu: ")},
+        {kItemTextBox, QStringLiteral("Text Box: ")},
+        {kItemTextList, QStringLiteral("Text List: ")},
+        {kItemNumberSelector, QStringLiteral("Number Field: ")},
+        {kItemButton, QStringLiteral("Button: ")},
+        {kItemLabel, QStringLiteral("Text Label: ")},
+        {kItemPageControl, QStringLiteral("Tab Menu: ")},
+        {kItemCalendar, QStringLiteral("Date Selector: ")},
+        {kItemRadioGroup, QStringLiteral("Radio Button Group: ")},
+        {kItemImage, QStringLiteral("Image: ")},
+        {kItemCheckList, QStringLiteral("Check List: ")},
+        {kItemWebBrowser, QStringLiteral("Web Browser: ")},
+        {kItemDateSelector, QStringLiteral("Date Selector: ")},
+    };
+    return kinds;
+}
+
 QString customFunctionsGroup()
 {
     return QStringLiteral("Custom Functions");

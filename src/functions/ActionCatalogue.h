@@ -216,6 +216,14 @@ const std::vector<TActionGroup>& generalGroups();
 // such a category's caption ("Button: "); empty for kinds without one.
 const std::vector<int>& itemCategoryKinds();
 QString itemCategoryPrefix(int itemType);
+// The items "Hide a Component", "Show a Component" and "Move a Component" offer, kind by kind
+// in this order, each line shown with its prefix and the component reference.
+struct TKindPrefix
+{
+    int itemType;
+    QString prefix;
+};
+const std::vector<TKindPrefix>& componentChoiceKinds();
 // The caption of the custom function category.
 QString customFunctionsGroup();
 

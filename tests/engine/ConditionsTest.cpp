@@ -63,6 +63,8 @@ protected:
 struct ConditionCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
     int kind;
     QString item;
     QString text;
@@ -126,6 +128,8 @@ TEST_F(ConditionFixture, ItemsAreTakenFromTheEventsOwnWindowFirst)
 struct ConditionFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const ConditionFailure& c, std::ostream* out) { *out << c.name; }
     int kind;
     QString item;
     QString reason;

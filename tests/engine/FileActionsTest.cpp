@@ -108,6 +108,8 @@ TEST_F(FileSteps, SaveDataWritesTheTextWithReferencesOverTheFile)
 struct FileFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const FileFailure& c, std::ostream* out) { *out << c.name; }
     // Builds the step from the test's folder.
     std::function<TKivoAction(const QString& folder)> make;
     // The reason, with {} standing for the folder.

@@ -120,6 +120,7 @@ TEST_F(MailSteps, SendsWithLoginBodyReferencesAndAnAttachment)
     EXPECT_EQ(sent["subject"].toString(), QString::fromUtf8("Grüße from Ann"));
     EXPECT_EQ(sent["body"].toString().replace("\r\n", "\n"), "Hello,\nthis is Ann.\n");
     const QString raw = sent["raw"].toString();
+    EXPECT_TRUE(raw.contains("\r\nMessage-ID: <")) << raw.toStdString();
     EXPECT_TRUE(raw.contains("filename=\"report.csv\"")) << raw.toStdString();
     EXPECT_TRUE(raw.contains(QByteArray("a;b\r\n1;2\r\n").toBase64())) << raw.toStdString();
     EXPECT_TRUE(raw.contains("filename=\"chosen.txt\"")) << raw.toStdString();
@@ -216,6 +217,8 @@ TEST_F(NetworkSteps, DownloadsAFileFollowingRedirects)
 struct DownloadFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const DownloadFailure& c, std::ostream* out) { *out << c.name; }
     const char* page; // nullptr: a port where nothing listens
     qint64 limit;
     QString reasonStart;

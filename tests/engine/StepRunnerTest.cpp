@@ -107,6 +107,8 @@ TEST_F(Runner, TheNextEventRunsAfterAFailure)
 struct BadStep
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const BadStep& c, std::ostream* out) { *out << c.name; }
     std::function<TKivoAction()> make;
     QString reason;
 };
@@ -257,11 +259,12 @@ TEST_F(Runner, TheTraceHasOneLinePerStep)
     TKivoAction bad = step(kActionHideWindow);
     bad.ParamsS.insert("Param1", "Nowhere");
     run({message("Hello [[MainWindow.Name]]"), skipped, bad, message("not run")});
+    run({message(QString(5000, 'x'))});
 
     QFile trace(settings.traceFile);
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = trace.readAll().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 4);
     const QJsonObject done = QJsonDocument::fromJson(lines[0]).object();
     EXPECT_EQ(done["event"].toInt(), 12);
     EXPECT_EQ(done["window"].toString(), "MainWindow");
@@ -279,6 +282,11 @@ TEST_F(Runner, TheTraceHasOneLinePerStep)
     const QJsonObject failed = QJsonDocument::fromJson(lines[2]).object();
     EXPECT_EQ(failed["result"].toString(), "failed");
     EXPECT_EQ(failed["reason"].toString(), "The window Nowhere does not exist.");
+    // A long value is traced by its start only; the next event appends to the same file.
+    const QString longValue =
+        QJsonDocument::fromJson(lines[3]).object()["values"].toArray().first().toString();
+    EXPECT_TRUE(longValue.startsWith(QString(2000, 'x') + QString::fromUtf8("… (5000")))
+        << longValue.size();
 }
 
 // --- waiting steps ------------------------------------------------------------------------

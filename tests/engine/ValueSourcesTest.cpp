@@ -20,6 +20,8 @@ namespace {
 struct SubTextCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SubTextCase& c, std::ostream* out) { *out << c.name; }
     QString text;
     std::function<void(TValueSlot&)> set;
     QString expected;
@@ -109,6 +111,8 @@ TEST(TextFiles, ReadAsUtf8OrWindows1252)
 struct ReferenceCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
     QString text;
     QString expected;
 };
@@ -205,6 +209,8 @@ protected:
 struct SourceCase
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
     // Fills slot 2 of a step; the folder is the test's own.
     std::function<void(TKivoAction&, const QString& folder)> set;
     SlotUse use;
@@ -319,12 +325,16 @@ TEST_F(Resolver, FileNamesTakeBackslashesAndPlaceholders)
     EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), folder.path() + "/sub/out.txt");
     setDirect(action, 1, folder.path() + "\\a\\b.txt");
     EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), folder.path() + "/a/b.txt");
+    setDirect(action, 1, "~/notes.txt");
+    EXPECT_EQ(values.resolve(action, 1, SlotUse::FileName), QDir::homePath() + "/notes.txt");
     Folders::setBuilderFolderOverride({});
 }
 
 struct SourceFailure
 {
     std::string name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const SourceFailure& c, std::ostream* out) { *out << c.name; }
     std::function<void(TKivoAction&, const QString& folder)> set;
     SlotUse use;
     QString reason;

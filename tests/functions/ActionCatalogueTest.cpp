@@ -617,5 +617,24 @@ TEST(ActionCatalogueTest, RequirementsAreCheckedItemFirstThenSlotsInOrder)
               QStringLiteral("Please Set The Recipient's Email Address."));
 }
 
+TEST(ActionCatalogueTest, PerItemCategoriesInTheirOwnOrderWithTheirPrefixes)
+{
+    const auto& kinds = itemCategoryKinds();
+    ASSERT_EQ(kinds.size(), offeredItemKinds().size());
+    // Unlike the entries, the categories put Text Box before Text Field and Text Grid late.
+    EXPECT_EQ(kinds[5], kItemTextBox);
+    EXPECT_EQ(kinds[8], kItemTextField);
+    EXPECT_EQ(kinds[18], kItemDataGrid);
+    EXPECT_EQ(itemCategoryPrefix(kItemCalendar), QStringLiteral("Calender: "));
+    EXPECT_EQ(itemCategoryPrefix(kItemFlashPlayer), QStringLiteral("Flash Item: "));
+    EXPECT_EQ(itemCategoryPrefix(kItemPanel), QString());
+    for (int kind : kinds)
+        EXPECT_FALSE(offeredActionsOfKind(kind).empty()) << kind;
+    // A Calendar is listed as a date selector among the components to hide, show or move.
+    EXPECT_EQ(componentChoiceKinds().size(), 15u);
+    EXPECT_EQ(componentChoiceKinds()[9].itemType, kItemCalendar);
+    EXPECT_EQ(componentChoiceKinds()[9].prefix, QStringLiteral("Date Selector: "));
+}
+
 } // namespace
 } // namespace kivo

@@ -42,7 +42,8 @@ public:
     explicit ConditionBox(const TProject& project, QWidget* parent = nullptr);
 
     // Shows the step's condition. The step is the one being prepared: the database panel
-    // writes what it compares with into it at once, and "Set database details" edits it.
+    // writes what it compares with into it at once, and "Set database details" edits it, so it
+    // must live until the box is loaded with another step.
     void load(TKivoAction& step);
     // Writes the condition into the step ("&OK" of the functions dialog).
     void store(TKivoAction& step) const;

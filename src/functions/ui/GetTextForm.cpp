@@ -28,12 +28,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace kivo {
@@ -59,6 +60,8 @@ constexpr int kFileFieldLeft = 119;
 constexpr int kPageMargin = 9;
 constexpr int kLabelGap = 6;
 constexpr int kPlaceholderButtonWidth = 20;
+// The item lists of the file and internet pages show about five lines.
+constexpr int kSourceListHeight = 110;
 
 QListWidget* newComponentList(QWidget* parent, const char* name)
 {
@@ -128,7 +131,8 @@ TGetTextForm::TGetTextForm(const TProject& project, QWidget* parent)
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(QString::fromLatin1(kOkText));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromLatin1(kCancelText));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    connect(m_buttons, &QDialogButtonBox::accepted, this,
+            [this] { guarded(kStoreCallSite, [&] { confirm(); }); });
     connect(m_buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     auto* column = new QVBoxLayout(this);
@@ -164,7 +168,7 @@ QWidget* TGetTextForm::buildDirectPage()
     auto* page = new QWidget;
     m_valueLabel = new QLabel(page);
     m_valueLabel->setFixedWidth(kEditorLeft - kPageMargin - kLabelGap);
-    m_valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_textField = new QLineEdit(page);
     m_textField->setFixedWidth(kTextFieldWidth);
@@ -217,6 +221,7 @@ QWidget* TGetTextForm::buildDirectPage()
     m_pictureHint = new QLabel(QString::fromLatin1(kPictureHintText), page);
     m_pictureHint->setWordWrap(true);
 
+    m_valueLabel->setFixedHeight(m_textField->sizeHint().height());
     auto* row = new QHBoxLayout;
     row->setSpacing(kLabelGap);
     row->addWidget(m_valueLabel, 0, Qt::AlignTop);
@@ -226,14 +231,14 @@ QWidget* TGetTextForm::buildDirectPage()
     row->addWidget(m_textBox, 1);
     row->addStretch(0);
 
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
-    column->addLayout(row, 1);
+    m_directColumn = new QVBoxLayout(page);
+    m_directColumn->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    m_directColumn->addLayout(row);
     auto* hintRow = new QHBoxLayout;
     hintRow->addSpacing(kEditorLeft - kPageMargin);
     hintRow->addWidget(m_pictureHint, 1);
-    column->addLayout(hintRow);
-    column->addStretch(0);
+    m_directColumn->addLayout(hintRow);
+    m_directColumn->addStretch(1);
     return page;
 }
 
@@ -257,24 +262,16 @@ QWidget* TGetTextForm::buildFilePage()
     choice->addButton(m_fileDirect);
     choice->addButton(m_fileFromComponent);
 
-    m_fileSource = new QStackedWidget(page);
-    auto* typed = new QWidget(m_fileSource);
-    m_fileNameField = new QLineEdit(typed);
-    m_fileBrowseButton = new QPushButton(QString::fromLatin1(kFileBrowseText), typed);
+    m_fileTypedRow = new QWidget(page);
+    m_fileNameField = new QLineEdit(m_fileTypedRow);
+    m_fileBrowseButton = new QPushButton(QString::fromLatin1(kFileBrowseText), m_fileTypedRow);
     m_fileBrowseButton->setAutoDefault(false);
-    auto* typedRow = new QHBoxLayout(typed);
+    auto* typedRow = new QHBoxLayout(m_fileTypedRow);
     typedRow->setContentsMargins(0, 0, 0, 0);
     typedRow->addWidget(m_fileNameField, 1);
     typedRow->addWidget(m_fileBrowseButton);
-    auto* typedColumn = new QWidget(m_fileSource);
-    auto* typedColumnLayout = new QVBoxLayout(typedColumn);
-    typedColumnLayout->setContentsMargins(0, 0, 0, 0);
-    typedColumnLayout->addWidget(typed);
-    typedColumnLayout->addStretch(1);
-    m_fileComponentList = newComponentList(m_fileSource, "fileComponentList");
-    m_fileSource->addWidget(typedColumn);
-    m_fileSource->addWidget(m_fileComponentList);
-    m_fileSource->setFixedHeight(110);
+    m_fileComponentList = newComponentList(page, "fileComponentList");
+    m_fileComponentList->setFixedHeight(kSourceListHeight);
 
     m_fileOptions = new SubTextOptions(true, page);
 
@@ -285,7 +282,8 @@ QWidget* TGetTextForm::buildFilePage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     column->addLayout(radios);
-    column->addWidget(m_fileSource);
+    column->addWidget(m_fileTypedRow);
+    column->addWidget(m_fileComponentList);
     column->addWidget(m_fileOptions);
     column->addStretch(1);
 
@@ -306,17 +304,9 @@ QWidget* TGetTextForm::buildInternetPage()
     choice->addButton(m_urlDirect);
     choice->addButton(m_urlFromComponent);
 
-    m_urlSource = new QStackedWidget(page);
-    auto* typed = new QWidget(m_urlSource);
-    m_urlField = new QLineEdit(QString::fromLatin1(kUrlPreset), typed);
-    auto* typedColumn = new QVBoxLayout(typed);
-    typedColumn->setContentsMargins(0, 0, 0, 0);
-    typedColumn->addWidget(m_urlField);
-    typedColumn->addStretch(1);
-    m_urlComponentList = newComponentList(m_urlSource, "urlComponentList");
-    m_urlSource->addWidget(typed);
-    m_urlSource->addWidget(m_urlComponentList);
-    m_urlSource->setFixedHeight(110);
+    m_urlField = new QLineEdit(QString::fromLatin1(kUrlPreset), page);
+    m_urlComponentList = newComponentList(page, "urlComponentList");
+    m_urlComponentList->setFixedHeight(kSourceListHeight);
 
     m_urlOptions = new SubTextOptions(true, page);
 
@@ -327,7 +317,8 @@ QWidget* TGetTextForm::buildInternetPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     column->addLayout(radios);
-    column->addWidget(m_urlSource);
+    column->addWidget(m_urlField);
+    column->addWidget(m_urlComponentList);
     column->addWidget(m_urlOptions);
     column->addStretch(1);
 
@@ -364,17 +355,23 @@ bool TGetTextForm::editSlot(const Request& request, TKivoAction& step, int slot)
 {
     prepare(request);
     loadSlot(step, slot);
-    if (exec() != QDialog::Accepted)
-        return false;
-    bool stored = false;
-    guarded(kStoreCallSite, [&] {
-        // Stored into a copy first, so that a failure leaves the slot as it was.
-        TKivoAction updated = step;
-        storeSlot(updated, slot);
-        step = updated;
-        stored = true;
-    });
+    m_editedStep = &step;
+    m_editedSlot = slot;
+    const bool stored = exec() == QDialog::Accepted;
+    m_editedStep = nullptr;
     return stored;
+}
+
+void TGetTextForm::confirm()
+{
+    if (m_editedStep) {
+        // Stored into a copy first: should storing fail, the dialog stays open and the slot
+        // keeps its keys.
+        TKivoAction updated = *m_editedStep;
+        storeSlot(updated, m_editedSlot);
+        *m_editedStep = updated;
+    }
+    accept();
 }
 
 void TGetTextForm::prepare(const Request& request)
@@ -422,6 +419,10 @@ void TGetTextForm::showEditorOfKind()
     m_numberEditor->setVisible(kind == kValueNumber);
     m_datePicker->setVisible(kind == kValueDate);
     m_pictureHint->setVisible(m_request.pictureHint);
+    // A long text fills the page; the one-line editors keep their height at the top.
+    const bool fills = kind == kValueLongText;
+    m_directColumn->setStretch(0, fills ? 1 : 0);
+    m_directColumn->setStretch(2, fills ? 0 : 1);
 }
 
 void TGetTextForm::fillComponentLists()
@@ -455,7 +456,9 @@ void TGetTextForm::loadSlot(const TKivoAction& step, int slot)
             selectReference(m_urlComponentList, stored.location);
         } else {
             m_urlDirect->setChecked(true);
-            m_urlField->setText(stored.location);
+            // An empty address starts from the scheme, as a fresh page does.
+            m_urlField->setText(stored.location.isEmpty() ? QString::fromLatin1(kUrlPreset)
+                                                          : stored.location);
         }
         m_urlOptions->load(stored);
         break;
@@ -608,9 +611,15 @@ void TGetTextForm::applySize()
             each->setMaximumHeight(QWIDGETSIZE_MAX);
         }
     }
+    // The page area caches its size in the dialog's layout; it must be asked again.
+    m_pages->updateGeometry();
     layout()->invalidate();
     layout()->activate();
-    setFixedSize(kWidth, layout()->minimumSize().height());
+    // Long value names make long page captions; the dialog widens so that all stay readable.
+    const QMargins margins = layout()->contentsMargins();
+    const int tabsWidth =
+        m_pages->tabBar()->sizeHint().width() + margins.left() + margins.right() + kPageMargin;
+    setFixedSize(std::max(int(kWidth), tabsWidth), layout()->minimumSize().height());
 }
 
 void TGetTextForm::focusPage()
@@ -655,12 +664,14 @@ void TGetTextForm::showEvent(QShowEvent* event)
 
 void TGetTextForm::showFileSource()
 {
-    m_fileSource->setCurrentIndex(m_fileDirect->isChecked() ? 0 : 1);
+    m_fileTypedRow->setHidden(m_fileFromComponent->isChecked());
+    m_fileComponentList->setHidden(m_fileDirect->isChecked());
 }
 
 void TGetTextForm::showUrlSource()
 {
-    m_urlSource->setCurrentIndex(m_urlDirect->isChecked() ? 0 : 1);
+    m_urlField->setHidden(m_urlFromComponent->isChecked());
+    m_urlComponentList->setHidden(m_urlDirect->isChecked());
 }
 
 void TGetTextForm::choosePlaceholder(const QString& placeholder)

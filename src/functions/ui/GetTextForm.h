@@ -17,8 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace kivo {
@@ -63,6 +63,7 @@ public:
         "\"https://...\").";
     static constexpr const char* kAnyFileFilter = "All Files (*)";
     static constexpr const char* kTextFileFilter = "Text Files (*.txt);;All Files (*)";
+    // The narrowest the dialog gets; it widens for long page captions.
     static constexpr int kWidth = 720;
     static constexpr int kButtonGap = 15;
     static constexpr int kStoreCallSite = 4301;
@@ -150,6 +151,8 @@ private:
     void browseTextFile();
     void editRegistry();
 
+    // "&OK": stores the slot of the opening (editSlot) and closes.
+    void confirm();
     void loadDirect(const QString& value);
     QString directValue() const;
     // The slot as the open page describes it; `slot` holds what the page does not show.
@@ -157,13 +160,15 @@ private:
 
     const TProject& m_project;
     Request m_request;
+    TKivoAction* m_editedStep = nullptr; // while editSlot runs
+    int m_editedSlot = 1;
 
     QLabel* m_heading = nullptr;
     QTabWidget* m_pages = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 
+    QVBoxLayout* m_directColumn = nullptr;
     QLabel* m_valueLabel = nullptr;
-    QStackedWidget* m_editors = nullptr;
     QLineEdit* m_textField = nullptr;
     QPlainTextEdit* m_textBox = nullptr;
     QWidget* m_fileRow = nullptr;
@@ -178,7 +183,7 @@ private:
 
     QRadioButton* m_fileDirect = nullptr;
     QRadioButton* m_fileFromComponent = nullptr;
-    QStackedWidget* m_fileSource = nullptr;
+    QWidget* m_fileTypedRow = nullptr;
     QLineEdit* m_fileNameField = nullptr;
     QPushButton* m_fileBrowseButton = nullptr;
     QListWidget* m_fileComponentList = nullptr;
@@ -186,7 +191,6 @@ private:
 
     QRadioButton* m_urlDirect = nullptr;
     QRadioButton* m_urlFromComponent = nullptr;
-    QStackedWidget* m_urlSource = nullptr;
     QLineEdit* m_urlField = nullptr;
     QListWidget* m_urlComponentList = nullptr;
     SubTextOptions* m_urlOptions = nullptr;

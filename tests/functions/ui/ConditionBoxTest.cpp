@@ -1,15 +1,19 @@
 #include "FunctionsUiTestSupport.h"
 
+#include "database/ui/DBSettingsF.h"
 #include "functions/ui/ConditionBox.h"
 #include "model/ActionsU.h"
 #include "reporting/ErrorReport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace kivo;
 using kivo::testing::projectWith;
@@ -315,6 +319,34 @@ private Q_SLOTS:
         QCOMPARE(box.databaseButton()->text(), QStringLiteral("Set database details"));
         QTest::mouseClick(box.databaseButton(), Qt::LeftButton);
         QCOMPARE(edited, QList<TKivoAction*>{&step});
+        QCOMPARE(step.ParamsS.value(QStringLiteral("ConditionDBTable")), QStringLiteral("orders"));
+    }
+
+    void setDatabaseDetailsOpensTheDatabaseSettings()
+    {
+        TKivoAction step;
+        step.ParamsS.insert(QStringLiteral("ConditionDBTable"), QStringLiteral("customers"));
+        ConditionBox box(m_project);
+        box.load(step);
+        box.setChecked(true);
+        box.conditionList()->setCurrentIndex(lineOf(box, kDatabaseValueEquals, "_db_"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QString shownTable;
+        QString title;
+        QTimer::singleShot(0, &box, [&] {
+            if (auto* settings = qobject_cast<TfmDBSettings*>(QApplication::activeModalWidget())) {
+                title = settings->windowTitle();
+                shownTable = settings->tableField()->text();
+                settings->tableField()->setText(QStringLiteral("orders"));
+                settings->buttons()->button(QDialogButtonBox::Ok)->click();
+            } else if (QWidget* other = QApplication::activeModalWidget()) {
+                other->close();
+            }
+        });
+        QTest::mouseClick(box.databaseButton(), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Database settings"));
+        QCOMPARE(shownTable, QStringLiteral("customers"));
         QCOMPARE(step.ParamsS.value(QStringLiteral("ConditionDBTable")), QStringLiteral("orders"));
     }
 

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -768,8 +769,11 @@ private Q_SLOTS:
         QCOMPARE(form.pageHeight(), height);
         QCOMPARE(form.pages()->currentWidget()->height(), height);
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.width(), int(Form::kWidth));
+        QVERIFY(form.width() >= Form::kWidth);
+        QVERIFY(form.pages()->tabBar()->sizeHint().width() <= form.pages()->width());
         QCOMPARE(form.pictureHint()->isVisible(), hint && page == kSourceDirect);
+        QVERIFY(form.height() > height + form.buttons()->height() + Form::kButtonGap);
+        QVERIFY(form.rect().contains(form.buttons()->geometry()));
         const int gap = form.buttons()->geometry().top() - form.pages()->geometry().bottom() - 1;
         QVERIFY2(gap >= Form::kButtonGap, qPrintable(QString::number(gap)));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -140,8 +140,8 @@ private Q_SLOTS:
     void itemEventsRunTheirSteps();
     void itemActionsChangeTheirWidgets_data();
     void itemActionsChangeTheirWidgets();
-    void badNumbersFailTheStepAndSkipTheRest_data();
-    void badNumbersFailTheStepAndSkipTheRest();
+    void badValuesFailTheStepAndSkipTheRest_data();
+    void badValuesFailTheStepAndSkipTheRest();
     void eventsRaisedByStepsRunAfterTheirEvent();
     void launchAndCloseEventsFrameTheRun();
     void timerCyclesRunUntilStopped();
@@ -171,6 +171,12 @@ void RuntimeProgramTest::initTestCase()
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
     qputenv("KIVO_RUNTIME_TRACE", m_tracePath.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    // A picture fetched from the web arrives without a telling extension; a damaged one with it.
+    QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png"),
+                        m_dir.filePath(QStringLiteral("fetched-picture"))));
+    QFile damaged(m_dir.filePath(QStringLiteral("damaged.png")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
 }
 
 void RuntimeProgramTest::init()
@@ -414,6 +420,9 @@ void RuntimeProgramTest::itemActionsChangeTheirWidgets_data()
     QTest::newRow("image loaded from a file")
         << int(kItemImage) << "" << int(kActionImageLoad)
         << QStringList{QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png")} << "picture";
+    QTest::newRow("image loaded from a file without extension")
+        << int(kItemImage) << "" << int(kActionImageLoad)
+        << QStringList{m_dir.filePath(QStringLiteral("fetched-picture"))} << "picture";
     QTest::newRow("track bar moved")
         << int(kItemTrackBar) << "" << int(kActionTrackBarPosition) << QStringList{"75"} << "75";
     QTest::newRow("date selector date")
@@ -498,7 +507,7 @@ void RuntimeProgramTest::itemActionsChangeTheirWidgets()
     QCOMPARE(steps.front().result, RunTraceEntry::Result::Done);
 }
 
-void RuntimeProgramTest::badNumbersFailTheStepAndSkipTheRest_data()
+void RuntimeProgramTest::badValuesFailTheStepAndSkipTheRest_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("actionId");
@@ -524,9 +533,15 @@ void RuntimeProgramTest::badNumbersFailTheStepAndSkipTheRest_data()
     QTest::newRow("number outside its limits")
         << int(kItemNumberSelector) << int(kActionNumberFieldNumber) << "99"
         << "outside the range";
+    QTest::newRow("picture that cannot be read")
+        << int(kItemImage) << int(kActionImageLoad) << m_dir.filePath(QStringLiteral("damaged.png"))
+        << "cannot be read";
+    QTest::newRow("text that is no date")
+        << int(kItemCalendar) << int(kActionCalendarDate) << "next tuesday"
+        << "is not a date";
 }
 
-void RuntimeProgramTest::badNumbersFailTheStepAndSkipTheRest()
+void RuntimeProgramTest::badValuesFailTheStepAndSkipTheRest()
 {
     QFETCH(int, kind);
     QFETCH(int, actionId);

@@ -1,0 +1,194 @@
+// Shows the value-source dialog on every page and the condition box with every panel on a real
+// display and photographs the screen, so that a person can look at them:
+//
+//   KIVO_LOOK_DIR=/tmp/look xvfb-run -a -s "-screen 0 1400x900x24" build/tests/FunctionsLookTest
+//
+// Without KIVO_LOOK_DIR (the normal test run) there is nothing to do.
+
+#include "FunctionsUiTestSupport.h"
+
+#include "functions/ui/ConditionBox.h"
+#include "functions/ui/GetTextForm.h"
+#include "functions/ui/RegistryBrowser.h"
+#include "functions/ui/SubTextOptions.h"
+#include "model/ActionsU.h"
+#include "platform/UserStore.h"
+#include "reporting/ErrorReport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace kivo;
+using kivo::testing::projectWith;
+
+namespace {
+
+TProject lookProject()
+{
+    return projectWith({
+        {"MainWindow", kItemTextField, "CustomerName"},
+        {"MainWindow", kItemTextBox, "Notes"},
+        {"MainWindow", kItemCheckBox, "Agree"},
+        {"MainWindow", kItemNumberSelector, "Quantity"},
+        {"MainWindow", kItemCalendar, "Delivery"},
+        {"MainWindow", kItemDropDown, "Country"},
+        {"Orders", kItemTextField, "OrderId"},
+        {"Orders", kItemCheckList, "Extras"},
+        {"Orders", kItemRadioGroup, "Shipping"},
+    });
+}
+
+} // namespace
+
+class FunctionsLookTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_lookDir;
+    QTemporaryDir m_dir;
+    TProject m_project = lookProject();
+
+    void photograph(QWidget& shown, const QString& name)
+    {
+        shown.show();
+        shown.raise();
+        shown.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QTest::qWait(400);
+        const QString file = m_lookDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QStringLiteral("root"), file}),
+                 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setReportDelivery(false);
+        m_lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
+        if (m_lookDir.isEmpty())
+            QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the dialogs.");
+        const QString store = m_dir.filePath(QStringLiteral("registry.ini"));
+        QSettings settings(store, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Software/Microsoft K8 Data/p1"),
+                          QStringLiteral("/home/anna/Shop.kivo"));
+        settings.setValue(QStringLiteral("Software/Acme/Shop/Color"), QStringLiteral("blue"));
+        settings.setValue(QStringLiteral("Software/Acme/Shop/Count"), 3);
+        settings.setValue(QStringLiteral("Software/Acme/Shop/Key"), QByteArray("\x01\x02\xff", 3));
+        settings.sync();
+        UserStore::setDefaultPath(store);
+    }
+
+    void valueSourcePages_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("hint");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("fromItem");
+        QTest::newRow("value-text") << int(kValueText) << false << 0 << false;
+        QTest::newRow("value-longtext") << int(kValueLongText) << false << 0 << false;
+        QTest::newRow("value-filename") << int(kValueFileName) << false << 0 << false;
+        QTest::newRow("value-picture") << int(kValueFileName) << true << 0 << false;
+        QTest::newRow("value-number") << int(kValueNumber) << false << 0 << false;
+        QTest::newRow("value-date") << int(kValueDate) << false << 0 << false;
+        QTest::newRow("value-component") << int(kValueText) << false << 1 << false;
+        QTest::newRow("value-file") << int(kValueText) << false << 2 << false;
+        QTest::newRow("value-file-item") << int(kValueText) << false << 2 << true;
+        QTest::newRow("value-internet") << int(kValueText) << false << 3 << false;
+        QTest::newRow("value-registry") << int(kValueText) << false << 4 << false;
+    }
+
+    void valueSourcePages()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, hint);
+        QFETCH(int, page);
+        QFETCH(bool, fromItem);
+        TGetTextForm form(m_project);
+        TKivoAction step;
+        step.ParamsI.insert(QStringLiteral("Param2"), page);
+        step.ParamsI.insert(QStringLiteral("Param16"), fromItem ? 1 : 0);
+        step.ParamsS.insert(QStringLiteral("Param1"), kind == kValueLongText
+                                                          ? QStringLiteral("Dear customer,\r\n"
+                                                                           "thank you.")
+                                                          : QStringLiteral("Hello"));
+        if (page == kSourceRegistry)
+            step.ParamsS.insert(QStringLiteral("Param3"),
+                                QStringLiteral("HKEY_CURRENT_USER\\Software\\Acme\\Shop||||Color"));
+        else if (page == kSourceFile && !fromItem)
+            step.ParamsS.insert(QStringLiteral("Param3"), QStringLiteral("/home/anna/prices.txt"));
+        form.prepare({hint ? QStringLiteral("Set The Location Of The Picture To Load")
+                           : QStringLiteral("Set The Message To Display"),
+                      hint ? QStringLiteral("Location") : QStringLiteral("Message"), kind, hint});
+        form.loadSlot(step, 1);
+        if (page == kSourceFile) {
+            form.fileOptions()->subText()->setChecked(true);
+            form.fileOptions()->fromBeginning()->setChecked(false);
+            form.fileOptions()->afterField()->setText(QStringLiteral("Price:"));
+            form.fileOptions()->addAfter()->setChecked(true);
+            form.fileOptions()->endField()->setText(QStringLiteral(" EUR"));
+        }
+        photograph(form, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void unreadableRegistryStore()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("folder.ini"));
+        QDir().mkpath(folder);
+        const QString store = UserStore::defaultPath();
+        UserStore::setDefaultPath(folder);
+        TGetTextForm form(m_project);
+        form.prepare({QStringLiteral("Set The Message To Display"), QStringLiteral("Message"),
+                      kValueText, false});
+        UserStore::setDefaultPath(store);
+        form.setPage(kSourceRegistry);
+        photograph(form, QStringLiteral("value-registry-unreadable"));
+    }
+
+    void conditionPanels_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("condition-off") << -1 << "";
+        QTest::newRow("condition-checkbox") << 0 << "Agree";
+        QTest::newRow("condition-text") << 5 << "CustomerName";
+        QTest::newRow("condition-number") << 4 << "Quantity";
+        QTest::newRow("condition-database") << 11 << "_db_";
+    }
+
+    void conditionPanels()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, item);
+        TKivoAction step;
+        step.ParamsI.insert(QStringLiteral("ConditionID"), kind);
+        step.ParamsS.insert(QStringLiteral("ConditionParam3"), item);
+        step.ParamsS.insert(QStringLiteral("ConditionParam1"), QStringLiteral("Smith"));
+        step.ParamsI.insert(QStringLiteral("ConditionParam2"), 12);
+        step.ParamsS.insert(QStringLiteral("ConditionComponentToCompare"),
+                            QStringLiteral("Orders.OrderId"));
+        // The functions dialog holds the box at the bottom of its step page.
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Functions"));
+        auto* column = new QVBoxLayout(&host);
+        column->addStretch(1);
+        auto* box = new ConditionBox(m_project, &host);
+        column->addWidget(box);
+        box->load(step);
+        host.resize(620, 200);
+        photograph(host, QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+QTEST_MAIN(FunctionsLookTest)
+#include "FunctionsLookTest.moc"
