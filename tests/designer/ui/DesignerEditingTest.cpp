@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -182,8 +183,16 @@ private Q_SLOTS:
 
     // --- A deleted item goes for good ------------------------------------------------------
 
+    void aDeletedItemLeavesTheSurfaceAndTheProgram_data()
+    {
+        QTest::addColumn<QString>("selectedIn");
+        QTest::newRow("project tree") << "tree";
+        QTest::newRow("visual item list") << "list";
+    }
+
     void aDeletedItemLeavesTheSurfaceAndTheProgram()
     {
+        QFETCH(QString, selectedIn);
         surface()->setSnapping(true);
         window0().Width = 463;
         window0().Height = 240;
@@ -194,6 +203,15 @@ private Q_SLOTS:
         QCOMPARE(grid, 1);
         const QString name = item(grid).Name;
         clickInProjectTree(name);
+        if (selectedIn == QLatin1String("list")) {
+            auto* column = static_cast<ToolboxColumn*>(m_window->toolboxColumn());
+            QListWidget* list = column->treePanel()->visualItemList();
+            const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            surface()->ClearSelection();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(found.first()).center());
+        }
         QCOMPARE(m_state->CurrentItemIndex, grid);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
 
