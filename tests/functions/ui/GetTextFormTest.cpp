@@ -394,6 +394,18 @@ private Q_SLOTS:
             QCOMPARE(form.textBox()->toPlainText(), QStringLiteral("first\nsecond\n\nlast"));
     }
 
+    void dateSlotThatIsNoDateKeepsThePickersDate()
+    {
+        Form form(m_project);
+        form.prepare(request(kValueDate));
+        form.datePicker()->setDate(QDate(2021, 5, 6));
+        TKivoAction step;
+        step.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("next Tuesday"));
+        form.loadSlot(step, 1);
+        QCOMPARE(form.page(), int(kSourceDirect));
+        QCOMPARE(form.datePicker()->date(), QDate(2021, 5, 6));
+    }
+
     void damagedSlotsOpenOnASensiblePage_data()
     {
         QTest::addColumn<int>("source");
