@@ -26,24 +26,49 @@ int fail(const QString& message)
 
 const char* const kUsage =
     "Usage: kivo [PROJECT.kivo]\n"
-    "       kivo build PROJECT.kivo -o PROGRAM\n"
-    "       kivo resave IN.kivo OUT.kivo\n"
+    "       kivo build PROJECT.kivo -o PROGRAM [--accept-damaged]\n"
+    "       kivo resave IN.kivo OUT.kivo [--accept-damaged]\n"
     "       kivo --version | --help\n"
     "\n"
     "Without a sub-command the builder opens its window, with the project if one is named.\n"
     "  build    writes the finished program for a project, as \"Save Program\" does\n"
-    "  resave   reads a project and writes it again in the current format\n";
+    "  resave   reads a project and writes it again in the current format\n"
+    "  --accept-damaged  go on with what could be read from a damaged project\n";
+
+constexpr int kUsageExit = 2;
+const QLatin1StringView kAcceptDamaged("--accept-damaged");
+
+int usageError(const QString& message)
+{
+    printLine(stderr, QStringLiteral("kivo: ") + message);
+    std::fputs(kUsage, stderr);
+    return kUsageExit;
+}
+
+// The arguments after the sub-command, with --accept-damaged taken out.
+QStringList operands(const QStringList& arguments, bool& acceptDamaged)
+{
+    QStringList rest = arguments.mid(2);
+    acceptDamaged = rest.removeAll(kAcceptDamaged) > 0;
+    return rest;
+}
 
 int resave(const QStringList& arguments)
 {
-    if (arguments.size() != 4)
-        return fail(QStringLiteral("resave needs an input and an output file"));
+    bool acceptDamaged = false;
+    const QStringList files = operands(arguments, acceptDamaged);
+    for (const QString& file : files) {
+        if (file.startsWith(QLatin1Char('-')))
+            return usageError(QStringLiteral("unknown option %1").arg(file));
+    }
+    if (files.size() != 2)
+        return fail(QStringLiteral("resave needs an input and an output file (see kivo --help)"));
     TProject project;
-    const QString error = loadProjectForCommand(project, arguments[2]);
+    const QString error = loadProjectForCommand(project, files[0], acceptDamaged);
     if (!error.isEmpty())
         return fail(error);
     try {
-        KivoProject::writeProject(project, arguments[3]);
+        KivoProject::writeProject(project, files[1]);
     } catch (const std::exception& e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }
@@ -52,32 +77,60 @@ int resave(const QStringList& arguments)
 
 int build(const QStringList& arguments)
 {
+    bool acceptDamaged = false;
+    const QStringList rest = operands(arguments, acceptDamaged);
     QString input;
     QString output;
-    for (qsizetype i = 2; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("-o") && i + 1 < arguments.size())
-            output = arguments[++i];
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest[i] == QLatin1String("-o") && i + 1 < rest.size())
+            output = rest[++i];
+        else if (rest[i].startsWith(QLatin1Char('-')))
+            return usageError(QStringLiteral("unknown option %1").arg(rest[i]));
         else if (input.isEmpty())
-            input = arguments[i];
+            input = rest[i];
         else
-            return fail(QStringLiteral("unexpected argument ") + arguments[i]);
+            return fail(QStringLiteral("unexpected argument %1 (see kivo --help)").arg(rest[i]));
     }
     if (input.isEmpty() || output.isEmpty())
-        return fail(QStringLiteral("build needs a project and -o PROGRAM"));
+        return fail(QStringLiteral("build needs a project and -o PROGRAM (see kivo --help)"));
     TProject project;
-    const QString error = loadProjectForCommand(project, input);
+    const QString error = loadProjectForCommand(project, input, acceptDamaged);
     if (!error.isEmpty())
         return fail(error);
-    const ProgramImageResult result = copyStubAndBuild(project, output);
-    if (!result.ok)
+    const QString extractedIcon = project.DefaultIcon;
+    ProgramImageResult result = copyStubAndBuild(project, output);
+    if (!result.ok) {
+        // The icon was taken out of the project into a scratch file; the user knows it as the
+        // project's icon.
+        if (!extractedIcon.isEmpty())
+            result.error.replace(extractedIcon, QStringLiteral("the icon of %1").arg(input));
         return fail(result.error);
+    }
     printLine(stdout, result.programPath);
     return 0;
 }
 
 } // namespace
 
-QString loadProjectForCommand(TProject& project, const QString& path)
+bool isCommandLineForHeadless(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString& first = arguments[1];
+    if (first == QLatin1String("build") || first == QLatin1String("resave") ||
+        first.startsWith(QLatin1Char('-')))
+        return true;
+    return looksLikeUnknownCommand(first);
+}
+
+bool looksLikeUnknownCommand(const QString& argument)
+{
+    // A project is named by a path; a lone word that names no file is a mistyped command.
+    return !argument.isEmpty() && !argument.contains(QLatin1Char('.')) &&
+           !argument.contains(QLatin1Char('/')) && !QFileInfo::exists(argument);
+}
+
+QString loadProjectForCommand(TProject& project, const QString& path, bool acceptDamaged)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -85,10 +138,21 @@ QString loadProjectForCommand(TProject& project, const QString& path)
     if (!info.isFile() || !info.isReadable())
         return QStringLiteral("%1: cannot be read").arg(path);
     ReaderHooks hooks;
-    hooks.OnIconExtracted = [&project](const QString& iconPath) { project.DefaultIcon = iconPath; };
+    // Without an icon in the document the program keeps the builder's default icon.
+    hooks.OnIconExtracted = [&project](const QString& iconPath) {
+        if (QFileInfo(iconPath).isFile())
+            project.DefaultIcon = iconPath;
+    };
     const ReadResult result = KivoProject::readProject(project, path, hooks);
-    if (!result.complete)
-        return QStringLiteral("%1: %2").arg(path, result.error);
+    if (!result.recognised)
+        return QStringLiteral("%1 is not a Kivo project document").arg(path);
+    if (result.complete)
+        return {};
+    const QString what = QStringLiteral("%1 is damaged; %2 could be read (%3)")
+                             .arg(path, readSummary(result), result.error);
+    if (!acceptDamaged)
+        return what + QStringLiteral(". Pass --accept-damaged to go on with that.");
+    printLine(stderr, QStringLiteral("kivo: warning: ") + what);
     return {};
 }
 
@@ -110,7 +174,9 @@ std::optional<int> runHeadlessCommand(const QStringList& arguments)
     if (command == QLatin1String("build"))
         return build(arguments);
     if (command.startsWith(QLatin1Char('-')))
-        return fail(QStringLiteral("unknown option %1\n%2").arg(command, QLatin1String(kUsage)));
+        return usageError(QStringLiteral("unknown option %1").arg(command));
+    if (looksLikeUnknownCommand(command))
+        return usageError(QStringLiteral("unknown command %1").arg(command));
     return std::nullopt;
 }
 

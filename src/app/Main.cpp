@@ -1,4 +1,5 @@
 #include "app/HeadlessCommands.h"
+#include "app/ui/Autosave.h"
 #include "app/ui/MainViews.h"
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
@@ -7,6 +8,7 @@
 #include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
+#include "platform/PrivateTemp.h"
 #include "platform/UserStore.h"
 #include "reporting/Guard.h"
 #include "reporting/ui/HelpMenu.h"
@@ -14,11 +16,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
 
-#include <cstring>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -26,13 +29,35 @@ namespace {
 constexpr int kAboutCallSite = 5140;
 constexpr int kActivationMessageCallSite = 5141;
 
-// Sub-commands need no display, so the choice is made before any window system is touched.
-bool wantsHeadless(int argc, char** argv)
+QStringList argumentList(int argc, char** argv)
 {
-    if (argc < 2)
-        return false;
-    const char* first = argv[1];
-    return std::strcmp(first, "build") == 0 || std::strcmp(first, "resave") == 0 || first[0] == '-';
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Why the window cannot be shown, or empty when a display seems to be there. Qt itself ends the
+// process with an abort and several lines of advice when it finds none; a person who started
+// the builder over ssh should read one line that says what is wrong.
+QString missingDisplay()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
+        return {};
+    if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty())
+        return {};
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("DISPLAY is not set");
+    // A local display ":N" is a socket of the X server; a remote one is left to Qt.
+    if (display.startsWith(QLatin1Char(':'))) {
+        const QString number = display.mid(1).section(QLatin1Char('.'), 0, 0);
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + number))
+            return QStringLiteral("no X server answers on DISPLAY %1").arg(display);
+    }
+    return {};
 }
 
 // The splash picture in a window of its own; nothing when the picture is missing or unusable,
@@ -70,10 +95,20 @@ void placeOnScreen(QWidget& window)
 
 int main(int argc, char** argv)
 {
-    if (wantsHeadless(argc, argv)) {
+    // Scratch files of builder runs that crashed or were killed go first.
+    kivo::PrivateTemp::removeStaleSessions();
+    // Sub-commands need no display, so the choice is made before any window system is touched.
+    if (kivo::isCommandLineForHeadless(argumentList(argc, argv))) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("kivo"));
         return kivo::runHeadlessCommand(QCoreApplication::arguments()).value_or(0);
+    }
+    if (const QString why = missingDisplay(); !why.isEmpty()) {
+        std::fprintf(stderr,
+                     "kivo: the builder needs a graphical display (%s); 'kivo --help' lists "
+                     "what runs without one\n",
+                     qPrintable(why));
+        return 1;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kivo"));
@@ -104,6 +139,10 @@ int main(int argc, char** argv)
     kivo::addMainViews(window, lifecycle);
     kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
     kivo::addSideCommands(window, program);
+    kivo::Autosave autosave(lifecycle);
+    autosave.askRestore = [&window](const kivo::RecoveryCopy& copy) {
+        return kivo::Autosave::askWithMessageBox(copy, &window);
+    };
     instance.activationRequested = [&lifecycle] {
         kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.bringToFront(); });
     };
@@ -112,5 +151,8 @@ int main(int argc, char** argv)
     window.show();
     showSplash();
     window.activateWindow();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A normal end: the work was saved or deliberately left, so no recovery copy is kept.
+    autosave.discard();
+    return exitCode;
 }

@@ -421,6 +421,15 @@ void KivoProject::writeProject(TProject& project, const QString& path, const Wri
     progress(99);
 }
 
+QString readSummary(const ReadResult& result)
+{
+    const auto counted = [](int count, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    return counted(result.windowsRead, "window", "windows") + QStringLiteral(" and ") +
+           counted(result.itemsRead, "item", "items");
+}
+
 bool KivoProject::isProjectDocument(const QByteArray& text)
 {
     return text.contains("<KivoProject>");

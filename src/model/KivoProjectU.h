@@ -50,6 +50,9 @@ struct ReadResult
     int itemsRead = 0;
 };
 
+// "2 windows and 5 items": what a read gave, in the words the user is told.
+QString readSummary(const ReadResult& result);
+
 class KivoProject
 {
 public:

@@ -179,11 +179,6 @@ void ReopenMenu::showNamedEntries()
 
 // --- StartPage ---------------------------------------------------------------------------
 
-QString StartPage::currentProjectPath()
-{
-    return TempFolder() + QStringLiteral("Current.kivo");
-}
-
 QString StartPage::shownName(const QString& path)
 {
     QString name = fileNamePart(path);
@@ -192,7 +187,8 @@ QString StartPage::shownName(const QString& path)
     return name;
 }
 
-StartPageView StartPage::view(StartPageTab tab, const QStringList& historyOldestFirst)
+StartPageView StartPage::view(StartPageTab tab, const QStringList& historyOldestFirst,
+                              const QString& currentPath, const QString& currentTitle)
 {
     StartPageView view;
     view.tab = tab;
@@ -205,7 +201,11 @@ StartPageView StartPage::view(StartPageTab tab, const QStringList& historyOldest
         row.top = static_cast<int>(view.rows.size()) * StartPageRow::kSpacing;
         view.rows.push_back(row);
     };
-    addRow(currentProjectPath(), -1);
+    addRow(currentPath, -1);
+    if (!currentTitle.isEmpty())
+        view.rows.back().shownName = currentTitle;
+    else if (currentPath.isEmpty())
+        view.rows.back().shownName = QStringLiteral("Untitled");
 
     const int last = static_cast<int>(historyOldestFirst.size()) - 1;
     switch (tab) {
@@ -228,9 +228,11 @@ StartPageView StartPage::view(StartPageTab tab, const QStringList& historyOldest
     return view;
 }
 
-StartPageView StartPage::search(const QString& text, const QStringList& historyOldestFirst)
+StartPageView StartPage::search(const QString& text, const QStringList& historyOldestFirst,
+                                const QString& currentPath, const QString& currentTitle)
 {
-    StartPageView result = view(StartPageTab::Search, historyOldestFirst);
+    StartPageView result =
+        view(StartPageTab::Search, historyOldestFirst, currentPath, currentTitle);
     if (text.isEmpty())
         return result;
     int matches = 0;

@@ -123,20 +123,23 @@ public:
     static constexpr int kRecentCount = 10;
     static constexpr const char* kFileMissingMessage = "File doesn't exist.";
 
-    // The current project's row comes first; its path is "Current.kivo" in the temporary
-    // folder.
-    static QString currentProjectPath();
+    // What the current project's row shows when the project was never saved.
+    static constexpr const char* kNotSavedYet = "Not saved yet";
     // The file name part of the path without a final ".kivo".
     static QString shownName(const QString& path);
 
     // The rows of a tab: the current project, then the ten newest paths newest first (Recent),
     // all paths newest first (All) or all paths oldest first with the search field (Search).
-    static StartPageView view(StartPageTab tab, const QStringList& historyOldestFirst);
+    // The current project's row shows the open project's title and file (empty when it was
+    // never saved), not a made-up file in the temporary folder.
+    static StartPageView view(StartPageTab tab, const QStringList& historyOldestFirst,
+                              const QString& currentPath = {}, const QString& currentTitle = {});
 
     // The search field changed: an empty text shows the search tab afresh; otherwise only the
     // history rows whose path contains the text (case-sensitive) stay, stacked from the top in
     // history order, under the heading "N Matches Found" or "No Matches Found".
-    static StartPageView search(const QString& text, const QStringList& historyOldestFirst);
+    static StartPageView search(const QString& text, const QStringList& historyOldestFirst,
+                                const QString& currentPath = {}, const QString& currentTitle = {});
 
     static StartPageRowChoice choose(const StartPageRow& row);
 };

@@ -55,9 +55,10 @@ QByteArray normalised(QByteArray document)
     QString text = QString::fromLatin1(document);
     text.replace(QRegularExpression(QStringLiteral("<UniqueID>\\d+</UniqueID>")),
                  QStringLiteral("<UniqueID>#</UniqueID>"));
-    text.replace(
-        QRegularExpression(QRegularExpression::escape(TempFolder()) + QStringLiteral("\\d+")),
-        QStringLiteral("<temp>/"));
+    // Each process extracts into a folder of its own; the file names after it must match.
+    text.replace(QRegularExpression(QRegularExpression::escape(TempFolder()) +
+                                    QStringLiteral("run-[0-9-]+/[0-9a-z]+/")),
+                 QStringLiteral("<extracted>/"));
     return text.toLatin1();
 }
 

@@ -256,14 +256,15 @@ TEST_F(RunControllerTest, MissingRuntimeCannotBeCopiedToTheTemporaryFolder)
     EXPECT_EQ(m_seen.building, std::vector<bool>{true});
     EXPECT_FALSE(m_controller.isWatching());
     EXPECT_EQ(m_controller.state(), RunController::State::Idle);
-    EXPECT_TRUE(QDir(tempFolder()).entryList({QStringLiteral("*_tp.exe")}).isEmpty());
+    EXPECT_TRUE(QDir(Folders::tempFolder()).entryList({QStringLiteral("*_tp.exe")}).isEmpty());
 }
 
 TEST_F(RunControllerTest, MediaPlayerIsCopiedToTheTemporaryFolderOnceForAllRuns)
 {
     const QString builder = privateBuilderFolder("first media player");
     Folders::setBuilderFolderOverride(builder);
-    const QString copied = tempFolder() + QStringLiteral("/mplayer.exe");
+    // The builder's private folder inside the temporary folder.
+    const QString copied = Folders::tempFolder() + QStringLiteral("mplayer.exe");
 
     // A project without a Media Player needs none.
     ASSERT_TRUE(runUntilStarted(fixtureProject()));
@@ -280,7 +281,7 @@ TEST_F(RunControllerTest, MediaPlayerIsCopiedToTheTemporaryFolderOnceForAllRuns)
     EXPECT_EQ(readBytes(copied), "first media player");
     ASSERT_TRUE(stopUntilFinished());
     EXPECT_EQ(m_seen.finished, 3);
-    EXPECT_TRUE(QDir(tempFolder()).entryList({QStringLiteral("*_tp.exe")}).isEmpty());
+    EXPECT_TRUE(QDir(Folders::tempFolder()).entryList({QStringLiteral("*_tp.exe")}).isEmpty());
 }
 
 TEST(RunningImagePath, IsARandomNumberBelowTenMillionInTheTemporaryFolder)

@@ -1,5 +1,6 @@
 #include "designer/ItemCatalogue.h"
 #include "platform/Folders.h"
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ struct NameCase
     std::vector<QString> names;
     QString expected;
 };
+
+inline void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << "expects " << c.expected.toStdString();
+}
 
 class DefaultItemNameTest : public ::testing::TestWithParam<NameCase>
 {};
@@ -100,6 +106,11 @@ struct DefaultsCase
     const char* caption;
     const char* location;
 };
+
+inline void PrintTo(const DefaultsCase& c, std::ostream* out)
+{
+    *out << "kind " << c.kind;
+}
 
 class ItemDefaultsTest : public ::testing::TestWithParam<DefaultsCase>
 {};

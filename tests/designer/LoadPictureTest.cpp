@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace kivo {
@@ -46,9 +48,18 @@ protected:
 
 TEST_F(LoadPictureTest, ExtensionInAnyCaseChoosesTheDecoder)
 {
+    // A picture of its own size and colour: the builder's fallback picture (also a JPEG) cannot
+    // pass for it.
+    QImage red(31, 17, QImage::Format_RGB32);
+    red.fill(QColor(220, 20, 20));
+    const QString photo = dir.filePath(QStringLiteral("photo.JPG"));
+    ASSERT_TRUE(red.save(photo, "JPEG", 95));
     QImage bitmap;
-    EXPECT_TRUE(LoadPicture(copyAs(jpg, QStringLiteral("photo.JPG")), bitmap));
-    EXPECT_EQ(bitmap.size(), QSize(145, 105));
+    EXPECT_TRUE(LoadPicture(photo, bitmap));
+    EXPECT_EQ(bitmap.size(), QSize(31, 17));
+    const QColor centre = bitmap.pixelColor(15, 8);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 50);
 }
 
 TEST_F(LoadPictureTest, OtherExtensionsLoadNothingAndKeepTheBitmap)

@@ -17,6 +17,11 @@ struct RoundCase
     int expected;
 };
 
+inline void PrintTo(const RoundCase& c, std::ostream* out)
+{
+    *out << "value " << c.value;
+}
+
 class ToolboxRounding : public ::testing::TestWithParam<RoundCase>
 {};
 

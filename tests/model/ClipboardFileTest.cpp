@@ -1,4 +1,5 @@
 #include "RichProject.h"
+#include <ostream>
 
 #include "model/ClipboardFile.h"
 
@@ -193,6 +194,11 @@ struct PlacementCase
     int x, y, width, height; // of the copied item, in a window of 463 x 240
     int pastedX, pastedY;
 };
+
+inline void PrintTo(const PlacementCase& c, std::ostream* out)
+{
+    *out << "item at " << c.x << "," << c.y << " size " << c.width << "x" << c.height;
+}
 
 class PastePlacement : public ClipboardFileTest, public testing::WithParamInterface<PlacementCase>
 {};

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include <ostream>
 
 #include "model/RecentProjects.h"
 #include "platform/UserStore.h"
@@ -41,8 +42,9 @@ TEST_F(RecentProjectsTest, HistoryFileIsCreatedEmptyAndKeepsEachPathOnceInOrder)
     history.load();
     EXPECT_TRUE(QFileInfo(history.filePath()).isFile());
     EXPECT_EQ(readBytes(history.filePath()), QByteArray());
+    // Only the open project's row, which names no made-up file.
     EXPECT_EQ(rowPaths(StartPage::view(StartPageTab::Recent, history.paths())),
-              QStringList{StartPage::currentProjectPath()});
+              QStringList{QString()});
 
     const QString cafe = QStringLiteral("/home/me/Caf\u00e9.kivo");
     const QString greek = QStringLiteral("/home/\u03a0\u03b1\u03cd\u03bb\u03bf\u03c2/a.kivo");
@@ -85,18 +87,27 @@ struct TabCase
     bool searchField;
 };
 
+inline void PrintTo(const TabCase& c, std::ostream* out)
+{
+    *out << "tab " << c.heading;
+}
+
 class StartPageTabs : public testing::TestWithParam<TabCase>
 {};
 
 TEST_P(StartPageTabs, ListTheCurrentProjectThenTheHistory)
 {
     const TabCase c = GetParam();
-    const StartPageView view = StartPage::view(c.tab, numberedHistory(12));
+    const StartPageView view = StartPage::view(c.tab, numberedHistory(12),
+                                               QStringLiteral("/projects/shop.kivo"),
+                                               QStringLiteral("Anna's Shop"));
     EXPECT_EQ(view.heading, QString::fromLatin1(c.heading));
     EXPECT_EQ(view.searchFieldVisible, c.searchField);
     ASSERT_EQ(view.rows.size(), c.rows.size() + 1);
+    // The open project by its title and file.
     EXPECT_TRUE(view.rows[0].isCurrentProject());
-    EXPECT_EQ(view.rows[0].shownName, QStringLiteral("Current"));
+    EXPECT_EQ(view.rows[0].shownName, QStringLiteral("Anna's Shop"));
+    EXPECT_EQ(view.rows[0].path, QStringLiteral("/projects/shop.kivo"));
     for (size_t j = 0; j < c.rows.size(); ++j) {
         const StartPageRow& row = view.rows[j + 1];
         EXPECT_EQ(row.path, QStringLiteral("/projects/p%1.kivo").arg(c.rows[j]));
@@ -131,9 +142,7 @@ TEST(RecentProjects, SearchShowsTheMatchingRowsFromTheTop)
         {"/work/", "2 Matches Found", {history[0], history[2]}},
         {"gamma", "No Matches Found", {}},
         {"Gamma", "1 Matches Found", {history[2]}},
-        {"",
-         "Search Projects",
-         {StartPage::currentProjectPath(), history[0], history[1], history[2]}},
+        {"", "Search Projects", {QString(), history[0], history[1], history[2]}},
     };
     for (const auto& c : cases) {
         const StartPageView view = StartPage::search(QString::fromLatin1(c.text), history);

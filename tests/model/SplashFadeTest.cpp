@@ -1,4 +1,5 @@
 #include "model/SplashFade.h"
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ struct ProductCase
     int alpha;
     int expected;
 };
+
+inline void PrintTo(const ProductCase& c, std::ostream* out)
+{
+    *out << "colour " << c.colour << " alpha " << c.alpha;
+}
 
 class PremultiplyCases : public testing::TestWithParam<ProductCase>
 {};

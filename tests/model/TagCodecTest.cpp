@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "platform/PrivateTemp.h"
+#include <ostream>
 
 #include "platform/Folders.h"
 
@@ -119,6 +120,11 @@ struct IntCase
     const char* document;
     int expected;
 };
+
+inline void PrintTo(const IntCase& c, std::ostream* out)
+{
+    *out << "document " << c.document;
+}
 
 class ReadTagIntCases : public testing::TestWithParam<IntCase>
 {};

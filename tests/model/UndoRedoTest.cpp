@@ -1,4 +1,5 @@
 #include "RichProject.h"
+#include <ostream>
 
 #include "model/UndoRedo.h"
 
@@ -116,6 +117,12 @@ struct AvailabilityCase
     bool unsaved;
     int items; // on the window afterwards
 };
+
+// Cases are named by their commands, so that one can be picked with ctest -R.
+inline void PrintTo(const AvailabilityCase& c, std::ostream* out)
+{
+    *out << "commands " << (*c.commands ? c.commands : "none");
+}
 
 class UndoAvailability : public UndoRedoTest, public testing::WithParamInterface<AvailabilityCase>
 {};

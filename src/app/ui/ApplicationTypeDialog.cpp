@@ -1,5 +1,6 @@
 #include "app/ui/ApplicationTypeDialog.h"
 
+#include "designer/ui/DialogButtons.h"
 #include "model/GlobalValuesU.h"
 
 #include <QDialogButtonBox>
@@ -27,6 +28,8 @@ ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent, const QStringList&
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    layout->setSpacing(kDialogSpacing);
     auto* heading = new QLabel(QStringLiteral("What kind of program do you want to build?"), this);
     layout->addWidget(heading);
     m_blank = new QRadioButton(QStringLiteral("Blank Application"), this);

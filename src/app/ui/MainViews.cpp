@@ -10,11 +10,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +29,9 @@ constexpr int kFeedbackSentCallSite = 5181;
 constexpr int kCardWidth = 560;
 constexpr int kCardMargin = 32;
 constexpr int kStartPageWidth = 960;
+constexpr int kCardRadius = 10;
+// Room around a tab's caption for the button's frame and a little air.
+constexpr int kTabPadding = 28;
 constexpr double kHeadingScale = 1.7;
 
 // The custom functions workroom is not part of this version; the page says so plainly instead
@@ -82,17 +87,38 @@ QWidget* makeFunctionsPage(QWidget* parent)
 
 // The start page reads best as a column of its own in the middle of a wide window, framed like
 // the other views' cards.
+// The Projects page's tab captions turn bold when chosen. Each tab is as wide as its bold
+// caption from the start, so that choosing one moves none of the others.
+void keepTabsSteady(QWidget* startPage)
+{
+    auto* strip = startPage->findChild<QWidget*>(QStringLiteral("StartPageTabs"));
+    if (strip == nullptr)
+        return;
+    for (QPushButton* tab : strip->findChildren<QPushButton*>()) {
+        QFont bold = tab->font();
+        bold.setBold(true);
+        tab->setFixedWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + kTabPadding);
+    }
+}
+
 QWidget* centredCard(QWidget* content, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("projectsPage"));
+    // The same rounded, lightly shadowed card as the Functions and Feedback pages.
     page->setStyleSheet(QStringLiteral("QFrame#projectsCard { background-color: palette(base);"
-                                       " border: 1px solid palette(midlight); }"));
+                                       " border: 1px solid palette(midlight);"
+                                       " border-radius: 10px; }"));
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("projectsCard"));
     card->setMaximumWidth(kStartPageWidth);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    card->setGraphicsEffect(shadow);
     auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(1, 1, 1, 1);
+    inner->setContentsMargins(kCardRadius, kCardRadius, kCardRadius, kCardRadius);
     inner->addWidget(content);
 
     auto* outer = new QHBoxLayout(page);
@@ -141,6 +167,7 @@ MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
     const QString design = QString::fromLatin1(BuilderWindow::kDesignView);
 
     views.startPage = new StartPageWidget(lifecycle, &window);
+    keepTabsSteady(views.startPage);
     views.startPage->showDesignView = [&window, design] { window.showView(design); };
     window.addView(projects, sideButtonIcon(projects), centredCard(views.startPage, &window));
 

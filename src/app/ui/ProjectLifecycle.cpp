@@ -8,6 +8,7 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/WindowPicture.h"
+#include "model/GlobalFunctionsU.h"
 #include "reporting/Guard.h"
 #include "reporting/HelpPages.h"
 
@@ -15,8 +16,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,6 +31,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -160,6 +164,52 @@ void ProjectLifecycle::installDefaultDialogs()
         QMessageBox::critical(owner, QStringLiteral("Kivo"),
                               QString::fromLatin1(StartPage::kFileMissingMessage));
     };
+    m_dialogs.showNotAProject = [owner](const QString& path, const QString& why) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Kivo"),
+                        QStringLiteral("\"%1\" is not a Kivo project, so it was not opened.")
+                            .arg(QFileInfo(path).fileName()),
+                        QMessageBox::Ok, owner);
+        box.setInformativeText(QStringLiteral("The open project stays as it is."));
+        box.setDetailedText(why);
+        box.exec();
+    };
+    m_dialogs.showDamaged = [owner](const QString& path, const QString& summary) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Kivo"),
+                        QStringLiteral("\"%1\" was damaged; %2 could be read.")
+                            .arg(QFileInfo(path).fileName(), summary),
+                        QMessageBox::Ok, owner);
+        box.setInformativeText(
+            QStringLiteral("Check what is missing before you save. The damaged file is kept "
+                           "until you decide: saving asks before it replaces it."));
+        box.exec();
+    };
+    m_dialogs.askReplaceDamaged = [owner](const QString& fileName) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Kivo"),
+                        QStringLiteral("\"%1\" was damaged when it was opened. Replace it with "
+                                       "what you have now?")
+                            .arg(fileName),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.setInformativeText(QStringLiteral(
+            "Whatever could not be read from it is lost when it is replaced. \"Save As\" keeps "
+            "it and saves the project beside it."));
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Replace"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Save &As..."));
+        box.setDefaultButton(QMessageBox::No);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes)
+            return DamagedSaveAnswer::Replace;
+        if (answer == QMessageBox::No)
+            return DamagedSaveAnswer::SaveAs;
+        return DamagedSaveAnswer::Cancel;
+    };
+    m_dialogs.showSaveFailed = [owner](const QString& path, const QString& why) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kivo"),
+                        QStringLiteral("The project could not be saved to \"%1\".")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::Ok, owner);
+        box.setInformativeText(why + QStringLiteral("\n\nNothing was changed on disk."));
+        box.exec();
+    };
     m_dialogs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     m_dialogs.print = [this] {
         QPrinter printer(QPrinter::HighResolution);
@@ -275,6 +325,15 @@ void ProjectLifecycle::firstActivation()
     if (mode == kStarted)
         return;
     m_startupMode = kStarted;
+    if (offerRecovery) {
+        bool restored = false;
+        {
+            const DialogOpenScope scope(m_state);
+            restored = offerRecovery();
+        }
+        if (restored)
+            return;
+    }
     if (mode == kOpenAtStart) {
         openProject(m_startupPath);
         return;
@@ -448,8 +507,10 @@ void ProjectLifecycle::newBlankProject()
     m_state.CurrentItemIndex = -1;
     m_state.ItemBeingEdited = false;
     m_state.ProjectPath.clear();
+    m_damagedPath.clear();
     m_programSaved = false;
     m_undo.clear();
+    setUnsaved(false);
     updateEditCommands();
     m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
     m_window.openWindow(0);
@@ -478,19 +539,78 @@ void ProjectLifecycle::openProject(const QString& path)
             m_dialogs.showFileMissing(path);
             return;
         }
+        // A file of another kind (or one that cannot be read) must leave the open project, its
+        // path and its caption alone: a later Save would otherwise write over that file.
+        QFile file(path);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !KivoProject::isProjectDocument(bytes)) {
+            const QString why = file.error() != QFileDevice::NoError
+                                    ? file.errorString()
+                                    : QStringLiteral("The file holds no Kivo project document.");
+            const DialogOpenScope scope(m_state);
+            m_dialogs.showNotAProject(path, why);
+            return;
+        }
         m_history.add(path);
         addToReopen(path);
         surface()->ClearSelection();
         surface()->removeAllControls();
         m_state.ProjectPath = path;
         m_state.CurrentWindow = 0;
-        KivoProject::readProject(m_project, path, readerHooks());
+        const ReadResult read = KivoProject::readDocument(m_project, bytes, readerHooks());
         m_undo.clear();
+        setUnsaved(false);
         updateEditCommands();
         m_programSaved = false;
+        m_damagedPath = read.complete ? QString() : path;
         setCaptionFromPath(path);
         surface()->update();
+        if (!read.complete) {
+            const DialogOpenScope scope(m_state);
+            m_dialogs.showDamaged(path, readSummary(read));
+        }
     });
+}
+
+TProject ProjectLifecycle::recoverySnapshot()
+{
+    surface()->commitWorkingCopy();
+    TProject copy = m_project;
+    if (gatherEditorSettings)
+        gatherEditorSettings(copy);
+    return copy;
+}
+
+bool ProjectLifecycle::openRecovered(const QString& documentPath, const QString& projectPath)
+{
+    bool opened = false;
+    guarded(kOpenCallSite, [&] {
+        QFile file(documentPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        if (!KivoProject::isProjectDocument(bytes))
+            return;
+        surface()->ClearSelection();
+        surface()->removeAllControls();
+        m_state.CurrentWindow = 0;
+        KivoProject::readDocument(m_project, bytes, readerHooks());
+        m_state.ProjectPath = projectPath;
+        m_damagedPath.clear();
+        m_undo.clear();
+        m_programSaved = false;
+        if (projectPath.isEmpty())
+            m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
+        else
+            setCaptionFromPath(projectPath);
+        setUnsaved(true);
+        updateEditCommands();
+        surface()->update();
+        opened = true;
+    });
+    return opened;
 }
 
 void ProjectLifecycle::refreshAfterReading()
@@ -536,9 +656,10 @@ bool ProjectLifecycle::saveProjectAs()
     return saved;
 }
 
-bool ProjectLifecycle::saveWithDialog(bool asNew)
+bool ProjectLifecycle::saveWithDialog([[maybe_unused]] bool asNew)
 {
-    const QString previousPath = m_state.ProjectPath;
+    // The project's path changes only once the chosen file was written, so a cancelled or
+    // failed save leaves it, and the caption, as they were.
     for (;;) {
         QString chosen;
         {
@@ -549,13 +670,11 @@ bool ProjectLifecycle::saveWithDialog(bool asNew)
             return false;
         if (extensionOf(chosen) != kProjectExtension)
             chosen += kProjectExtension;
-        m_state.ProjectPath = chosen;
-        addToReopen(chosen);
         if (!QFileInfo::exists(chosen)) {
-            const bool saved = quickSave();
+            if (!writeTo(chosen))
+                return false;
             m_history.add(chosen);
-            setCaptionFromPath(chosen);
-            return saved;
+            return true;
         }
         ReplaceAnswer answer = ReplaceAnswer::Cancel;
         {
@@ -566,20 +685,10 @@ bool ProjectLifecycle::saveWithDialog(bool asNew)
         case ReplaceAnswer::Yes:
             // The old file is not deleted first: the save replaces it only once the new one is
             // complete, so a failed save still leaves the old project.
-            setCaptionFromPath(chosen);
-            return quickSave();
+            return writeTo(chosen);
         case ReplaceAnswer::No:
-            if (!asNew)
-                m_state.ProjectPath.clear();
             continue;
         case ReplaceAnswer::Cancel:
-            // Nothing was written to the chosen file, so the project stays where it was: the
-            // next quick save must not replace a file the user just declined to replace.
-            m_state.ProjectPath = previousPath;
-            if (previousPath.isEmpty())
-                m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
-            else
-                setCaptionFromPath(previousPath);
             return false;
         }
     }
@@ -587,15 +696,59 @@ bool ProjectLifecycle::saveWithDialog(bool asNew)
 
 bool ProjectLifecycle::quickSave()
 {
-    bool saved = false;
+    if (!m_damagedPath.isEmpty() && m_damagedPath == m_state.ProjectPath) {
+        // What could not be read from a damaged file would be gone for good once it is
+        // written over, so the user decides.
+        DamagedSaveAnswer answer = DamagedSaveAnswer::Cancel;
+        {
+            const DialogOpenScope scope(m_state);
+            answer = m_dialogs.askReplaceDamaged(QFileInfo(m_damagedPath).fileName());
+        }
+        if (answer == DamagedSaveAnswer::SaveAs)
+            return saveWithDialog(true);
+        if (answer == DamagedSaveAnswer::Cancel)
+            return false;
+    }
+    return writeTo(m_state.ProjectPath);
+}
+
+bool ProjectLifecycle::writeTo(const QString& path)
+{
+    QString failure;
     guarded(kQuickSaveCallSite, [&] {
         surface()->commitWorkingCopy();
         WriterHooks hooks;
         hooks.OnGather = gatherEditorSettings;
-        KivoProject::writeProject(m_project, m_state.ProjectPath, hooks);
-        saved = true;
+        try {
+            KivoProject::writeProject(m_project, path, hooks);
+        } catch (const WriteError& error) {
+            failure = QString::fromLocal8Bit(error.what());
+        }
     });
-    return saved;
+    if (!failure.isEmpty()) {
+        // The file, the caption and the path stay those of the last good save.
+        const DialogOpenScope scope(m_state);
+        m_dialogs.showSaveFailed(path, failure);
+        return false;
+    }
+    // Either the damaged file was replaced on purpose or the project now lives elsewhere.
+    m_state.ProjectPath = path;
+    m_damagedPath.clear();
+    addToReopen(path);
+    setCaptionFromPath(path);
+    setUnsaved(false);
+    return true;
+}
+
+void ProjectLifecycle::setUnsaved(bool unsaved)
+{
+    m_unsaved = unsaved;
+    if (unsaved) {
+        if (onChanged)
+            onChanged();
+    } else if (onSavedOrReplaced) {
+        onSavedOrReplaced();
+    }
 }
 
 // --- Recent projects ---------------------------------------------------------------------------
@@ -653,10 +806,7 @@ void ProjectLifecycle::updateEditCommands()
 void ProjectLifecycle::clearUndoHistory()
 {
     // The history goes, the unsaved work does not: closing must still ask to save it.
-    const bool unsaved = m_undo.hasUnsavedChanges();
     m_undo.clear();
-    if (unsaved)
-        m_undo.markChanged();
     updateEditCommands();
 }
 
@@ -666,12 +816,14 @@ void ProjectLifecycle::snapshotBeforeChange()
     // otherwise undoing the next change would also undo them.
     surface()->commitWorkingCopy();
     m_undo.takeSnapshot(m_project);
+    setUnsaved(true);
     updateEditCommands();
 }
 
 void ProjectLifecycle::changedWithoutSnapshot()
 {
     m_undo.markChanged();
+    setUnsaved(true);
     updateEditCommands();
 }
 
@@ -679,13 +831,15 @@ void ProjectLifecycle::undo()
 {
     // The present state is kept for Redo as the user sees it.
     surface()->commitWorkingCopy();
-    m_undo.undo(m_project, m_state, readerHooks(), [this] { surface()->removeAllControls(); });
+    if (m_undo.undo(m_project, m_state, readerHooks(), [this] { surface()->removeAllControls(); }))
+        setUnsaved(true);
     updateEditCommands();
 }
 
 void ProjectLifecycle::redo()
 {
-    m_undo.redo(m_project, m_state, readerHooks(), [this] { surface()->removeAllControls(); });
+    if (m_undo.redo(m_project, m_state, readerHooks(), [this] { surface()->removeAllControls(); }))
+        setUnsaved(true);
     updateEditCommands();
 }
 

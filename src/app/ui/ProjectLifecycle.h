@@ -31,6 +31,9 @@ struct LifecycleFiles
 // The answers to "This file already exists. Replace it?".
 enum class ReplaceAnswer { Yes, No, Cancel };
 
+// The answers to the question before a damaged project's file is first written over.
+enum class DamagedSaveAnswer { Replace, SaveAs, Cancel };
+
 // Every question the project's life asks the user. Each starts as the real dialog; tests put
 // their own answers in.
 struct LifecycleDialogs
@@ -47,6 +50,14 @@ struct LifecycleDialogs
     std::function<void()> print;
     // A project to open is not there (any more).
     std::function<void(const QString& path)> showFileMissing;
+    // A file to open is no project document (or cannot be read); nothing was opened.
+    std::function<void(const QString& path, const QString& why)> showNotAProject;
+    // A damaged project was opened as far as it could be read; summary says what was read.
+    std::function<void(const QString& path, const QString& summary)> showDamaged;
+    // The first save of a damaged project over its own file.
+    std::function<DamagedSaveAnswer(const QString& fileName)> askReplaceDamaged;
+    // Writing the project failed; the file is as it was.
+    std::function<void(const QString& path, const QString& why)> showSaveFailed;
 };
 
 // The life of the open project in the builder: new, open, save, close, the save prompt that
@@ -124,13 +135,31 @@ public:
     ReaderHooks readerHooks();
 
     QString projectPath() const { return m_state.ProjectPath; }
+    const TProject& project() const { return m_project; }
     int startupMode() const { return m_startupMode; }
     QString startupPath() const { return m_startupPath; }
     QString droppedPath() const { return m_droppedPath; }
     int pendingAction() const { return m_pendingAction; }
     bool programSaved() const { return m_programSaved; }
     void setProgramSaved(bool saved) { m_programSaved = saved; }
-    bool hasUnsavedChanges() const { return m_undo.hasUnsavedChanges(); }
+    // Changed since it was last saved, opened or made new.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // The open project was read from a damaged file, which is not written over unasked.
+    bool openedDamaged() const { return !m_damagedPath.isEmpty(); }
+    // Called whenever the project has changed (for the recovery copy).
+    std::function<void()> onChanged;
+    // Called when the project was saved, opened or made new: nothing unsaved any more.
+    std::function<void()> onSavedOrReplaced;
+    // Asked at the first activation, before anything else: true when it put a project in place
+    // (a recovery copy the user restored), which then replaces the usual start.
+    std::function<bool()> offerRecovery;
+
+    // A copy of the project as it would be saved now (the selected item's edits and the
+    // editors' settings included), for a recovery copy written elsewhere.
+    TProject recoverySnapshot();
+    // Opens a recovery copy: the project counts as unsaved and keeps the path it was last
+    // saved to (empty when it never was), so nothing is written until the user saves.
+    bool openRecovered(const QString& documentPath, const QString& projectPath);
 
     TUndoRedo& undoHistory() { return m_undo; }
     // Switching the designer to another window starts a fresh history: Undo and Redo go.
@@ -155,6 +184,9 @@ private:
     // Save Project (asNew false) and Save Project As (asNew true) from the save dialog on.
     bool saveWithDialog(bool asNew);
     bool quickSave();
+    // Writes the project to the path; on failure the user hears why and false is returned.
+    bool writeTo(const QString& path);
+    void setUnsaved(bool unsaved);
     void addToReopen(const QString& path);
     void syncReopenActions();
     void setCaptionFromPath(const QString& path);
@@ -179,6 +211,8 @@ private:
     QString m_startupPath;
     QString m_droppedPath;
     bool m_programSaved = false;
+    bool m_unsaved = false;
+    QString m_damagedPath;
 };
 
 } // namespace kivo

@@ -4,12 +4,15 @@
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -153,7 +156,8 @@ void StartPageWidget::showTab(StartPageTab tab)
         const QSignalBlocker quiet(m_searchField);
         m_searchField->clear();
     }
-    showView(StartPage::view(tab, m_lifecycle.history().paths()));
+    showView(StartPage::view(tab, m_lifecycle.history().paths(), m_lifecycle.projectPath(),
+                             m_lifecycle.project().Title));
 }
 
 void StartPageWidget::showEvent(QShowEvent* event)
@@ -174,7 +178,8 @@ void StartPageWidget::search(const QString& text)
         showTab(StartPageTab::Search);
         return;
     }
-    showView(StartPage::search(text, m_lifecycle.history().paths()));
+    showView(StartPage::search(text, m_lifecycle.history().paths(), m_lifecycle.projectPath(),
+                               m_lifecycle.project().Title));
 }
 
 void StartPageWidget::showView(const StartPageView& view)
@@ -213,24 +218,38 @@ QWidget* StartPageWidget::makeRow(const StartPageRow& row, int index)
     name->setStyleSheet(QStringLiteral("color: black;"));
     name->setGeometry(kRowTextLeft, 3, kRowWidth - kRowTextLeft, 16);
 
-    auto* path = new QLabel(row.path, widget);
+    const bool unsavedCurrent = row.isCurrentProject() && row.path.isEmpty();
+    auto* path = new QLabel(unsavedCurrent ? QString::fromLatin1(StartPage::kNotSavedYet)
+                                           : QDir::toNativeSeparators(row.path),
+                            widget);
     path->setObjectName(QStringLiteral("rowPath"));
     path->setFont(rowFont(false));
     path->setStyleSheet(QStringLiteral("color: grey;"));
     path->setGeometry(kRowTextLeft, 20, kRowWidth - kRowTextLeft, 16);
-    path->setCursor(Qt::PointingHandCursor);
-    path->setProperty(kRowIndexProperty, index);
-    path->installEventFilter(this);
+    // The whole row answers a click (and a double click), not only its path line.
+    for (QWidget* part : {static_cast<QWidget*>(widget), static_cast<QWidget*>(picture),
+                          static_cast<QWidget*>(name), static_cast<QWidget*>(path)}) {
+        part->setCursor(Qt::PointingHandCursor);
+        part->setProperty(kRowIndexProperty, index);
+        part->installEventFilter(this);
+    }
     return widget;
 }
 
 bool StartPageWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
     const QVariant index = watched->property(kRowIndexProperty);
     if (!index.isValid())
         return false;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if ((!release && !doubleClick) || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return false;
+    // A double click opens the row once: its first click may already have done so.
+    if (doubleClick && m_sinceChosen.isValid() &&
+        m_sinceChosen.elapsed() <= QApplication::doubleClickInterval())
+        return true;
+    m_sinceChosen.start();
     // The rows are rebuilt when a project opens; the click is finished with first.
     const int row = index.toInt();
     QMetaObject::invokeMethod(

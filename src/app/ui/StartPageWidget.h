@@ -2,6 +2,7 @@
 
 #include "model/RecentProjects.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +62,7 @@ private:
     QWidget* m_list = nullptr;
     QPushButton* m_tabs[3] = {};
     std::vector<QWidget*> m_rows;
+    QElapsedTimer m_sinceChosen;
 };
 
 } // namespace kivo

@@ -1,7 +1,9 @@
 #include "builder/ui/DeployDialog.h"
 
+#include "designer/ui/DialogButtons.h"
 #include "reporting/Guard.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +40,8 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    layout->setSpacing(kDialogSpacing);
     auto* chooseLabel = new QLabel(QString::fromLatin1(kChooseText), this);
     QFont bold = chooseLabel->font();
     bold.setBold(true);
@@ -59,15 +63,15 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
     layout->addLayout(locationRow);
     layout->addSpacing(8);
 
-    auto* buttonRow = new QHBoxLayout;
-    m_saveButton = new QPushButton(QString::fromLatin1(kSaveButtonText), this);
+    // The platform's button order; the texts stay the dialog's own.
+    auto* buttons = new QDialogButtonBox(this);
+    m_saveButton =
+        buttons->addButton(QString::fromLatin1(kSaveButtonText), QDialogButtonBox::AcceptRole);
     m_saveButton->setDefault(true);
-    m_cancelButton = new QPushButton(QString::fromLatin1(kCancelText), this);
+    m_cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
+    m_cancelButton->setText(QString::fromLatin1(kCancelText));
     m_cancelButton->setAutoDefault(false);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_saveButton);
-    buttonRow->addWidget(m_cancelButton);
-    layout->addLayout(buttonRow);
+    layout->addWidget(buttons);
 
     m_chooseFile = [this] { return chooseFileWithDialog(); };
     m_askReplace = [this](const QString& path) { return askReplaceWithMessageBox(path); };

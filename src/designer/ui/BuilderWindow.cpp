@@ -156,7 +156,11 @@ void BuilderWindow::buildMenus()
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(m_editMenu, Command::Undo, QStringLiteral("Undo"), QKeySequence::Undo)->setEnabled(false);
-    add(m_editMenu, Command::Redo, QStringLiteral("Redo"), QKeySequence::Redo)->setEnabled(false);
+    QAction* redo = add(m_editMenu, Command::Redo, QStringLiteral("Redo"), QKeySequence::Redo);
+    redo->setEnabled(false);
+    // Ctrl+Y as well, wherever the platform's own Redo key is another one.
+    if (!redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redo->setShortcuts(redo->shortcuts() << QKeySequence(Qt::CTRL | Qt::Key_Y));
     m_editMenu->addSeparator();
     add(m_editMenu, Command::Cut, QStringLiteral("Cut"), QKeySequence::Cut);
     add(m_editMenu, Command::Copy, QStringLiteral("Copy"), QKeySequence::Copy);
@@ -332,6 +336,12 @@ void BuilderWindow::showView(const QString& name)
         button->setChecked(true);
     if (m_views->currentWidget() != found->second)
         m_views->setCurrentWidget(found->second);
+    // Arranging items belongs to the design; the other views have no use for it.
+    const bool design = name == QLatin1String(kDesignView);
+    if (m_arrangeBar)
+        m_arrangeBar->setVisible(design);
+    if (m_arrangeMenu)
+        m_arrangeMenu->menuAction()->setEnabled(design);
     Q_EMIT viewShown(name);
 }
 

@@ -29,6 +29,8 @@ CheckListItemsDialog::CheckListItemsDialog(const QStringList& lines, const QList
     setWindowTitle(QStringLiteral("Check List Items"));
     setObjectName(QStringLiteral("CheckListItemsDialog"));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    column->setSpacing(kDialogSpacing);
 
     auto* heading = new QHBoxLayout;
     auto* icon = new QLabel(this);

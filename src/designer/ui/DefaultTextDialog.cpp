@@ -18,6 +18,8 @@ DefaultTextDialog::DefaultTextDialog(const QString& text, QWidget* parent) : QDi
     setWindowTitle(QStringLiteral("Default Text"));
     setObjectName(QStringLiteral("DefaultTextDialog"));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    column->setSpacing(kDialogSpacing);
     m_editor = new QPlainTextEdit(this);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

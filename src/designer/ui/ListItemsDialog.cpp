@@ -23,6 +23,8 @@ ListItemsDialog::ListItemsDialog(const QStringList& lines, QWidget* parent) : QD
     setWindowTitle(QStringLiteral("List Items"));
     setObjectName(QStringLiteral("ListItemsDialog"));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    column->setSpacing(kDialogSpacing);
     m_editor = new QPlainTextEdit(this);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

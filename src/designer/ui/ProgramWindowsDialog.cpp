@@ -1,5 +1,6 @@
 #include "designer/ui/ProgramWindowsDialog.h"
 
+#include "designer/ui/DialogButtons.h"
 #include "reporting/Guard.h"
 
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ ProgramWindowsDialog::ProgramWindowsDialog(TProject& project, TDesignerState& st
     buttonColumn->addWidget(closeButton);
 
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
+    row->setSpacing(kDialogSpacing);
     row->addLayout(listColumn, 1);
     row->addLayout(buttonColumn);
 

@@ -2,6 +2,7 @@
 
 #include "designer/LoadPicture.h"
 #include "designer/ui/DesignSurface.h"
+#include "designer/ui/DialogButtons.h"
 #include "model/ColorText.h"
 #include "reporting/Guard.h"
 
@@ -72,7 +73,7 @@ QWidget* WindowBackgroundDialog::buildBackgroundTab()
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(kDialogMargin, kDialogMargin, kDialogMargin, kDialogMargin);
     column->setSpacing(10);
 
     auto* choices = new QHBoxLayout;

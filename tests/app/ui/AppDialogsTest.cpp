@@ -97,8 +97,9 @@ private Q_SLOTS:
         QCOMPARE(splash->opacity(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(splash->opacity(), SplashFade::kOpaque, 3000);
         QVERIFY(!splash->fading());
+        // The splash's own timer would close it after four seconds; a click must do so at once.
         QTest::mouseClick(splash, Qt::LeftButton);
-        QTRY_VERIFY(splash.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 500);
     }
 
     void aboutBoxWaitsForTheUser_data()

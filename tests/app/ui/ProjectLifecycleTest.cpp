@@ -8,18 +8,24 @@
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCommandLinkButton>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -55,6 +61,7 @@ private:
     std::deque<ReplaceAnswer> m_replaceAnswers;
     QString m_openFileName;
     int m_applicationType = 0;
+    DamagedSaveAnswer m_damagedAnswer = DamagedSaveAnswer::Cancel;
     QStringList m_asked;
     QStringList m_proposals;
     QList<QUrl> m_openedUrls;
@@ -114,7 +121,61 @@ private:
         dialogs.showFileMissing = [this](const QString& file) {
             m_asked.append(QStringLiteral("missing ") + QFileInfo(file).fileName());
         };
+        dialogs.showNotAProject = [this](const QString& file, const QString&) {
+            m_asked.append(QStringLiteral("not a project ") + QFileInfo(file).fileName());
+        };
+        dialogs.showDamaged = [this](const QString& file, const QString& summary) {
+            m_asked.append(
+                QStringLiteral("damaged %1: %2").arg(QFileInfo(file).fileName(), summary));
+        };
+        dialogs.askReplaceDamaged = [this](const QString& file) {
+            m_asked.append(QStringLiteral("replace damaged ") + file);
+            return m_damagedAnswer;
+        };
+        dialogs.showSaveFailed = [this](const QString& file, const QString&) {
+            m_asked.append(QStringLiteral("save failed ") + QFileInfo(file).fileName());
+        };
         m_window->resize(1100, 700);
+    }
+
+    // The lifecycle with the dialogs a user sees; only the start-up question is skipped.
+    void makeLifecycleWithRealDialogs()
+    {
+        m_life.reset();
+        m_window.reset();
+        m_project = std::make_unique<TProject>();
+        m_state = std::make_unique<TDesignerState>();
+        m_window = std::make_unique<BuilderWindow>(*m_project, *m_state);
+        m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
+                                                    QStringList(),
+                                                    test::lifecycleFilesIn(m_dir->path()));
+        m_life->dialogs().askApplicationType = [] { return 0; };
+        m_window->resize(1100, 700);
+        m_life->firstActivation();
+        m_window->show();
+    }
+
+    static void chooseFile(QWidget* dialog, const QString& file)
+    {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        files->selectFile(file);
+        QMetaObject::invokeMethod(files, "accept");
+    }
+
+    static void clickMessageButton(QWidget* dialog, const QString& buttonText, QString* text)
+    {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        *text = box->windowTitle() + QStringLiteral(" | ") + box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == buttonText) {
+                button->click();
+                return;
+            }
+        }
+        QFAIL(
+            qPrintable(QStringLiteral("no button ") + buttonText + QStringLiteral(" in ") + *text));
     }
 
     int dropItem(int kind, const QPoint& at = QPoint(60, 50))
@@ -174,6 +235,7 @@ private Q_SLOTS:
         m_replaceAnswers.clear();
         m_openFileName.clear();
         m_applicationType = 0;
+        m_damagedAnswer = DamagedSaveAnswer::Cancel;
         m_asked.clear();
         m_proposals.clear();
         m_openedUrls.clear();
@@ -317,7 +379,9 @@ private Q_SLOTS:
             QCOMPARE(m_life->projectPath(), carriedOut ? other : mine);
             QCOMPARE(window0().ItemsCount(), carriedOut ? 1 : 0);
         }
-        QCOMPARE(m_life->hasUnsavedChanges(), !carriedOut || commandName == QLatin1String("close"));
+        // A save clears the unsaved state, and so do a new or an opened project.
+        const bool stillUnsaved = commandName == QLatin1String("close") ? !saved : !carriedOut;
+        QCOMPARE(m_life->hasUnsavedChanges(), stillUnsaved);
     }
 
     void aCancelledSaveDialogKeepsTheProjectOpen()
@@ -354,7 +418,12 @@ private Q_SLOTS:
         m_asked.clear();
         QVERIFY(m_life->saveProject());
         QVERIFY(m_asked.isEmpty());
-        // Saving does not end the question before closing.
+        // Saved work is no unsaved work: closing now asks nothing.
+        QVERIFY(!m_life->hasUnsavedChanges());
+        QVERIFY(m_life->closeCheck());
+        QVERIFY(m_asked.isEmpty());
+        // Undo after the save is a change again.
+        command(BuilderWindow::Command::Undo)->trigger();
         QVERIFY(m_life->hasUnsavedChanges());
     }
 
@@ -515,7 +584,8 @@ private Q_SLOTS:
     void movingAnItemCountsAsAChange()
     {
         const int index = dropItem(kItemButton);
-        m_life->undoHistory().clear();
+        m_saveFileNames = {path(QStringLiteral("moved.kivo"))};
+        QVERIFY(m_life->saveProject());
         QVERIFY(!m_life->hasUnsavedChanges());
         QWidget* control = surface()->selectableControl(window0().ArrItems[size_t(index)].Name);
         QTest::mousePress(control, Qt::LeftButton, {}, QPoint(5, 5));
@@ -630,14 +700,14 @@ private Q_SLOTS:
 
     void openingTheRichProjectShowsWindowZero()
     {
-        const QString file = path(QStringLiteral("rich-project.kivo"));
-        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"), file));
+        const QString file = path(QStringLiteral("greeter-by-hand.kivo"));
+        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"), file));
         dropItem(kItemButton);
         m_saveAnswers = {SavePromptAnswer::DontSave};
         m_life->dropFiles({file});
         QCOMPARE(m_life->projectPath(), file);
         QCOMPARE(m_window->windowTitle(),
-                 QStringLiteral("rich-project.kivo - Kivo Software Builder"));
+                 QStringLiteral("greeter-by-hand.kivo - Kivo Software Builder"));
         QVERIFY(window0().ItemsCount() >= 0);
         for (const TItem& item : window0().ArrItems) {
             if (item.Visual)
@@ -711,8 +781,8 @@ private Q_SLOTS:
         // Window 0 of the rich project is filled by its embedded picture, stretched: a small
         // square of one green.
         const QColor pictureGreen(0x30, 0xa0, 0x50);
-        const QString file = path(QStringLiteral("rich-project.kivo"));
-        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"), file));
+        const QString file = path(QStringLiteral("greeter-by-hand.kivo"));
+        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"), file));
         m_life->openProject(file);
         const int itemsRead = window0().ItemsCount();
         if (then == QLatin1String("undo") || then == QLatin1String("redo")) {
@@ -739,6 +809,253 @@ private Q_SLOTS:
         QVERIFY(surface()->width() > 100 && surface()->height() > 100);
         QVERIFY(!surface()->childAt(free));
         QCOMPARE(surface()->grab().toImage().pixelColor(free), pictureGreen);
+    }
+
+    // Every way a file reaches the builder, with files that are no project or are damaged.
+    void openingFilesThatAreNotWhole_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("told");
+        const QStringList ways = {QStringLiteral("menu"), QStringLiteral("argument"),
+                                  QStringLiteral("drop"), QStringLiteral("reopen")};
+        for (const QString& way : ways) {
+            QTest::addRow("%s: plain text", qPrintable(way))
+                << way << QStringLiteral("text") << QStringLiteral("not a project notes.kivo");
+            QTest::addRow("%s: random bytes", qPrintable(way))
+                << way << QStringLiteral("random") << QStringLiteral("not a project notes.kivo");
+            QTest::addRow("%s: cut in the second window", qPrintable(way))
+                << way << QStringLiteral("cut")
+                << QStringLiteral("damaged notes.kivo: 2 windows and 5 items");
+        }
+    }
+
+    void openingFilesThatAreNotWhole()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, content);
+        QFETCH(QString, told);
+        // The builder holds a saved project of its own first.
+        const QString mine = path(QStringLiteral("mine.kivo"));
+        dropItem(kItemButton);
+        m_saveFileNames = {mine};
+        QVERIFY(m_life->saveProject());
+        const QByteArray mineBefore = fileBytes(mine);
+
+        const QString file = path(QStringLiteral("notes.kivo"));
+        QByteArray bytes;
+        if (content == QLatin1String("text")) {
+            bytes = "Shopping list\r\nmilk\r\n";
+        } else if (content == QLatin1String("random")) {
+            for (int i = 0; i < 4096; ++i)
+                bytes.append(char((i * 7919 + 13) % 251));
+        } else {
+            const QByteArray whole =
+                fileBytes(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"));
+            bytes = whole.left(whole.indexOf("<Name>Window2</Name>") + 40);
+        }
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        m_asked.clear();
+        if (how == QLatin1String("menu")) {
+            m_openFileName = file;
+            command(BuilderWindow::Command::OpenProject)->trigger();
+        } else if (how == QLatin1String("argument")) {
+            makeLifecycle({file});
+            m_window->show();
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            m_life->firstActivation();
+        } else if (how == QLatin1String("drop")) {
+            m_life->dropFiles({file});
+        } else {
+            QVERIFY(m_life->openWithPrompt(file));
+        }
+        QVERIFY2(m_asked.contains(told) ||
+                     std::any_of(m_asked.begin(), m_asked.end(),
+                                 [&](const QString& asked) { return asked.startsWith(told); }),
+                 qPrintable(m_asked.join(QStringLiteral(" | "))));
+
+        const bool damaged = content == QLatin1String("cut");
+        if (!damaged) {
+            // Nothing changed: not the project, not its path, not its caption.
+            if (how != QLatin1String("argument")) {
+                QCOMPARE(m_life->projectPath(), mine);
+                QCOMPARE(window0().ItemsCount(), 0);
+                QCOMPARE(m_window->windowTitle(),
+                         QStringLiteral("mine.kivo - Kivo Software Builder"));
+            } else {
+                QCOMPARE(m_life->projectPath(), QString());
+            }
+            QVERIFY(!m_life->history().paths().contains(file));
+            QCOMPARE(fileBytes(file), bytes);
+            return;
+        }
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(window0().ItemsCount(), 4);
+        QVERIFY(m_life->openedDamaged());
+        // Ctrl+S does not quietly replace the damaged original: the user is asked first.
+        m_asked.clear();
+        m_damagedAnswer = DamagedSaveAnswer::Cancel;
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_asked, QStringList{QStringLiteral("replace damaged notes.kivo")});
+        QCOMPARE(fileBytes(file), bytes);
+        // "Save As" keeps it and saves beside it.
+        m_damagedAnswer = DamagedSaveAnswer::SaveAs;
+        m_saveFileNames = {path(QStringLiteral("rescued.kivo"))};
+        QVERIFY(m_life->saveProject());
+        QCOMPARE(fileBytes(file), bytes);
+        QCOMPARE(m_life->projectPath(), path(QStringLiteral("rescued.kivo")));
+        QVERIFY(!m_life->openedDamaged());
+        QCOMPARE(fileBytes(mine), mineBefore);
+    }
+
+    void replacingTheDamagedOriginalWhenTheUserSaysSo()
+    {
+        const QString file = path(QStringLiteral("cut.kivo"));
+        const QByteArray whole =
+            fileBytes(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(whole.left(whole.size() - 14));
+        }
+        m_life->openProject(file);
+        QVERIFY(m_life->openedDamaged());
+        m_damagedAnswer = DamagedSaveAnswer::Replace;
+        QVERIFY(m_life->saveProject());
+        TProject reread;
+        QVERIFY(KivoProject::readProject(reread, file).complete);
+        QCOMPARE(reread.ArrWindows[0].ItemsCount(), 4);
+        // Asked once: the file is whole now.
+        m_asked.clear();
+        QVERIFY(m_life->saveProject());
+        QVERIFY(m_asked.isEmpty());
+    }
+
+    void aFailedSaveKeepsTheLastGoodSave()
+    {
+        const QString mine = path(QStringLiteral("mine.kivo"));
+        dropItem(kItemButton);
+        m_saveFileNames = {mine};
+        QVERIFY(m_life->saveProject());
+        const QByteArray before = fileBytes(mine);
+        dropItem(kItemLabel, QPoint(150, 120));
+        m_asked.clear();
+        m_saveFileNames = {path(QStringLiteral("no/such/folder/elsewhere.kivo"))};
+        QVERIFY(!m_life->saveProjectAs());
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("save dialog"),
+                                       QStringLiteral("save failed elsewhere.kivo")}));
+        QCOMPARE(m_life->projectPath(), mine);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("mine.kivo - Kivo Software Builder"));
+        QVERIFY(m_life->hasUnsavedChanges());
+        QCOMPARE(fileBytes(mine), before);
+    }
+
+    // The dialogs the user really sees, answered as the user would: save with a typed name,
+    // replace on Save As, a failed save, the save prompt, a file that is no project, and a
+    // damaged file that is saved beside the original.
+    void theRealDialogsAnswerTheUser()
+    {
+        makeLifecycleWithRealDialogs();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        test::ModalAnswers answers;
+        QString told;
+
+        dropItem(kItemButton);
+        const QString first = path(QStringLiteral("first"));
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, first); });
+        QVERIFY(m_life->saveProject());
+        QVERIFY(QFileInfo::exists(first + QStringLiteral(".kivo")));
+        QVERIFY(!m_life->hasUnsavedChanges());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("first.kivo - Kivo Software Builder"));
+
+        dropItem(kItemLabel, QPoint(150, 120));
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, first + QStringLiteral(".kivo")); });
+        answers.then(
+            [&](QWidget* dialog) { clickMessageButton(dialog, QStringLiteral("&Yes"), &told); });
+        QVERIFY(m_life->saveProjectAs());
+        QCOMPARE(told,
+                 QStringLiteral("\"first.kivo\" Exists. | This file already exists. Replace it?"));
+        TProject written;
+        QVERIFY(KivoProject::readProject(written, first + QStringLiteral(".kivo")).complete);
+        QCOMPARE(written.ArrWindows[0].ItemsCount(), 1);
+
+        // The folder of the saved project goes away: the next save says why and changes
+        // nothing else.
+        QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+        const QString inSub = path(QStringLiteral("sub/mine.kivo"));
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, inSub); });
+        QVERIFY(m_life->saveProjectAs());
+        QVERIFY(QDir(path(QStringLiteral("sub"))).removeRecursively());
+        dropItem(kItemButton, QPoint(300, 60));
+        answers.then(
+            [&](QWidget* dialog) { clickMessageButton(dialog, QStringLiteral("OK"), &told); });
+        QVERIFY(!m_life->saveProject());
+        QVERIFY2(answers.allGiven(), qPrintable(answers.seen.join(QLatin1Char(' '))));
+        QVERIFY2(told.contains(QStringLiteral("could not be saved")), qPrintable(told));
+        QCOMPARE(m_life->projectPath(), inSub);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("mine.kivo - Kivo Software Builder"));
+        QVERIFY(m_life->hasUnsavedChanges());
+
+        // Open with unsaved work: the prompt, then the open dialog, then the news that the file
+        // is no project; the open project stays.
+        const QString notes = path(QStringLiteral("notes.kivo"));
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Shopping list");
+        }
+        answers.then([](QWidget* dialog) {
+            auto* prompt = qobject_cast<SavePrompt*>(dialog);
+            QVERIFY(prompt);
+            prompt->button(SavePromptAnswer::DontSave)->click();
+        });
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, notes); });
+        answers.then(
+            [&](QWidget* dialog) { clickMessageButton(dialog, QStringLiteral("OK"), &told); });
+        command(BuilderWindow::Command::OpenProject)->trigger();
+        QVERIFY2(answers.allGiven(), qPrintable(answers.seen.join(QLatin1Char(' '))));
+        QCOMPARE(told, QStringLiteral(
+                           "Kivo | \"notes.kivo\" is not a Kivo project, so it was not opened."));
+        QCOMPARE(m_life->projectPath(), inSub);
+        QCOMPARE(window0().ItemsCount(), 2);
+
+        // A damaged project: what could be read, said in so many words; the first save asks and
+        // "Save As" keeps the original.
+        const QString cut = path(QStringLiteral("cut.kivo"));
+        const QByteArray whole =
+            fileBytes(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"));
+        const QByteArray damaged = whole.left(whole.indexOf("<Name>Window2</Name>") + 40);
+        {
+            QFile file(cut);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        answers.then([](QWidget* dialog) {
+            qobject_cast<SavePrompt*>(dialog)->button(SavePromptAnswer::DontSave)->click();
+        });
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, cut); });
+        answers.then(
+            [&](QWidget* dialog) { clickMessageButton(dialog, QStringLiteral("OK"), &told); });
+        command(BuilderWindow::Command::OpenProject)->trigger();
+        QVERIFY2(answers.allGiven(), qPrintable(answers.seen.join(QLatin1Char(' '))));
+        QCOMPARE(told,
+                 QStringLiteral(
+                     "Kivo | \"cut.kivo\" was damaged; 2 windows and 5 items could be read."));
+        const QString rescued = path(QStringLiteral("rescued.kivo"));
+        answers.then([&](QWidget* dialog) {
+            clickMessageButton(dialog, QStringLiteral("Save &As..."), &told);
+        });
+        answers.then([&](QWidget* dialog) { chooseFile(dialog, rescued); });
+        QVERIFY(m_life->saveProject());
+        QCOMPARE(fileBytes(cut), damaged);
+        QVERIFY(QFileInfo::exists(rescued));
+        QCOMPARE(m_life->projectPath(), rescued);
+        QCOMPARE(answers.seen.filter(QStringLiteral("unexpected")), QStringList());
     }
 };
 

@@ -43,20 +43,33 @@ private:
         QStringList rows;
         for (size_t i = 0; i < m_page->rowWidgets().size(); ++i) {
             const QWidget* row = m_page->rowWidgets()[i];
+            const StartPageRow& shown = m_page->view().rows[i];
+            // The open project's row by the name it shows, the others by their file.
+            const QString name = shown.isCurrentProject()
+                                     ? QStringLiteral("open: ") + shown.shownName
+                                     : QFileInfo(shown.path).fileName();
             if (row->isVisibleTo(m_page.get()))
-                rows.append(QStringLiteral("%1@%2")
-                                .arg(QFileInfo(m_page->view().rows[i].path).fileName())
-                                .arg(row->y()));
+                rows.append(QStringLiteral("%1@%2").arg(name).arg(row->y()));
         }
         return rows;
     }
 
-    void clickRow(int index)
+    // A click on the row's path line, or on its name or picture.
+    void clickRow(int index, const QString& part = QStringLiteral("path"))
     {
-        auto* pathLine =
-            m_page->rowWidgets()[size_t(index)]->findChild<QLabel*>(QStringLiteral("rowPath"));
-        QVERIFY(pathLine);
-        QTest::mouseClick(pathLine, Qt::LeftButton);
+        QWidget* row = m_page->rowWidgets()[size_t(index)];
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        QWidget* target = nullptr;
+        for (QLabel* label : labels) {
+            const bool isPath = label->objectName() == QLatin1String("rowPath");
+            const bool isPicture = !label->pixmap().isNull();
+            if ((part == QLatin1String("path") && isPath) ||
+                (part == QLatin1String("name") && !isPath && !isPicture) ||
+                (part == QLatin1String("picture") && isPicture))
+                target = label;
+        }
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
 
@@ -110,7 +123,10 @@ private Q_SLOTS:
     {
         m_page->show();
         QCOMPARE(m_page->heading()->text(), QStringLiteral("Recent Projects"));
-        QCOMPARE(shownRows(), QStringList{QStringLiteral("Current.kivo@0")});
+        // The open project, never saved: no made-up file in the temporary folder.
+        QCOMPARE(shownRows(), QStringList{QStringLiteral("open: Untitled@0")});
+        auto* pathLine = m_page->rowWidgets()[0]->findChild<QLabel*>(QStringLiteral("rowPath"));
+        QCOMPARE(pathLine->text(), QStringLiteral("Not saved yet"));
         QVERIFY(!m_page->searchField()->isVisibleTo(m_page.get()));
     }
 
@@ -143,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->heading()->text(), heading);
         const QStringList shown = shownRows();
         QCOMPARE(shown.size(), rows);
-        QCOMPARE(shown[0], QStringLiteral("Current.kivo@0"));
+        QCOMPARE(shown[0], QStringLiteral("open: Untitled@0"));
         QCOMPARE(shown[1], firstHistoryRow + QStringLiteral("@40"));
         QCOMPARE(shown.last().section(QLatin1Char('@'), 1).toInt(), (rows - 1) * 40);
         QCOMPARE(m_page->searchField()->isVisibleTo(m_page.get()), searchField);
@@ -192,10 +208,52 @@ private Q_SLOTS:
         QCOMPARE(m_prompts, 1);
         QCOMPARE(m_life->projectPath(), file);
         QCOMPARE(m_designShown, 1);
-        // The current project's row only leads back to the design.
+        // The current project's row is that project now, and only leads back to the design.
+        m_page->showTab(StartPageTab::Recent);
+        QCOMPARE(m_page->view().rows[0].path, file);
         clickRow(0);
         QCOMPARE(m_designShown, 2);
         QCOMPARE(m_missingShown, 0);
+    }
+
+    void theWholeRowOpensItsProject_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click on the name") << QStringLiteral("name") << false;
+        QTest::newRow("click on the picture") << QStringLiteral("picture") << false;
+        QTest::newRow("double click on the name") << QStringLiteral("name") << true;
+        QTest::newRow("double click on the path") << QStringLiteral("path") << true;
+    }
+
+    void theWholeRowOpensItsProject()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, doubleClick);
+        const QString file = path(QStringLiteral("listed.kivo"));
+        TProject saved;
+        saved.Title = QStringLiteral("Listed");
+        KivoProject::writeProject(saved, file);
+        m_life->history().add(file);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        if (doubleClick) {
+            QWidget* row = m_page->rowWidgets()[1];
+            QLabel* target = nullptr;
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                if ((label->objectName() == QLatin1String("rowPath")) == (part == "path") &&
+                    label->pixmap().isNull())
+                    target = label;
+            }
+            QVERIFY(target);
+            QTest::mouseDClick(target, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        } else {
+            clickRow(1, part);
+        }
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(m_designShown, 1);
+        QCOMPARE(m_project->Title, QStringLiteral("Listed"));
     }
 };
 

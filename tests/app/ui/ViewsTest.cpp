@@ -154,8 +154,8 @@ private Q_SLOTS:
 
     void aChosenProjectOpensInTheDesignView()
     {
-        const QString file = path(QStringLiteral("rich-project.kivo"));
-        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/rich-project.kivo"), file));
+        const QString file = path(QStringLiteral("greeter-by-hand.kivo"));
+        QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"), file));
         m_life->history().add(file);
         clickSideButton(QStringLiteral("Projects"));
         QCOMPARE(m_views.startPage->view().rows.size(), size_t(2));

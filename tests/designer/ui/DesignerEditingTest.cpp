@@ -24,11 +24,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -181,8 +183,16 @@ private Q_SLOTS:
 
     // --- A deleted item goes for good ------------------------------------------------------
 
+    void aDeletedItemLeavesTheSurfaceAndTheProgram_data()
+    {
+        QTest::addColumn<QString>("selectedIn");
+        QTest::newRow("project tree") << "tree";
+        QTest::newRow("visual item list") << "list";
+    }
+
     void aDeletedItemLeavesTheSurfaceAndTheProgram()
     {
+        QFETCH(QString, selectedIn);
         surface()->setSnapping(true);
         window0().Width = 463;
         window0().Height = 240;
@@ -193,6 +203,15 @@ private Q_SLOTS:
         QCOMPARE(grid, 1);
         const QString name = item(grid).Name;
         clickInProjectTree(name);
+        if (selectedIn == QLatin1String("list")) {
+            auto* column = static_cast<ToolboxColumn*>(m_window->toolboxColumn());
+            QListWidget* list = column->treePanel()->visualItemList();
+            const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            surface()->ClearSelection();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(found.first()).center());
+        }
         QCOMPARE(m_state->CurrentItemIndex, grid);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
 
@@ -493,6 +512,18 @@ private Q_SLOTS:
         QApplication::sendEvent(control, &free);
         QTest::mouseRelease(control, Qt::LeftButton, Qt::AltModifier, QPoint(13, 15));
         QCOMPARE(QPoint(m_state->CurrentItem.X, m_state->CurrentItem.Y), QPoint(99, 205));
+    }
+
+    void theArrangeCommandsBelongToTheDesignView()
+    {
+        m_window->addView(QStringLiteral("Other"), QIcon(), new QWidget);
+        QVERIFY(m_window->arrangeToolBar()->isVisible());
+        m_window->showView(QStringLiteral("Other"));
+        QVERIFY(!m_window->arrangeToolBar()->isVisible());
+        QVERIFY(!m_window->arrangeMenu()->menuAction()->isEnabled());
+        m_window->showView(QString::fromLatin1(BuilderWindow::kDesignView));
+        QVERIFY(m_window->arrangeToolBar()->isVisible());
+        QVERIFY(m_window->arrangeMenu()->menuAction()->isEnabled());
     }
 
     // --- Labels fit their captions ---------------------------------------------------------
