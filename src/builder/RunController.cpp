@@ -84,6 +84,9 @@ RunController::~RunController()
     // A build still in progress runs to its end first: its thread must not outlive us.
     if (m_thread)
         m_thread->wait();
+    // The last run's trace served the Run Log; nothing reads it once the builder ends.
+    if (!m_traceFile.isEmpty())
+        QFile::remove(m_traceFile);
 }
 
 QString RunController::newRunningImagePath()
