@@ -7,6 +7,7 @@
 #include "reporting/ServiceAddresses.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -153,9 +154,16 @@ protected:
         qputenv("TMPDIR", m_previousTmp);
     }
 
+    // Files left anywhere in the temporary folder, the builder's private folder inside it
+    // included (the folder itself stays, empty).
     QStringList tempFolderEntries() const
     {
-        return QDir(m_tempFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList files;
+        QDirIterator it(m_tempFolder.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(m_tempFolder.path()).relativeFilePath(it.next()));
+        return files;
     }
 
     LocalServer m_server;

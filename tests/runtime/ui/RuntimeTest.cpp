@@ -8,6 +8,7 @@
 #include "model/KivoProjectU.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -231,9 +232,15 @@ private:
     Dump runAndDump(const QString& program);
     // The folder the programs use as their temporary folder; empty again after each run.
     QString programTemp() const { return m_dir.filePath(QStringLiteral("program-temp")); }
+    // Files the programs left in their temporary folder, their private folder in it included.
     QString leftovers() const
     {
-        return QDir(programTemp()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(' ');
+        QStringList files;
+        QDirIterator it(programTemp(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(programTemp()).relativeFilePath(it.next()));
+        return files.join(' ');
     }
 
     QTemporaryDir m_dir;
