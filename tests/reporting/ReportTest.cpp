@@ -154,15 +154,15 @@ protected:
         qputenv("TMPDIR", m_previousTmp);
     }
 
-    // Files left anywhere in the temporary folder, the builder's private folder in it included
-    // (the folder itself is made on first use and stays).
+    // Files left anywhere in the temporary folder, the builder's private folder inside it
+    // included (the folder itself stays, empty).
     QStringList tempFolderEntries() const
     {
         QStringList files;
         QDirIterator it(m_tempFolder.path(), QDir::Files | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            files << QDir(m_tempFolder.path()).relativeFilePath(it.next());
+            files.append(QDir(m_tempFolder.path()).relativeFilePath(it.next()));
         return files;
     }
 

@@ -138,10 +138,10 @@ private Q_SLOTS:
                     {QStringLiteral("--autosave-child"), m_dir->path(), project});
         QVERIFY(child.waitForStarted());
         QByteArray said;
-        QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("copy written"),
-                                  qPrintable(QString::fromLocal8Bit(
-                                      said + child.readAllStandardError().right(2000))),
-                                  20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (said += child.readAllStandardOutput()).contains("copy written"),
+            qPrintable(QString::fromLocal8Bit(said + child.readAllStandardError().right(2000))),
+            20000);
         child.kill(); // SIGKILL: nothing of the builder runs any more
         QVERIFY(child.waitForFinished());
         QCOMPARE(fileBytes(project), original);

@@ -184,7 +184,9 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isMinimized(), kStartTimeoutMs);
         const QString image = m_commands->runController().runningImagePath();
-        QCOMPARE(QFileInfo(image).absolutePath(), QDir(path(QStringLiteral("tmp"))).path());
+        // In the builder's private folder inside the temporary folder.
+        QCOMPARE(QFileInfo(image).absolutePath() + QLatin1Char('/'), Folders::tempFolder());
+        QVERIFY(image.startsWith(path(QStringLiteral("tmp/"))));
         QVERIFY(image.endsWith(QStringLiteral("_tp.exe")));
         QVERIFY(QFileInfo::exists(image));
         QVERIFY(Processes::isRunning(QFileInfo(image).fileName()));

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 // The builder as a user starts it: the real program, twice.
 class StartUpTest : public QObject
 {
@@ -27,12 +29,15 @@ private Q_SLOTS:
         first.setProcessEnvironment(environment);
         first.start(program, {});
         QVERIFY(first.waitForStarted());
-        const QString lock = dir.filePath(QString::fromLatin1(kivo::SingleInstance::kDefaultName) +
-                                          QStringLiteral(".lock"));
+        // Both live in the builder's private folder inside the temporary folder.
+        const QDir privateFolder(dir.filePath(QStringLiteral("kivo-%1").arg(::geteuid())));
+        const QString lock = privateFolder.filePath(
+            QString::fromLatin1(kivo::SingleInstance::kDefaultName) + QStringLiteral(".lock"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 10000);
         // The lock is taken first; the history file follows a moment later in the start-up.
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(dir.filePath(QStringLiteral("kivo_project_history.txt"))), 10000);
+            QFile::exists(privateFolder.filePath(QStringLiteral("kivo_project_history.txt"))),
+            10000);
 
         QProcess second;
         second.setProcessEnvironment(environment);

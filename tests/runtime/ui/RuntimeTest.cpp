@@ -232,14 +232,14 @@ private:
     Dump runAndDump(const QString& program);
     // The folder the programs use as their temporary folder; empty again after each run.
     QString programTemp() const { return m_dir.filePath(QStringLiteral("program-temp")); }
-    // Files, also those in the private folder the programs make for themselves there.
+    // Files the programs left in their temporary folder, their private folder in it included.
     QString leftovers() const
     {
         QStringList files;
         QDirIterator it(programTemp(), QDir::Files | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            files.append(it.next());
+            files.append(QDir(programTemp()).relativeFilePath(it.next()));
         return files.join(' ');
     }
 
