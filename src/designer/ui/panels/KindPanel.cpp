@@ -8,9 +8,9 @@
 #include "designer/ui/DefaultTextDialog.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
-#include "itemwidgets/ItemWidgetValues.h"
 #include "designer/ui/ListItemsDialog.h"
 #include "designer/ui/NumberField.h"
+#include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 #include "model/GlobalFunctionsU.h"
 #include "reporting/Guard.h"
@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -48,7 +47,6 @@ constexpr int kListCallSite = 3414;
 constexpr int kLinkCallSite = 3415;
 constexpr int kWindowCallSite = 3416;
 constexpr int kConvertCallSite = 3417;
-constexpr int kRandomNameRange = 1000000;
 constexpr int kTrackBarMaximum = 100;
 
 const QString kNoTrackBar = QStringLiteral("<No Track Bar>");
@@ -552,10 +550,11 @@ void KindPanel::browsePicture(QString TItem::*field, QLineEdit* shown, bool flas
     beginChange();
     shown->setText(chosen);
     const bool numbered = m_kind == kItemImageButton || m_kind == kItemFlashPlayer;
-    const QString copy =
-        TempFolder() + QString::number(QRandomGenerator::global()->bounded(kRandomNameRange)) +
-        QStringLiteral("_Image") + (numbered ? QString::number(item().Index) : QString()) +
-        fileExtension(chosen);
+    // The copy lives in this session's scratch folder, which goes away with the builder; the
+    // picture itself travels inside the saved document.
+    const QString copy = TempFileName(QStringLiteral("_Image") +
+                                      (numbered ? QString::number(item().Index) : QString()) +
+                                      fileExtension(chosen));
     if (QFile::exists(copy))
         QFile::remove(copy);
     if (!QFile::copy(chosen, copy))
