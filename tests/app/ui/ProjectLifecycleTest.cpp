@@ -160,7 +160,14 @@ private:
         auto* files = qobject_cast<QFileDialog*>(dialog);
         QVERIFY(files);
         files->selectFile(file);
+        // selectFile leaves the name field alone while it has the focus, which it may already
+        // have on a busy machine: type the name in as a user would.
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
         QMetaObject::invokeMethod(files, "accept");
+        // A dialog that refuses the name makes the test fail instead of waiting forever.
+        if (files->isVisible())
+            files->reject();
     }
 
     static void clickMessageButton(QWidget* dialog, const QString& buttonText, QString* text)
