@@ -337,15 +337,20 @@ bool TagSource::isBlank() const
     return true;
 }
 
+size_t TagSource::advanceToOpening(size_t& cursor, const QByteArray& name, uint hash) const
+{
+    // The cursor only moves forward, so a search never scans the same tags twice.
+    while (cursor < m_tags.size() && !tagIs(m_tags[cursor], name, hash, false))
+        ++cursor;
+    return cursor;
+}
+
 QByteArray TagSource::take(const QByteArray& name)
 {
     ensureIndexed();
     const uint hash = qHash(QByteArrayView(name));
     size_t& cursor = cursorFor(name, hash);
-    size_t open = cursor;
-    while (open < m_tags.size() && !tagIs(m_tags[open], name, hash, false))
-        ++open;
-    cursor = open;
+    const size_t open = advanceToOpening(cursor, name, hash);
     if (open >= m_tags.size())
         return {};
 
@@ -377,10 +382,7 @@ QByteArray TagSource::takeUnclosed(const QByteArray& name)
     ensureIndexed();
     const uint hash = qHash(QByteArrayView(name));
     size_t& cursor = cursorFor(name, hash);
-    size_t open = cursor;
-    while (open < m_tags.size() && !tagIs(m_tags[open], name, hash, false))
-        ++open;
-    cursor = open;
+    const size_t open = advanceToOpening(cursor, name, hash);
     if (open >= m_tags.size())
         return {};
     const Tag& opening = m_tags[open];

@@ -140,6 +140,8 @@ private:
     std::map<int, int> m_removed; // begin -> end of text ranges already read
     std::vector<Cursor> m_cursors;
     size_t& cursorFor(const QByteArray& name, uint hash);
+    // Moves the cursor to the next opening tag of that name (or the end) and returns it.
+    size_t advanceToOpening(size_t& cursor, const QByteArray& name, uint hash) const;
 };
 
 // The primitives on a source. ReadTag reports format errors itself (call-site 7) and then

@@ -149,14 +149,14 @@ private:
 };
 
 // A project with the given windows, each holding the named items of the given kinds.
-struct ItemSpec
+struct PlacedItem
 {
     QString window;
     QString name;
     int itemType = kItemButton;
 };
 
-inline TProject projectWith(const QStringList& windows, const std::vector<ItemSpec>& items)
+inline TProject projectWith(const QStringList& windows, const std::vector<PlacedItem>& items)
 {
     TProject project;
     project.ArrWindows.clear();
@@ -165,13 +165,13 @@ inline TProject projectWith(const QStringList& windows, const std::vector<ItemSp
         window.Name = name;
         project.ArrWindows.push_back(window);
     }
-    for (const ItemSpec& spec : items) {
+    for (const PlacedItem& placed : items) {
         for (TWindow& window : project.ArrWindows) {
-            if (window.Name != spec.window)
+            if (window.Name != placed.window)
                 continue;
             TItem item;
-            item.Name = spec.name;
-            item.ItemType = spec.itemType;
+            item.Name = placed.name;
+            item.ItemType = placed.itemType;
             window.ArrItems.push_back(item);
         }
     }
