@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace kivo {
+
+class TItem;
+class TProject;
+struct TDesignerState;
+
+// Shows the "Item Functions" dialog on state.CurrentItem (the working copy of the selected
+// item); steps are written into it as they are stored.
+void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state);
+
+// For the program settings dialogs: copies owner into CurrentItem, shows the dialog, copies
+// the edited item back into owner and restores the previous CurrentItem.
+void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state, TItem& owner);
+
+} // namespace kivo
