@@ -289,8 +289,6 @@ QWidget* TForm18::buildFindBar()
         m_findBar->hide();
         m_editor->setFocus();
     });
-    connect(m_findField, &QLineEdit::returnPressed, this,
-            [this] { guarded(kFindCallSite, [&] { findNext(true); }); });
     connect(m_findField, &QLineEdit::textEdited, this, [this] {
         // Searching as the user types starts again at the top of the selection.
         int line = 0;
@@ -527,9 +525,11 @@ bool TForm18::eventFilter(QObject* watched, QEvent* event)
             m_editor->setFocus();
             return true;
         }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ShiftModifier)) {
-            guarded(kFindCallSite, [&] { findNext(false); });
+        // Enter searches on (Shift+Enter backwards); it must never reach the dialog, whose
+        // OK button would close the window.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool forward = !key->modifiers().testFlag(Qt::ShiftModifier);
+            guarded(kFindCallSite, [&] { findNext(forward); });
             return true;
         }
     }
