@@ -36,7 +36,7 @@ constexpr int kDialogHeight = 376;
 constexpr int kOuterMargin = (TEditItemForm::kKivoWidth - TEditItemForm::kKivoPanelWidth) / 2;
 constexpr int kPanelMargin = 12;
 constexpr int kEventColumnWidth = TEditItemForm::kPascalPanelWidth - 2 * kPanelMargin;
-constexpr int kArrowWidth = 34;
+constexpr int kArrowWidth = 30;
 
 // The arrow between the events and their steps: the steps belong to the chosen event.
 QPixmap arrowPicture()
@@ -178,10 +178,12 @@ QWidget* TEditItemForm::buildStepColumn(QWidget* parent)
     m_new = new QPushButton(QStringLiteral("New Function"), part);
     m_edit = new QPushButton(QStringLiteral("Edit"), part);
     m_delete = new QPushButton(QStringLiteral("Delete"), part);
+    // "New Function" is the one used most and the longest: it gets the most room.
     for (QPushButton* button : {m_new, m_edit, m_delete}) {
         button->setObjectName(button->text());
         button->setAutoDefault(false);
-        buttons->addWidget(button);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons->addWidget(button, button == m_new ? 4 : 3);
     }
     column->addLayout(buttons);
     row->addLayout(column, 1);

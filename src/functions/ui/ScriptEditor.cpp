@@ -194,6 +194,11 @@ void TForm18::buildEditor()
     m_editor->setMarginWidth(kFoldMargin, 0);
     m_editor->setMarginMarkerMask(kFoldMargin, 0);
     updateLineNumberWidth();
+    // A little room between the numbers and the text; the horizontal scroll bar only when a
+    // line is wider than the window.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETMARGINLEFT, 0UL, 6L);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
 
     m_editor->markerDefine(roundGlyph(QColor(0xd9, 0x3b, 0x3b), QColor(0x8f, 0x1d, 0x1d)),
                            kBreakpointGlyph);
@@ -255,6 +260,9 @@ void TForm18::applyFonts()
     const QFont font = courierFont(kEditorFontPixels);
     m_lexer->setDefaultFont(font);
     m_lexer->setFont(font);
+    QFont keyword = font;
+    keyword.setBold(true);
+    m_lexer->setFont(keyword, QsciLexerPascal::Keyword);
     m_lexer->setColor(kStringColour, QsciLexerPascal::SingleQuotedString);
     m_lexer->setColor(kStringColour, QsciLexerPascal::Character);
 }
