@@ -109,6 +109,12 @@ private Q_SLOTS:
             QTest::keyClick(form.editor(), Qt::Key_F, Qt::ControlModifier);
             QTest::keyClicks(form.findField(), QStringLiteral("Count"));
             photograph(QStringLiteral("script-editor-find"));
+            QTest::keyClick(form.findField(), Qt::Key_Escape);
+            // A script the checker refuses: the problem is underlined, marked in the gutter and
+            // named in the bottom bar.
+            form.editor()->setText(QStringLiteral("begin\n  ShowMessage('Done'\n  Beep;\nend;"));
+            form.checkNow();
+            photograph(QStringLiteral("script-editor-problem"));
             form.reject();
         });
         form.editEventScript(item, kEventButtonMouseOver,
