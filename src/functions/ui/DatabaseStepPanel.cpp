@@ -8,6 +8,7 @@
 #include "model/GlobalValuesU.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,7 +85,10 @@ DatabaseStepPanel::DatabaseStepPanel(const ActionInfo& action, const TProject& p
     if (m_keys.layout == kDbLayoutB) {
         m_setInteger = new QPushButton(QString::fromLatin1(kSetIntegerText));
         m_setInteger->setAutoDefault(false);
-        m_rows->addRow(QString::fromLatin1(kEqualsLabel), m_setInteger);
+        auto* buttonRow = new QHBoxLayout;
+        buttonRow->addWidget(m_setInteger);
+        buttonRow->addStretch(1);
+        m_rows->addRow(QString::fromLatin1(kEqualsLabel), buttonRow);
         connect(m_setInteger, &QPushButton::clicked, this,
                 [this] { Q_EMIT setIntegerRequested(); });
     }

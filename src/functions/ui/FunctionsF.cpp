@@ -242,7 +242,9 @@ void TfmFunctions::fitHeight()
     // usual height; nothing may be cut off.
     const QMargins margins = layout()->contentsMargins();
     const int wanted = m_rightColumn->sizeHint().height() + margins.top() + margins.bottom();
-    setFixedSize(kWidth, std::max(kHeight, wanted));
+    const int wide = m_accordion->width() + layout()->spacing() +
+                     m_right->minimumSizeHint().width() + margins.left() + margins.right();
+    setFixedSize(std::max(kWidth, wide), std::max(kHeight, wanted));
 }
 
 void TfmFunctions::showEvent(QShowEvent* event)
