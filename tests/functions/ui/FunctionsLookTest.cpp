@@ -18,6 +18,7 @@
 #include "functions/ui/StepPanel.h"
 #include "functions/ui/SubTextOptions.h"
 #include "model/ActionsU.h"
+#include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         setReportDelivery(false);
+        // The category header pictures come from the build's artwork.
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR "/"));
         m_lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
         if (m_lookDir.isEmpty())
             QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the dialogs.");
