@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -88,12 +90,10 @@ TfmFunctions::TfmFunctions(const FunctionsDialogRequest& request, QWidget* paren
     row->addWidget(m_right, 1);
     m_accordion->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
 
-    connect(m_accordion, &FunctionsAccordion::entryChosen, this, [this](int line, int position) {
-        guarded(kChooseCallSite, [&] {
-            m_customFunctionIndex = position;
-            chooseLine(line);
-        });
-    });
+    // Custom function entries know their record themselves, so the row's position in its
+    // category is not needed to find it.
+    connect(m_accordion, &FunctionsAccordion::entryChosen, this,
+            [this](int line, int) { guarded(kChooseCallSite, [&] { chooseLine(line); }); });
 
     // In new mode the condition starts unchecked; what a cancelled step compared with stays.
     if (!m_editing)
@@ -105,7 +105,6 @@ TfmFunctions::TfmFunctions(const FunctionsDialogRequest& request, QWidget* paren
     m_accordion->setBoldLine(start);
     chooseLine(start);
     m_accordion->open(categoryOfLine(m_accordion->categories(), start));
-    resize(kOpeningWidth, kHeight);
     fitHeight();
 }
 
@@ -144,12 +143,6 @@ void TfmFunctions::chooseLine(int line)
         return;
     m_line = line;
     m_accordion->setBoldLine(line);
-    const TButtonItem* category = nullptr;
-    const int k = categoryOfLine(m_accordion->categories(), line);
-    if (k >= 0)
-        category = &m_accordion->categories()[static_cast<size_t>(k)];
-    if (category && m_entries[static_cast<size_t>(line)].CustomFunctionIndex >= 0)
-        m_customFunctionIndex = positionInCategory(*category, line);
     showPanelOfSelectedLine();
 }
 
@@ -244,7 +237,10 @@ void TfmFunctions::fitHeight()
     const int wanted = m_rightColumn->sizeHint().height() + margins.top() + margins.bottom();
     const int wide = m_accordion->width() + layout()->spacing() +
                      m_right->minimumSizeHint().width() + margins.left() + margins.right();
-    setFixedSize(std::max(kWidth, wide), std::max(kHeight, wanted));
+    // Once widened for a panel the dialog keeps its width, so that it does not jump back and
+    // forth while the user looks through the entries.
+    m_width = std::max({m_width, kWidth, wide});
+    setFixedSize(m_width, std::max(kHeight, wanted));
 }
 
 void TfmFunctions::showEvent(QShowEvent* event)
@@ -361,6 +357,14 @@ bool TfmFunctions::store()
         return false;
 
     const int keptUniqueId = target.ParamsI.value(kUniqueIdKey);
+    // A step that named an item and becomes a general step must not read the item's target
+    // keys as the sub-text settings of its value: they go back to what a general step holds.
+    if (writesTargetKeys(target.ParamsI.value(kActionIdKey)) &&
+        !writesTargetKeys(entry.actionId())) {
+        target.ParamsS.insert(QLatin1String(kTargetItemKey), QString());
+        target.ParamsS.insert(QLatin1String(kTargetWindowKey), QString());
+        target.ParamsI.insert(QLatin1String(kTargetWindowIndexKey), -1);
+    }
     storeEntryKeys(target, entry, m_request.eventId, m_request.project);
     // An unchanged entry keeps the step's own identifier.
     if (m_editing && m_line == m_editedLine)

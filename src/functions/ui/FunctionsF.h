@@ -34,7 +34,6 @@ public:
     static constexpr const char* kMessageTitle = "Kivo";
     static constexpr const char* kConnectionMessage =
         "An internet connection is required to proceed.";
-    static constexpr int kOpeningWidth = 943;
     static constexpr int kWidth = 960;
     static constexpr int kHeight = 413;
     static constexpr int kLeftOfCentre = 470;
@@ -86,7 +85,7 @@ private:
     std::vector<TExecution> m_entries;
     int m_line = 0;
     int m_editedLine = -1;
-    int m_customFunctionIndex = 0;
+    int m_width = kWidth;
 
     FunctionsAccordion* m_accordion = nullptr;
     QWidget* m_right = nullptr;

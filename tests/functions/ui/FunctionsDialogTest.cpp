@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -565,6 +566,77 @@ private Q_SLOTS:
         QVERIFY(!accordion->bandOfLine(kActionDisplayMessage)->isBold());
         // Beep has nothing to set: the condition box moves to the top.
         QCOMPARE(dialog.panel()->conditionPlace(), ConditionPlace::Top);
+    }
+
+    void hoveringHeadersAndRows()
+    {
+        Session session{shopProject(), {}, {}};
+        TfmFunctions dialog(session.request());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        FunctionsAccordion* accordion = dialog.accordion();
+        CategoryHeader* header = accordion->header(3);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(header, &enter);
+        QVERIFY(header->captionUnderlined());
+        QApplication::sendEvent(header, &leave);
+        QVERIFY(!header->captionUnderlined());
+        EntryBand* band = accordion->bandOfLine(kActionBeep);
+        QApplication::sendEvent(band, &enter);
+        QCOMPARE(band->palette().color(QPalette::Window), QColor(0xFB, 0xFB, 0xFB));
+        QApplication::sendEvent(band, &leave);
+        QCOMPARE(band->palette().color(QPalette::Window), QColor(Qt::white));
+        // A click on a header opens it and scrolls it to the top of the list.
+        QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(100, 20));
+        QCOMPARE(accordion->openCategory(), 3);
+        QCOMPARE(accordion->verticalScrollBar()->value(), header->y());
+    }
+
+    void editedOrderIsNotPlacedAgain()
+    {
+        Session session{shopProject(), {}, {}};
+        TCustomFunctionRecord record =
+            recordNamed(QStringLiteral("7-7-7-7"), QStringLiteral("Pdf"));
+        record.Description = QStringLiteral("Makes a PDF.");
+        record.MaxTime = 5;
+        record.Working = true;
+        session.service.records = {record};
+        TKivoAction ordered =
+            stepOf(kActionOrderCustomFunction, QStringLiteral("Perform a Custom Function"));
+        setText(ordered, "Param1", QStringLiteral("7-7-7-7"));
+        setInt(ordered, "Param2", 0);
+        session.state.CurrentItem.Actions.push_back(ordered);
+        TfmFunctions dialog(session.request(0));
+        CustomFunctionOrderForm* form = dialog.panel()->orderForm();
+        QVERIFY(form);
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Pdf"));
+        QCOMPARE(form->timeLimit()->value(), 5);
+        QCOMPARE(form->workingLabel()->text(), QStringLiteral("Yes"));
+        QVERIFY(!form->updateNow()->isHidden());
+        form->agreeBox()->setChecked(true);
+        QVERIFY(dialog.store());
+        QVERIFY(session.service.sent.empty());
+        QCOMPARE(differences(ordered, session.state.CurrentItem.Actions[0]), QStringList());
+    }
+
+    void itemStepTurnedGeneralDropsItsTarget()
+    {
+        Session session{shopProject(), {}, {}};
+        TKivoAction caption = stepOf(kActionButtonCaption, QStringLiteral("x"));
+        targetItem(caption, QStringLiteral("MainWindow"), 0, QStringLiteral("Send"));
+        setText(caption, "Param1", QStringLiteral("Hello"));
+        session.state.CurrentItem.Actions.push_back(caption);
+        TfmFunctions dialog(session.request(0));
+        dialog.chooseLine(kActionDisplayMessage);
+        dialog.panel()->mark(1)->setSet(true);
+        QVERIFY(dialog.store());
+        const TKivoAction& stored = session.state.CurrentItem.Actions[0];
+        QCOMPARE(stored.ParamsI.value(QStringLiteral("ActionID")), int(kActionDisplayMessage));
+        QCOMPARE(stored.ParamsS.value(QStringLiteral("Param1")), QStringLiteral("Hello"));
+        QVERIFY(stored.ParamsS.value(QStringLiteral("Param5")).isEmpty());
+        QVERIFY(stored.ParamsS.value(QStringLiteral("Param9")).isEmpty());
+        QCOMPARE(stored.ParamsI.value(QStringLiteral("Param10")), -1);
     }
 
     void perItemCategoriesStackAtFiftyFivePixels()
