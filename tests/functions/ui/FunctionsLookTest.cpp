@@ -7,11 +7,18 @@
 
 #include "FunctionsUiTestSupport.h"
 
+#include "functions/FunctionCategories.h"
+#include "functions/ValueSlot.h"
 #include "functions/ui/ConditionBox.h"
+#include "functions/ui/DatabaseStepPanel.h"
+#include "functions/ui/FunctionsAccordion.h"
+#include "functions/ui/FunctionsF.h"
 #include "functions/ui/GetTextForm.h"
 #include "functions/ui/RegistryBrowser.h"
+#include "functions/ui/StepPanel.h"
 #include "functions/ui/SubTextOptions.h"
 #include "model/ActionsU.h"
+#include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 
@@ -19,9 +26,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -44,6 +54,8 @@ TProject lookProject()
         {"Orders", kItemTextField, "OrderId"},
         {"Orders", kItemCheckList, "Extras"},
         {"Orders", kItemRadioGroup, "Shipping"},
+        {"Orders", kItemButton, "Send"},
+        {"Orders", kItemDataGrid, "Lines"},
     });
 }
 
@@ -75,6 +87,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         setReportDelivery(false);
+        // The category header pictures come from the build's artwork.
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR "/"));
         m_lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
         if (m_lookDir.isEmpty())
             QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the dialogs.");
@@ -187,6 +201,77 @@ private Q_SLOTS:
         box->load(step);
         host.resize(620, 200);
         photograph(host, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The Functions dialog on six different entries, as a user sees it after choosing them.
+    void functionsDialog_data()
+    {
+        QTest::addColumn<int>("actionId");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("functions-message") << int(kActionDisplayMessage) << -1 << false;
+        QTest::newRow("functions-email-attachments") << int(kActionEmailData) << 8 << true;
+        QTest::newRow("functions-email-server") << int(kActionEmailData) << 3 << true;
+        QTest::newRow("functions-savedata") << int(kActionSaveDataToFile) << 1 << false;
+        QTest::newRow("functions-move-component") << int(kActionMoveComponent) << 1 << false;
+        QTest::newRow("functions-add-record") << int(kActionAddRecord) << 1 << true;
+        QTest::newRow("functions-update-record") << int(kActionUpdateRecord) << 0 << false;
+        QTest::newRow("functions-order") << int(kActionOrderCustomFunction) << 0 << false;
+        QTest::newRow("functions-button-caption") << int(kActionButtonCaption) << -1 << true;
+        QTest::newRow("functions-beep") << int(kActionBeep) << -1 << false;
+        QTest::newRow("functions-grid-load") << int(kActionGridLoadFromDatabase) << -1 << false;
+    }
+
+    void functionsDialog()
+    {
+        QFETCH(int, actionId);
+        QFETCH(int, tab);
+        QFETCH(bool, editing);
+        TDesignerState state;
+        TKivoAction step;
+        step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+        step.ParamsI.insert(QStringLiteral("ConditionID"), 0);
+        step.ParamsS.insert(QStringLiteral("ConditionParam3"), QStringLiteral("Agree"));
+        step.ParamsS.insert(QStringLiteral("Param13"),
+                            QStringLiteral("Dear [[MainWindow.CustomerName]],\nthank you."));
+        step.ParamsS.insert(QStringLiteral("Param13b"), QStringLiteral("0"));
+        TValueSlot fromItem;
+        fromItem.source = kSourceComponent;
+        fromItem.value = QStringLiteral("MainWindow.CustomerName");
+        step.ParamsS.insert(QStringLiteral("Param15b"),
+                            QStringLiteral("/home/anna/invoice.pdf||||") +
+                                encodeAttachment(fromItem) + QStringLiteral("||||"));
+        step.ParamsS.insert(
+            QStringLiteral("Param9"),
+            QStringLiteral("name=MainWindow.CustomerName||||notes=MainWindow.Notes||||"));
+        step.ParamsS.insert(QStringLiteral("Param3"), QStringLiteral("customers"));
+        step.ParamsS.insert(QStringLiteral("Param5"), QStringLiteral("Send"));
+        step.ParamsS.insert(QStringLiteral("Param9"),
+                            actionId == kActionButtonCaption
+                                ? QStringLiteral("Orders")
+                                : step.ParamsS.value(QStringLiteral("Param9")));
+        step.ParamsI.insert(QStringLiteral("Param10"), actionId == kActionButtonCaption ? 1 : -1);
+        state.CurrentItem.Actions.push_back(step);
+        FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, editing ? 0 : -1};
+        TfmFunctions dialog(request);
+        if (!editing) {
+            int line = actionId;
+            for (const TExecution& entry : dialog.entries())
+                if (entry.actionId() == actionId) {
+                    line = entry.ListBoxIndex;
+                    break;
+                }
+            dialog.accordion()->closeAll();
+            dialog.chooseLine(line);
+            dialog.accordion()->open(categoryOfLine(dialog.accordion()->categories(), line));
+        }
+        if (tab >= 0 && dialog.panel()->tabs())
+            dialog.panel()->tabs()->setCurrentIndex(tab);
+        if (tab >= 0 && dialog.panel()->database())
+            dialog.panel()->database()->setCurrentIndex(tab);
+        if (actionId == kActionMoveComponent)
+            dialog.panel()->componentList()->setCurrentIndex(2);
+        photograph(dialog, QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 
