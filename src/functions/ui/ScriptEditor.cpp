@@ -240,19 +240,46 @@ void TForm18::buildEditor()
     connect(m_editor, &QsciScintilla::linesChanged, this, [this] { updateLineNumberWidth(); });
     connect(m_editor, &QsciScintillaBase::SCN_CHARADDED, this, [this](int character) {
         guarded(kIndentCallSite, [&] {
-            if (character != '\n')
-                return;
-            int line = 0;
-            int index = 0;
-            m_editor->getCursorPosition(&line, &index);
-            if (line == 0 || !opensBlock(m_editor->text(line - 1)))
-                return;
-            const int indent = m_editor->indentation(line - 1) + m_editor->indentationWidth();
-            m_editor->setIndentation(line, indent);
-            m_editor->setCursorPosition(line, indent);
+            if (character == '\n')
+                indentNewLine();
+            else if (character == 'd' || character == 'D')
+                outdentEnd();
         });
     });
     m_editor->viewport()->installEventFilter(this);
+}
+
+void TForm18::indentNewLine()
+{
+    int line = 0;
+    int index = 0;
+    m_editor->getCursorPosition(&line, &index);
+    if (line == 0 || !opensBlock(m_editor->text(line - 1)))
+        return;
+    const int indent = m_editor->indentation(line - 1) + m_editor->indentationWidth();
+    m_editor->setIndentation(line, indent);
+    m_editor->setCursorPosition(line, indent);
+}
+
+void TForm18::outdentEnd()
+{
+    // "end" typed on a line of its own goes back to the level of the block it closes.
+    int line = 0;
+    int index = 0;
+    m_editor->getCursorPosition(&line, &index);
+    if (m_editor->text(line).trimmed().compare(QLatin1String("end"), Qt::CaseInsensitive) != 0)
+        return;
+    int previous = line - 1;
+    while (previous >= 0 && m_editor->text(previous).trimmed().isEmpty())
+        --previous;
+    if (previous < 0)
+        return;
+    const int step = opensBlock(m_editor->text(previous)) ? 0 : m_editor->indentationWidth();
+    const int target = std::max(0, m_editor->indentation(previous) - step);
+    if (target >= m_editor->indentation(line))
+        return;
+    m_editor->setIndentation(line, target);
+    m_editor->setCursorPosition(line, target + 3);
 }
 
 void TForm18::applyFonts()

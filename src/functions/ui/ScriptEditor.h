@@ -83,6 +83,8 @@ private:
     QWidget* buildFindBar();
     QWidget* buildBottomBar();
     void applyFonts();
+    void indentNewLine();
+    void outdentEnd();
     void onOk();
     void onGutterClicked(int line);
     void repaintBreakpoints();

@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
     }
 
-    void enterAfterBeginIndentsTheNextLine()
+    void blocksIndentAndEndOutdents()
     {
         TForm18 form;
         form.editor()->setText(QString());
@@ -253,7 +253,10 @@ private Q_SLOTS:
         QTest::keyClicks(form.editor(), QStringLiteral("Beep;"));
         QTest::keyClick(form.editor(), Qt::Key_Return);
         QTest::keyClicks(form.editor(), QStringLiteral("Beep;"));
-        QCOMPARE(form.editor()->text(), QStringLiteral("begin\n  Beep;\n  Beep;"));
+        QTest::keyClick(form.editor(), Qt::Key_Return);
+        // "end" goes back to the level of its "begin".
+        QTest::keyClicks(form.editor(), QStringLiteral("end;"));
+        QCOMPARE(form.editor()->text(), QStringLiteral("begin\n  Beep;\n  Beep;\nend;"));
     }
 
     void completionOffersTheProjectsItemsAndTheLibrary()
