@@ -147,6 +147,12 @@ QWidget* TEditItemForm::buildEventColumn(QWidget* parent)
     connect(m_events, &QListWidget::itemClicked, this, [this](QListWidgetItem* line) {
         guarded(kEventClickCallSite, [&] { eventClicked(m_events->row(line)); });
     });
+    // From the keyboard, Enter on an event line does what a click does.
+    auto* open =
+        new QShortcut(QKeySequence(Qt::Key_Return), m_events, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(open, &QShortcut::activated, this, [this] {
+        guarded(kEventClickCallSite, [&] { eventClicked(m_events->currentRow()); });
+    });
     return column;
 }
 

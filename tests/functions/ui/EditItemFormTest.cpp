@@ -345,6 +345,23 @@ private Q_SLOTS:
         QCOMPARE(m_state.CurrentItem.ActionCount(), 0);
     }
 
+    void enterOnAnEventLineOpensItsScript()
+    {
+        auto form = formFor(itemOf(kItemButton));
+        form->setMode(TEditItemForm::Mode::PascalSourceCode);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->eventList()->setFocus();
+        form->eventList()->setCurrentRow(1);
+        QString title;
+        ModalAnswers answers;
+        answers.then(answerEditor(nullptr, &title, QString(), false));
+        answering(answers, [&] { QTest::keyClick(form->eventList(), Qt::Key_Return); });
+        QCOMPARE(title, QStringLiteral(
+                            "\"When The Mouse is Moved Over This Button\" Event's Source Code"));
+        form->hide();
+    }
+
     void storingAScriptTwiceAddsOneAction()
     {
         auto form = formFor(itemOf(kItemButton));

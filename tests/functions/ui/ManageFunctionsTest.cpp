@@ -9,6 +9,7 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "functions/ui/EditItemForm.h"
+#include "functions/ui/FunctionsF.h"
 #include "functions/ui/ItemFunctionsEntry.h"
 #include "functions/ui/ScriptEditor.h"
 #include "model/KivoProjectU.h"
@@ -135,6 +136,53 @@ private Q_SLOTS:
         QCOMPARE(button.Actions[1].ParamsI.value(QStringLiteral("ActionID")), int(kActionScript));
         QCOMPARE(button.Actions[1].ParamsS.value(QStringLiteral("SourceCode")),
                  QStringLiteral("begin\r\n  Beep;\r\nend;\r\n"));
+    }
+
+    // The real Functions dialog adds the step for the chosen event and edits it again.
+    void newAndEditGoThroughTheFunctionsDialog()
+    {
+        ModalAnswers answers;
+        TEditItemForm* itemForm = nullptr;
+        bool editing = false;
+        int editedLine = -1;
+        answers.then([&](QWidget* dialog) {
+            itemForm = qobject_cast<TEditItemForm*>(dialog);
+            QVERIFY(itemForm);
+            itemForm->eventClicked(1);
+            QMetaObject::invokeMethod(
+                itemForm, [itemForm] { itemForm->newButton()->click(); }, Qt::QueuedConnection);
+        });
+        answers.then([&](QWidget* dialog) {
+            auto* functions = qobject_cast<TfmFunctions*>(dialog);
+            QVERIFY(functions);
+            functions->chooseLine(kActionBeep);
+            QVERIFY(functions->store());
+            QMetaObject::invokeMethod(
+                itemForm,
+                [itemForm] {
+                    itemForm->stepList()->setCurrentRow(0);
+                    itemForm->editButton()->click();
+                },
+                Qt::QueuedConnection);
+        });
+        answers.then([&](QWidget* dialog) {
+            auto* functions = qobject_cast<TfmFunctions*>(dialog);
+            QVERIFY(functions);
+            editing = functions->editing();
+            editedLine = functions->selectedLine();
+            functions->reject();
+            QMetaObject::invokeMethod(itemForm, "reject", Qt::QueuedConnection);
+        });
+        manageFunctionsButton()->click();
+        QVERIFY2(answers.allGiven(), qPrintable(answers.seen.join(QStringLiteral(", "))));
+        QVERIFY(editing);
+        QCOMPARE(editedLine, int(kActionBeep));
+        QCOMPARE(storedButton().ActionCount(), 0);
+        QCOMPARE(storedButton().Actions[0].ParamsI.value(QStringLiteral("EventID")),
+                 int(kEventButtonMouseOver));
+        QCOMPARE(storedButton().Actions[0].ParamsI.value(QStringLiteral("ActionID")),
+                 int(kActionBeep));
+        QCOMPARE(treeText(), QStringLiteral("Button1 (1 step)"));
     }
 
     void closingWithoutChangesTakesNoUndoStep()
