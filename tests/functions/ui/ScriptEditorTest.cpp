@@ -14,6 +14,8 @@
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace kivo;
 using kivo::test::ModalAnswers;
@@ -311,6 +314,12 @@ private Q_SLOTS:
             QTRY_VERIFY(form.problem().has_value());
             QVERIFY(!form.problemLabel()->text().isEmpty());
             QVERIFY(form.editor()->markersAtLine(form.problem()->line - 1) != 0);
+            // Resting the pointer on the line tells what is wrong.
+            const QPoint onLine = gutterPoint(form.editor(), form.problem()->line);
+            QHelpEvent hover(QEvent::ToolTip, onLine,
+                             form.editor()->viewport()->mapToGlobal(onLine));
+            QApplication::sendEvent(form.editor()->viewport(), &hover);
+            QTRY_COMPARE(QToolTip::text(), form.problem()->message);
             form.okButton()->click();
             stillOpen = form.isVisible();
             storeAnyway = true;
