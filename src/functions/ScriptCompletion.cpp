@@ -2,6 +2,8 @@
 
 #include "model/GlobalValuesU.h"
 
+#include <QSet>
+
 #include <map>
 
 namespace kivo {
@@ -56,6 +58,31 @@ QStringList ownProperties(int itemType)
 }
 
 } // namespace
+
+QStringList completionsFor(const QStringList& names, const QStringList& context)
+{
+    if (context.isEmpty())
+        return {};
+    const QString partial = context.last();
+    QString prefix;
+    for (qsizetype i = 0; i + 1 < context.size(); ++i)
+        prefix += context[i] + QLatin1Char('.');
+    QStringList found;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString rest = name.mid(prefix.size());
+        const QString part = rest.section(QLatin1Char('.'), 0, 0);
+        if (part.isEmpty() || !part.startsWith(partial, Qt::CaseInsensitive))
+            continue;
+        if (!seen.contains(part.toLower())) {
+            seen.insert(part.toLower());
+            found.append(part);
+        }
+    }
+    return found;
+}
 
 QStringList scriptPropertiesOfKind(int itemType)
 {

@@ -198,5 +198,24 @@ TEST(ScriptCompletionTest, WindowsAndVisualItemsWithTheirKindsProperties)
     EXPECT_FALSE(names.contains(QStringLiteral("Orders.Entry1")));
 }
 
+TEST(ScriptCompletionTest, TheNextPartOfTheNamesThatContinueTheContext)
+{
+    const QStringList names = {"ShowMessage",
+                               "ShowWindow",
+                               "MainWindow",
+                               "MainWindow.Show",
+                               "MainWindow.Button1",
+                               "MainWindow.Button1.Caption",
+                               "MainWindow.Button1.Visible",
+                               "Orders.Button1.Caption"};
+    EXPECT_EQ(completionsFor(names, {"sho"}), (QStringList{"ShowMessage", "ShowWindow"}));
+    EXPECT_EQ(completionsFor(names, {"MainWindow", ""}), (QStringList{"Show", "Button1"}));
+    EXPECT_EQ(completionsFor(names, {"mainwindow", "button1", "CA"}), QStringList{"Caption"});
+    // Each part once, however many names continue through it.
+    EXPECT_EQ(completionsFor(names, {"Main"}), QStringList{"MainWindow"});
+    EXPECT_TRUE(completionsFor(names, {"Nowhere", ""}).isEmpty());
+    EXPECT_TRUE(completionsFor(names, {}).isEmpty());
+}
+
 } // namespace
 } // namespace kivo
