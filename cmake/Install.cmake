@@ -51,7 +51,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://127.0.0.1/")
 # The libraries the programs link are found by dpkg-shlibdeps; what they load at run time
 # (plugins, fonts, the sample database driver) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
