@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace kivo;
@@ -141,6 +142,27 @@ void answerValue(ModalAnswers& answers, const QString& value)
         form->fileField()->setText(value);
         form->buttons()->button(QDialogButtonBox::Ok)->click();
     });
+}
+
+// The Functions dialog keeps one value-source dialog for all its Set buttons; this answers
+// its next opening, however often it has been answered before.
+void typeIntoNextValueDialog(const QString& value)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, value] {
+        auto* form = qobject_cast<TGetTextForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        form->setPage(kSourceDirect);
+        form->textField()->setText(value);
+        form->fileField()->setText(value);
+        form->numberEditor()->setValue(value.toInt());
+        form->buttons()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start();
 }
 
 bool waitForAnswers(const ModalAnswers& answers)
@@ -637,6 +659,108 @@ private Q_SLOTS:
         QVERIFY(stored.ParamsS.value(QStringLiteral("Param5")).isEmpty());
         QVERIFY(stored.ParamsS.value(QStringLiteral("Param9")).isEmpty());
         QCOMPARE(stored.ParamsI.value(QStringLiteral("Param10")), -1);
+    }
+
+    // What a user does on a button's click event: a message, the text of an item saved to a
+    // file, and a mail with an attachment sent only while a check box is checked; then each
+    // step opened again shows what was set.
+    void threeStepsOnAButtonThenEditedAgain()
+    {
+        Session session{shopProject(), {}, {}};
+        TKivoAction prepared;
+        auto request = [&](int edited) {
+            FunctionsDialogRequest made = session.request(edited);
+            made.preparedStep = &prepared;
+            return made;
+        };
+        {
+            TfmFunctions dialog(request(-1));
+            typeIntoNextValueDialog(QStringLiteral("Saved."));
+            dialog.panel()->setButton(1)->click();
+            QVERIFY(dialog.store());
+        }
+        {
+            TfmFunctions dialog(request(-1));
+            dialog.chooseLine(kActionSaveDataToFile);
+            typeIntoNextValueDialog(QStringLiteral("[My Documents]\\note.txt"));
+            dialog.panel()->setButton(1)->click();
+            ModalAnswers answers;
+            QPlainTextEdit* text = dialog.panel()->messageText();
+            text->setPlainText(QStringLiteral("Customer: "));
+            text->moveCursor(QTextCursor::End);
+            answers.then([](QWidget* shown) {
+                auto* picker = qobject_cast<FormItemPicker*>(shown);
+                if (!picker) {
+                    shown->close();
+                    return;
+                }
+                picker->list()->setCurrentItem(
+                    picker->list()
+                        ->findItems(QStringLiteral("MainWindow.Customer"), Qt::MatchExactly)
+                        .value(0));
+                picker->buttons()->button(QDialogButtonBox::Ok)->click();
+            });
+            dialog.panel()->importButton()->click();
+            QVERIFY(waitForAnswers(answers));
+            QVERIFY(dialog.store());
+        }
+        {
+            TfmFunctions dialog(request(-1));
+            dialog.chooseLine(kActionEmailData);
+            for (int slot = 1; slot <= 7; ++slot) {
+                typeIntoNextValueDialog(slot == 7 ? QStringLiteral("25")
+                                                  : QStringLiteral("s%1").arg(slot));
+                dialog.panel()->setButton(slot)->click();
+                QVERIFY(dialog.panel()->slotSet(slot));
+            }
+            typeIntoNextValueDialog(QStringLiteral("/home/anna/offer.pdf"));
+            dialog.panel()->addAttachmentButton()->click();
+            QCOMPARE(dialog.panel()->attachments()->count(), 1);
+            ConditionBox* condition = dialog.conditionBox();
+            condition->setChecked(true);
+            int checked = -1;
+            for (int index = 0; index < condition->lines().size(); ++index)
+                if (condition->lines().at(index).kind == 0 &&
+                    condition->lines().at(index).itemName == QStringLiteral("Agree"))
+                    checked = index;
+            QVERIFY(checked >= 0);
+            condition->conditionList()->setCurrentIndex(checked);
+            QVERIFY(dialog.store());
+        }
+        QCOMPARE(session.state.CurrentItem.ActionCount(), 2);
+        const TKivoAction saved = session.state.CurrentItem.Actions[1];
+        QCOMPARE(saved.ParamsS.value(QStringLiteral("Param13")),
+                 QStringLiteral("Customer: [[MainWindow.Customer]]"));
+        QCOMPARE(saved.ParamsS.value(QStringLiteral("Param1")),
+                 QStringLiteral("[My Documents]\\note.txt"));
+        const TKivoAction mail = session.state.CurrentItem.Actions[2];
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("Param15b")),
+                 QStringLiteral("/home/anna/offer.pdf||||"));
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("Param1g")), QStringLiteral("25"));
+        QCOMPARE(mail.ParamsI.value(QStringLiteral("ConditionID")), 0);
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("ConditionParam3")), QStringLiteral("Agree"));
+
+        const std::vector<TKivoAction> before = session.state.CurrentItem.Actions;
+        for (int edited = 0; edited <= 2; ++edited) {
+            TfmFunctions dialog(request(edited));
+            const int actionId = before[size_t(edited)].ParamsI.value(QStringLiteral("ActionID"));
+            QCOMPARE(dialog.panel()->action().id, actionId);
+            for (const TValueSlotInfo& slot : dialog.panel()->action().valueSlots)
+                QVERIFY(dialog.panel()->slotSet(slot.slot));
+            if (actionId == kActionSaveDataToFile)
+                QCOMPARE(dialog.panel()->messageText()->toPlainText(),
+                         QStringLiteral("Customer: [[MainWindow.Customer]]"));
+            if (actionId == kActionEmailData) {
+                QCOMPARE(dialog.panel()->attachments()->item(0)->text(),
+                         QStringLiteral("/home/anna/offer.pdf"));
+                QVERIFY(dialog.conditionBox()->isChecked());
+                QCOMPARE(dialog.conditionBox()->chosenLine() >= 0, true);
+            }
+            QVERIFY(dialog.store());
+            QCOMPARE(differences(before[size_t(edited)],
+                                 session.state.CurrentItem.Actions[size_t(edited)]),
+                     QStringList());
+        }
     }
 
     void perItemCategoriesStackAtFiftyFivePixels()
