@@ -480,7 +480,12 @@ private Q_SLOTS:
                 line = entry.ListBoxIndex;
         QVERIFY(line > 0);
         dialog.chooseLine(line);
-        dialog.panel()->mark(1)->setSet(true);
+        StepPanel* panel = dialog.panel();
+        QCOMPARE(panel->tabs()->tabText(0), QStringLiteral("Item Number To Change"));
+        QCOMPARE(panel->tabs()->tabText(1), QStringLiteral("Item's New Text"));
+        QCOMPARE(panel->setButton(1)->text(), QStringLiteral("Set The Item Number To Change"));
+        QCOMPARE(panel->setButton(2)->text(), QStringLiteral("Set The Item's New Text"));
+        panel->mark(1)->setSet(true);
         ModalAnswers answers;
         QString shown;
         answerMessage(answers, shown);
