@@ -777,12 +777,19 @@ private Q_SLOTS:
             items.push_back({window, kItemButton, QStringLiteral("Button%1").arg(w)});
             items.push_back({window, kItemDropDown, QStringLiteral("Menu%1").arg(w)});
         }
+        const QString longName(120, QLatin1Char('x'));
+        items.push_back({QStringLiteral("Window10"), kItemImageButton, longName});
         Session session{projectWith(items), {}, {}};
         TfmFunctions dialog(session.request());
         FunctionsAccordion* accordion = dialog.accordion();
         accordion->closeAll();
         // Drop down menus are offered no actions and get no category.
-        QCOMPARE(accordion->categories().size(), size_t(kFixedCategoryCount + 20));
+        QCOMPARE(accordion->categories().size(), size_t(kFixedCategoryCount + 21));
+        // A caption too long for its header ends in an ellipsis; the whole text stays at hand.
+        CategoryHeader* last = accordion->header(kFixedCategoryCount + 20);
+        QCOMPARE(last->caption(), QStringLiteral("Image Button: Window10.") + longName);
+        QVERIFY(last->captionLabel()->text().endsWith(QChar(0x2026)));
+        QVERIFY(last->captionLabel()->geometry().right() < last->width());
         QCOMPARE(accordion->header(7)->captionLabel()->text(),
                  QStringLiteral("Button: Window1.Button1"));
         QCOMPARE(accordion->header(17)->captionLabel()->text(),
