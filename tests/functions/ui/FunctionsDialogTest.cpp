@@ -628,6 +628,7 @@ private Q_SLOTS:
         record.Description = QStringLiteral("Makes a PDF.");
         record.MaxTime = 5;
         record.Working = true;
+        record.Time = QTime(13, 5, 9);
         session.service.records = {record};
         TKivoAction ordered =
             stepOf(kActionOrderCustomFunction, QStringLiteral("Perform a Custom Function"));
@@ -640,6 +641,7 @@ private Q_SLOTS:
         QCOMPARE(form->nameField()->text(), QStringLiteral("Pdf"));
         QCOMPARE(form->timeLimit()->value(), 5);
         QCOMPARE(form->workingLabel()->text(), QStringLiteral("Yes"));
+        QCOMPARE(form->elapsedLabel()->text(), QStringLiteral("13:05:09"));
         QVERIFY(!form->updateNow()->isHidden());
         form->agreeBox()->setChecked(true);
         QVERIFY(dialog.store());
