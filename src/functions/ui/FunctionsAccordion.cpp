@@ -24,7 +24,6 @@ constexpr int kFixedCaptionPixels = 17;
 constexpr int kItemCaptionPoints = 13;
 constexpr int kEntryPoints = 10;
 constexpr int kCaptionLeft = 18;
-constexpr int kCaptionTop = 11;
 constexpr int kEntryLeft = 20;
 constexpr int kEntryTop = 12;
 constexpr int kChevronRoom = 40; // the pictures draw their chevron at the right end
