@@ -851,6 +851,117 @@ private Q_SLOTS:
         QCOMPARE(stored.ParamsI.value(QStringLiteral("Param2")), int(kDbmsAccess));
     }
 
+    // Every database layout through its panel: what the user fills in lands in the keys the
+    // built program reads.
+    void databasePanelsStoreTheirLayouts_data()
+    {
+        QTest::addColumn<int>("actionId");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("A add record") << int(kActionAddRecord)
+                                      << QStringList{"Param1=shop",
+                                                     "Param3=orders",
+                                                     "Param2=2",
+                                                     "Param13=srv",
+                                                     "Param11=5433",
+                                                     "Param9=total=MainWindow.Customer||||",
+                                                     "Param5=sslmode=disable||||"};
+        QTest::newRow("B update record") << int(kActionUpdateRecord)
+                                         << QStringList{"Param15b=shop",
+                                                        "Param3b=orders",
+                                                        "Param11b=id",
+                                                        "Param2b=2",
+                                                        "Param13b=srv",
+                                                        "Param1b=5433",
+                                                        "Param9b=total=MainWindow.Customer||||",
+                                                        "Param5b=sslmode=disable||||"};
+        QTest::newRow("B delete record") << int(kActionDeleteRecord)
+                                         << QStringList{"Param15b=shop",
+                                                        "Param3b=orders",
+                                                        "Param11b=id",
+                                                        "Param2b=2",
+                                                        "Param13b=srv",
+                                                        "Param11=5433",
+                                                        "Param5b=sslmode=disable||||"};
+        QTest::newRow("C grid") << int(kActionGridSaveToDatabase)
+                                << QStringList{"Param1b=shop",
+                                               "Param3b=orders",
+                                               "Param2b=2",
+                                               "Param13b=srv",
+                                               "Param11b=5433",
+                                               "Param9b=total=MainWindow.Customer||||",
+                                               "Param5b=sslmode=disable||||"};
+        // Loading a grid also keeps what the database settings held, over the target's window.
+        QTest::newRow("C grid load")
+            << int(kActionGridLoadFromDatabase)
+            << QStringList{"Param1b=shop", "Param9b=total=MainWindow.Customer||||",
+                           "Param12=0",    "Param9=",
+                           "Param7=",      "Param5=Grid",
+                           "Param10=1"};
+        QTest::newRow("D sql") << int(kActionExecuteSql)
+                               << QStringList{"Param1=shop",
+                                              "Param3=orders",
+                                              "Param2=2",
+                                              "Param13=srv",
+                                              "Param11=5433",
+                                              "Param9=delete from orders",
+                                              "Param5=sslmode=disable||||"};
+        QTest::newRow("E text field") << int(kActionTextFieldSaveToDatabase)
+                                      << QStringList{"Param15b=shop",
+                                                     "Param3b=orders",
+                                                     "Param9b=note",
+                                                     "Param11b=id",
+                                                     "Param1b=MainWindow.Customer",
+                                                     "Param2b=2",
+                                                     "Param13b=srv",
+                                                     "Param1=5433",
+                                                     "Param5b=sslmode=disable||||"};
+    }
+
+    void databasePanelsStoreTheirLayouts()
+    {
+        QFETCH(int, actionId);
+        QFETCH(QStringList, expected);
+        Session session{shopProject(), {}, {}};
+        TfmFunctions dialog(session.request());
+        int line = actionId;
+        for (const TExecution& entry : dialog.entries())
+            if (entry.actionId() == actionId) {
+                line = entry.ListBoxIndex;
+                break;
+            }
+        dialog.chooseLine(line);
+        DatabaseStepPanel* database = dialog.panel()->database();
+        QVERIFY(database);
+        database->rows()->setDbms(kDbmsPostgreSql);
+        database->rows()->setLocation(QStringLiteral("srv"));
+        database->rows()->setPort(QStringLiteral("5433"));
+        database->rows()->setDatabase(QStringLiteral("shop"));
+        database->rows()->setParameters({{QStringLiteral("sslmode"), QStringLiteral("disable")}});
+        database->tableField()->setText(QStringLiteral("orders"));
+        if (database->whereField())
+            database->whereField()->setText(QStringLiteral("id"));
+        if (database->whereValue())
+            database->whereValue()->setEditText(QStringLiteral("MainWindow.Customer"));
+        if (database->valueField())
+            database->valueField()->setText(QStringLiteral("note"));
+        if (database->fieldGrid()) {
+            database->fieldGrid()->item(0, 0)->setText(QStringLiteral("total"));
+            database->fieldGrid()->item(0, 1)->setText(QStringLiteral("MainWindow.Customer"));
+        }
+        if (database->sqlText())
+            database->sqlText()->setPlainText(QStringLiteral("delete from orders"));
+        QVERIFY(dialog.store());
+        const TKivoAction& stored = session.state.CurrentItem.Actions[0];
+        for (const QString& pair : expected) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            const QString actual = TKivoAction::isIntegerKey(key)
+                                       ? QString::number(stored.ParamsI.value(key))
+                                       : stored.ParamsS.value(key);
+            QVERIFY2(actual == value, qPrintable(key + QStringLiteral(": ") + actual));
+        }
+    }
+
     void gridsKeepAnEmptyLastRowAndSkipEmptyNames()
     {
         PairGrid grid(QStringLiteral("Field Name"), QStringLiteral("Component / Value"));
