@@ -309,6 +309,26 @@ private Q_SLOTS:
             dialog.panel()->componentList()->setCurrentIndex(2);
         photograph(dialog, QString::fromLatin1(QTest::currentDataTag()));
     }
+
+    // The pointer over a closed header (caption underlined) after a real click opened
+    // another category, and over a row (lighter fill).
+    void functionsDialogHover()
+    {
+        TDesignerState state;
+        FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, -1};
+        TfmFunctions dialog(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        FunctionsAccordion* accordion = dialog.accordion();
+        QTest::mouseClick(accordion->header(2), Qt::LeftButton, {}, QPoint(100, 20));
+        QTest::qWait(100);
+        QTest::mouseMove(accordion->bandOfLine(kActionCopyFile), QPoint(100, 25));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-row"));
+        QTest::mouseMove(accordion->header(3), QPoint(100, 20));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-header"));
+    }
 };
 
 QTEST_MAIN(FunctionsLookTest)
