@@ -117,6 +117,7 @@ private:
     void focusWindowField(const QString& caption);
     void editBackground();
     void showProgramWindows();
+    void manageFunctions();
     QWidget* buildSideBar(QWidget* parent);
 
     TProject& m_project;
