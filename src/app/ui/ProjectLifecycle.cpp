@@ -514,6 +514,7 @@ void ProjectLifecycle::newBlankProject()
     updateEditCommands();
     m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
     m_window.openWindow(0);
+    refreshEditorSettings(true);
 }
 
 ReaderHooks ProjectLifecycle::readerHooks()
@@ -624,6 +625,7 @@ void ProjectLifecycle::refreshAfterReading()
     m_window.properties()->refresh();
     surface()->refreshTree();
     surface()->update();
+    refreshEditorSettings(false);
 }
 
 void ProjectLifecycle::bringToFront()
