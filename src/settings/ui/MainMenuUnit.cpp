@@ -49,9 +49,9 @@ void fillPreviewMenu(QWidget* menu, const std::vector<TMenuEntry>& entries, QObj
 
 } // namespace
 
-MainMenuEditor::MainMenuEditor(TProject& project, TDesignerState& state, SettingsHooks hooks,
+MainMenuEditor::MainMenuEditor(TProject& project, TDesignerState& state, SettingsHooks& hooks,
                                QWidget* parent)
-    : QDialog(parent), m_project(project), m_state(state), m_hooks(std::move(hooks))
+    : QDialog(parent), m_project(project), m_state(state), m_hooks(hooks)
 {
     setObjectName(QStringLiteral("MainMenuEditor"));
     setWindowTitle(QStringLiteral("Main Menu Editor"));

@@ -30,7 +30,7 @@ public:
     static constexpr int kHandlerCallSite = 6102;
     static constexpr const char* kNewCaption = "[...]";
 
-    MainMenuEditor(TProject& project, TDesignerState& state, SettingsHooks hooks,
+    MainMenuEditor(TProject& project, TDesignerState& state, SettingsHooks& hooks,
                    QWidget* parent = nullptr);
 
     // Fills the editor from the current window and shows it modally; with tickEnable the menu
@@ -83,7 +83,7 @@ private:
 
     TProject& m_project;
     TDesignerState& m_state;
-    SettingsHooks m_hooks;
+    SettingsHooks& m_hooks;
     TMenuEntry m_menu;
     bool m_loading = false;
 
