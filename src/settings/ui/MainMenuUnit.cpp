@@ -26,11 +26,12 @@ namespace {
 
 constexpr int kNameRole = Qt::UserRole + 1;
 
-void fillPreviewMenu(QWidget* menu, const std::vector<TMenuEntry>& entries, QObject* owner)
+void fillPreviewMenu(QWidget* menu, const std::vector<TMenuEntry>& entries, QWidget* owner)
 {
     for (const TMenuEntry& entry : entries) {
         if (!entry.SubEntries.empty()) {
-            auto* sub = new QMenu(entry.Caption, menu);
+            // Owned with the other entries of this preview.
+            auto* sub = new QMenu(entry.Caption, owner);
             sub->setEnabled(entry.Enabled);
             fillPreviewMenu(sub, entry.SubEntries, owner);
             menu->addAction(sub->menuAction());
@@ -252,7 +253,15 @@ void MainMenuEditor::rebuildTree(const QString& selectName)
 void MainMenuEditor::rebuildPreview()
 {
     m_preview->clear();
-    fillPreviewMenu(m_preview, m_menu.SubEntries, m_preview);
+    // The entries of the previous preview go with their owner, so a long editing session does
+    // not pile up hidden menus. The bar is measured once, not once per entry added.
+    delete m_previewOwner;
+    m_previewOwner = new QWidget(this);
+    m_previewOwner->hide();
+    const bool shown = m_preview->isVisible();
+    m_preview->setVisible(false);
+    fillPreviewMenu(m_preview, m_menu.SubEntries, m_previewOwner);
+    m_preview->setVisible(shown);
 }
 
 QString MainMenuEditor::selectedName() const
@@ -392,9 +401,9 @@ void MainMenuEditor::addEntry(bool asChild)
     else
         m_menu.SubEntries.push_back(std::move(made));
 
-    m_hooks.itemsAboutToChange();
+    // Appended at the end, the item moves no other item: the surface keeps its controls.
     appendMenuEntryItem(window(), name, QString::fromLatin1(kNewCaption));
-    m_hooks.itemsChanged();
+    m_hooks.itemsAdded();
     rebuildTree(name);
     m_hooks.markChanged();
 }

@@ -88,6 +88,7 @@ private:
     bool m_loading = false;
 
     QMenuBar* m_preview = nullptr;
+    QWidget* m_previewOwner = nullptr;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_newItem = nullptr;
     QPushButton* m_newSubItem = nullptr;

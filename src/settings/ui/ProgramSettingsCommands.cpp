@@ -73,6 +73,7 @@ void ProgramSettingsCommands::wireHooks(std::function<void()> runProgram)
         surface->renderCurrentWindow();
         surface->refreshTree();
     };
+    m_hooks.itemsAdded = [surface] { surface->refreshTree(); };
     m_hooks.createTrayEntry = [surface](const QString& caption) {
         surface->ClearSelection();
         return surface->createNonVisualItem(kItemTrayMenuEntry, caption);

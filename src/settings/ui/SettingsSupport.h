@@ -35,6 +35,8 @@ struct SettingsHooks
     // selection's working copy is written back), and after (the surface and tree follow).
     std::function<void()> itemsAboutToChange = [] {};
     std::function<void()> itemsChanged = [] {};
+    // Items were appended at the end of the current window (the project tree follows).
+    std::function<void()> itemsAdded = [] {};
     // Creates a tray menu entry (kind 51) with the caption on the current window; its index.
     std::function<int(const QString& caption)> createTrayEntry;
     // Removes the item at index from the current window as the designer deletes an item.
