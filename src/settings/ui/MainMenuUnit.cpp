@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -252,16 +253,35 @@ void MainMenuEditor::rebuildTree(const QString& selectName)
 
 void MainMenuEditor::rebuildPreview()
 {
+    // Changes come in bursts (typing a caption, adding entries one after another); the bar is
+    // built once after them.
+    if (m_previewPending)
+        return;
+    m_previewPending = true;
+    QTimer::singleShot(0, this, [this] { flushPreview(); });
+}
+
+QMenuBar* MainMenuEditor::preview()
+{
+    flushPreview();
+    return m_preview;
+}
+
+void MainMenuEditor::flushPreview()
+{
+    if (!m_previewPending)
+        return;
+    m_previewPending = false;
     m_preview->clear();
     // The entries of the previous preview go with their owner, so a long editing session does
     // not pile up hidden menus. The bar is measured once, not once per entry added.
     delete m_previewOwner;
     m_previewOwner = new QWidget(this);
     m_previewOwner->hide();
-    const bool shown = m_preview->isVisible();
-    m_preview->setVisible(false);
+    const bool hidden = m_preview->isHidden();
+    m_preview->hide();
     fillPreviewMenu(m_preview, m_menu.SubEntries, m_previewOwner);
-    m_preview->setVisible(shown);
+    m_preview->setHidden(hidden);
 }
 
 QString MainMenuEditor::selectedName() const

@@ -50,7 +50,8 @@ public:
 
     const TMenuEntry& workingMenu() const { return m_menu; }
     QString selectedName() const;
-    QMenuBar* preview() const { return m_preview; }
+    // The live preview, up to date with every change made so far.
+    QMenuBar* preview();
     QTreeWidget* tree() const { return m_tree; }
     QCheckBox* enableBox() const { return m_enable; }
     QLineEdit* captionField() const { return m_caption; }
@@ -70,6 +71,7 @@ private:
     void applyEnableState();
     void rebuildTree(const QString& selectName);
     void rebuildPreview();
+    void flushPreview();
     void showSelectedEntry();
     void captionEdited(const QString& text);
     void enabledToggled(bool on);
@@ -89,6 +91,7 @@ private:
 
     QMenuBar* m_preview = nullptr;
     QWidget* m_previewOwner = nullptr;
+    bool m_previewPending = false;
     QTreeWidget* m_tree = nullptr;
     QPushButton* m_newItem = nullptr;
     QPushButton* m_newSubItem = nullptr;

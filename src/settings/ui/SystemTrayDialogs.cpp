@@ -60,7 +60,8 @@ SystemTrayMenuDialog::SystemTrayMenuDialog(TProject& project, TDesignerState& st
     connect(m_edit, &QPushButton::clicked, this, handler([this] { editSelected(); }));
     connect(m_delete, &QPushButton::clicked, this, handler([this] { deleteSelected(); }));
     connect(m_functions, &QPushButton::clicked, this, handler([this] { setSelectedFunctions(); }));
-    connect(m_list, &QListWidget::itemClicked, this, handler([this] { updateButtons(); }));
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            handler([this] { updateButtons(); }));
     connect(m_list, &QListWidget::itemDoubleClicked, this, handler([this] { editSelected(); }));
     updateButtons();
 }
@@ -223,6 +224,9 @@ SystemTraySettingsDialog::SystemTraySettingsDialog(TProject& project, TDesignerS
                 frame.moveCenter(screen->availableGeometry().center());
                 m_menu->move(frame.topLeft());
             }
+            // The line commands wait for a line to be clicked.
+            m_menu->list()->clearSelection();
+            m_menu->list()->setCurrentRow(-1);
             const DialogOpenFlag flag(m_state);
             m_menu->exec();
         });
