@@ -103,6 +103,9 @@ public:
     // Editors that hold settings while the user works (splash, timer, tray, backgrounds) put
     // them into the model here before a project file is written.
     std::function<void(TProject&)> gatherEditorSettings;
+    // ... and show the model's settings again once a project was read (newProject false) or
+    // made new (true).
+    std::function<void(bool newProject)> refreshEditorSettings = [](bool) {};
 
     // --- File menu and main window -----------------------------------------------------------
     void newProject();

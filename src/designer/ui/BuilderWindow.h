@@ -86,6 +86,12 @@ public:
     // Where the owner of the undo history joins in: switching windows starts a fresh history
     // (without forgetting that the project has unsaved changes).
     std::function<void()> clearUndoHistory = [] {};
+    // After another window was opened on the surface or a new one made.
+    std::function<void()> windowOpened = [] {};
+    // The Program menu's title, size and border commands open the program details dialog once
+    // it is joined in here; until then they bring up the window's own fields.
+    enum class WindowField { Title, WindowState, BorderType };
+    std::function<void(WindowField)> openProgramDetails;
 
     // The views of the main window, each with its side button in the column at the left edge.
     // The window brings the design view itself; whoever builds the application adds the others,
