@@ -730,6 +730,9 @@ StmtPtr Compiler::parseStatement()
         return nullptr;
     if (isName())
         return parseSimpleStatement();
+    if (isWord("var") || isWord("const") || isWord("type") || isWord("procedure") ||
+        isWord("function"))
+        error(QStringLiteral("Declarations must come before the statements."));
     expected(QStringLiteral("A statement"));
 }
 

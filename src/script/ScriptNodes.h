@@ -504,6 +504,7 @@ struct StrIndexExpr final : Expr
         return s.str()[qsizetype(i - 1)].unicode();
     }
     Value eval(Ctx& c) override { return Value::fromChar(evalInt(c)); }
+    bool assignable() const override { return base->assignable(); }
 };
 
 // --- statements ---------------------------------------------------------------------------------
