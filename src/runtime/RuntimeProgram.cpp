@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,9 +163,18 @@ RuntimeProgram::RuntimeProgram(const TProject& project, QObject* parent)
 
 RuntimeProgram::~RuntimeProgram()
 {
+    m_destroying = true;
+    m_queue.clear();
     if (m_worker) {
+        QObject::disconnect(m_worker.get(), nullptr, this, nullptr);
         m_runner->requestStop();
-        m_worker->wait(kStopWaitMs);
+        // The worker may be waiting for this thread to answer a request it made (a script
+        // writing a label, a failure to report): answer those while waiting, or both threads
+        // would wait for each other.
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_worker->wait(10) && waited.elapsed() < kStopWaitMs)
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     // Windows go before the runner they raise events into.
     m_windows.clear();
@@ -331,6 +341,8 @@ bool RuntimeProgram::isQueued(const TItem* item, int eventId) const
 
 void RuntimeProgram::pump()
 {
+    if (m_destroying)
+        return;
     while (!m_running && !m_queue.empty())
         runNext();
 }

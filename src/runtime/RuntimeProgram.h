@@ -152,6 +152,7 @@ private:
     bool m_started = false;
     bool m_closing = false;
     bool m_ended = false;
+    bool m_destroying = false;
 };
 
 } // namespace kivo

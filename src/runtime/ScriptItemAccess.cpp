@@ -62,10 +62,9 @@ const char* propertyName(ScriptProperty property)
 
 HostResult lacks(QWidget* widget, ScriptProperty property)
 {
-    return HostResult::failure(
-        QStringLiteral("The item %1 has no %2.")
-            .arg(widget->objectName().isEmpty() ? QStringLiteral("here") : widget->objectName(),
-                 QLatin1String(propertyName(property))));
+    Q_UNUSED(widget);
+    return HostResult::failure(QStringLiteral("There is no %1 on this kind of item.")
+                                   .arg(QLatin1String(propertyName(property))));
 }
 
 HostResult lineOutOfRange(int index, int count)
