@@ -99,6 +99,10 @@ public:
     // Asked every few thousand steps and while the script sleeps: true stops the script (the
     // program closes, a time limit has passed). Must be cheap and thread-safe.
     virtual bool shouldStop() = 0;
+
+    // Whether FileExists, DeleteFile, SaveTextToFile and LoadTextFromFile may touch files; a
+    // sandbox (the fuzzer) says no.
+    virtual bool allowsFiles() const { return true; }
 };
 
 } // namespace kivo

@@ -602,17 +602,26 @@ Value fnFormatDateTime(Ctx& c, BuiltinCall& call)
 
 // --- files --------------------------------------------------------------------------------------
 
+void checkFilesAllowed(Ctx& c, const BuiltinCall& call)
+{
+    if (!c.host->allowsFiles())
+        fail(call, QStringLiteral("Files cannot be used here."));
+}
+
 Value fnFileExists(Ctx& c, BuiltinCall& call)
 {
+    checkFilesAllowed(c, call);
     return Value::fromBool(QFileInfo(text(c, call, 0)).isFile());
 }
 Value fnDeleteFile(Ctx& c, BuiltinCall& call)
 {
+    checkFilesAllowed(c, call);
     const QString path = text(c, call, 0);
     return Value::fromBool(QFileInfo(path).isFile() && QFile::remove(path));
 }
 Value fnSaveTextToFile(Ctx& c, BuiltinCall& call)
 {
+    checkFilesAllowed(c, call);
     const QString path = text(c, call, 0);
     const QByteArray bytes = text(c, call, 1).toUtf8();
     QSaveFile file(path);
@@ -623,6 +632,7 @@ Value fnSaveTextToFile(Ctx& c, BuiltinCall& call)
 }
 Value fnLoadTextFromFile(Ctx& c, BuiltinCall& call)
 {
+    checkFilesAllowed(c, call);
     const QString path = text(c, call, 0);
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
