@@ -73,11 +73,7 @@ struct StrObj final : Obj
     QString text;
 };
 
-// A static or dynamic array, or a record (its fields in order).
-struct ArrObj final : Obj
-{
-    std::vector<Value> items;
-};
+struct ArrObj;
 
 class Value
 {
@@ -135,14 +131,7 @@ public:
         }
         return r;
     }
-    static Value fromObj(ArrObj* a)
-    {
-        Value r;
-        r.tag = Agg;
-        if (a)
-            r.attach(a);
-        return r;
-    }
+    static Value fromObj(ArrObj* a);
     static Value fromRef(Value* target)
     {
         Value r;
@@ -209,7 +198,7 @@ public:
         }
         return static_cast<StrObj*>(o)->text;
     }
-    ArrObj* arr() const { return tag == Agg ? static_cast<ArrObj*>(o) : nullptr; }
+    ArrObj* arr() const;
 
     Tag tag = Nil;
     union {
@@ -234,6 +223,26 @@ private:
         i = 0;
     }
 };
+
+// A static or dynamic array, or a record (its fields in order).
+struct ArrObj final : Obj
+{
+    std::vector<Value> items;
+};
+
+inline Value Value::fromObj(ArrObj* a)
+{
+    Value r;
+    r.tag = Agg;
+    if (a)
+        r.attach(a);
+    return r;
+}
+
+inline ArrObj* Value::arr() const
+{
+    return tag == Agg ? static_cast<ArrObj*>(o) : nullptr;
+}
 
 // A fresh value of the type: zero, empty, or an array or record of fresh values.
 Value defaultValue(const Type* type);
