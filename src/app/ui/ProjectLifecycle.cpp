@@ -624,6 +624,7 @@ void ProjectLifecycle::refreshAfterReading()
     m_window.properties()->refresh();
     surface()->refreshTree();
     surface()->update();
+    Q_EMIT projectReplaced();
 }
 
 void ProjectLifecycle::bringToFront()

@@ -426,6 +426,7 @@ void BuilderWindow::openWindow(int index, bool refreshTree)
     m_viewport->paintFrame();
     if (refreshTree)
         designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::newWindow()
@@ -441,6 +442,7 @@ void BuilderWindow::newWindow()
     showView(QString::fromLatin1(kDesignView));
     m_viewport->paintFrame();
     designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::wireProgramWindowsDialog(ProgramWindowsDialog& dialog)

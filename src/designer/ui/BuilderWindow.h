@@ -109,6 +109,8 @@ public:
 Q_SIGNALS:
     // After a view came to front, by its side button or by showView.
     void viewShown(const QString& name);
+    // After OpenWindow or "&New Window" put a window on the surface.
+    void windowOpened(int index);
 
 private:
     void buildMenus();
