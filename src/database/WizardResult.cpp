@@ -185,8 +185,8 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
     form.add(kItemTextField, 160, 100, 200, 25, QStringLiteral("password_db"),
              QString::fromLatin1(kPasswordCaption));
     const int login = form.button(20, 150, 80, 25, QStringLiteral("Login"));
-    const int panel = form.add(kItemPanel, 10, 190, 350, 50, QString::fromLatin1(kLoginPanelName),
-                               QStringLiteral("Panel"));
+    // No caption: the register buttons would cover it.
+    const int panel = form.add(kItemPanel, 10, 190, 350, 50, QString::fromLatin1(kLoginPanelName));
     form.item(panel).Location = ColorToText(kLoginPanelColor);
 
     const TUserType& account = project.ArrUserTypes[size_t(accountPosition)];

@@ -3,6 +3,7 @@
 #include "reporting/Guard.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +78,10 @@ DataOverview::DataOverview(const TProject& project, QWidget* parent)
     m_userTypesTab = new QPushButton(QStringLiteral("User Types"), tabs);
     for (QPushButton* tab : {m_tablesTab, m_userTypesTab}) {
         tab->setCheckable(true);
+        // As wide as the bold caption from the start, so that choosing a tab moves nothing.
+        QFont bold = tab->font();
+        bold.setBold(true);
+        tab->setFixedWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 40);
         tab->setCursor(Qt::PointingHandCursor);
         tabRow->addWidget(tab);
     }
@@ -107,6 +112,10 @@ DataOverview::DataOverview(const TProject& project, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(m_scroll);
     m_rows->setObjectName(QStringLiteral("DataOverviewRows"));
+    m_rows->setAutoFillBackground(true);
+    m_rows->setBackgroundRole(QPalette::Base);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->viewport()->setBackgroundRole(QPalette::Base);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(12, 0, 12, 0);
     m_rowsLayout->setSpacing(0);

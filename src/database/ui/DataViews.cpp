@@ -38,7 +38,7 @@ DataAppTabs::DataAppTabs(QWidget* parent) : QWidget(parent)
         connect(tab, &QToolButton::clicked, this, [this, tab] {
             // Only the tab that shows something keeps its marker; "Table" and "User Type" open
             // dialogs.
-            tab->setChecked(tab->text() == selected());
+            tab->setChecked(tab->text() == m_selected);
             Q_EMIT tabClicked(tab->text());
         });
     }
@@ -55,16 +55,14 @@ QToolButton* DataAppTabs::tab(const QString& caption) const
 
 void DataAppTabs::select(const QString& caption)
 {
+    m_selected = caption;
     for (QToolButton* tab : m_tabs)
         tab->setChecked(tab->text() == caption);
 }
 
 QString DataAppTabs::selected() const
 {
-    for (QToolButton* tab : m_tabs)
-        if (tab->isChecked())
-            return tab->text();
-    return {};
+    return m_selected;
 }
 
 DataViews::DataViews(TProject& project, TDesignerState& state, QStackedWidget* area,

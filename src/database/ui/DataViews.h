@@ -41,6 +41,7 @@ Q_SIGNALS:
 
 private:
     std::vector<QToolButton*> m_tabs;
+    QString m_selected;
 };
 
 // Tables, user types and the data overview in the builder: the two declaration dialogs, the

@@ -90,7 +90,11 @@ DatabaseWizard::DatabaseWizard(QWidget* parent) : QDialog(parent)
     column->addWidget(line);
     column->addWidget(m_pages, 1);
     column->addWidget(buttons);
-    setMinimumSize(560, 560);
+    // The rows of pages 2 and 4 are placed by hand; the dialog is as large as they need.
+    m_tableRows->updateGeometry();
+    m_userRows->updateGeometry();
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumWidth(560);
 
     // Showing the wizard is "Next" from page 0.
     next();
@@ -136,7 +140,7 @@ QWidget* DatabaseWizard::buildTablePage()
     m_tableName->setObjectName(QStringLiteral("tableName"));
     m_tableRows->addRow(QStringLiteral("Table:"), m_tableName);
     m_tableFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_tableFields->setMinimumHeight(110);
+    m_tableFields->setFixedHeight(110);
     m_tableRows->addRow(QStringLiteral("Fields:"), m_tableFields);
     m_primaryKey = new QComboBox(group);
     m_primaryKey->setObjectName(QStringLiteral("primaryKey"));
@@ -200,7 +204,7 @@ QWidget* DatabaseWizard::buildUserTypePage()
     m_userTypeName->setObjectName(QStringLiteral("userTypeName"));
     m_userRows->addRow(QStringLiteral("Table:"), m_userTypeName);
     m_userFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_userFields->setMinimumHeight(90);
+    m_userFields->setFixedHeight(90);
     m_userRows->addRow(QStringLiteral("Fields:"), m_userFields);
     inner->addWidget(m_userRows);
     column->addWidget(group, 1);

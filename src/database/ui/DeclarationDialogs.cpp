@@ -149,7 +149,9 @@ void TableDialog::fillUserTypes()
     m_userTypes->clear();
     for (const TUserType& userType : m_project.ArrUserTypes)
         m_userTypes->addItem(userType.Name);
-    showPermissions(-1);
+    // The first user type's flags are on show, so that the boxes never contradict the list.
+    m_userTypes->setCurrentRow(m_userTypes->count() > 0 ? 0 : -1);
+    showPermissions(m_userTypes->currentRow());
 }
 
 void TableDialog::prepareCreate()
@@ -177,6 +179,7 @@ void TableDialog::prepareEdit(int tableIndex)
     fillUserTypes();
     for (size_t i = 0; i < m_permissions.size(); ++i)
         m_permissions[i] = permissionsFor(table, int(i));
+    showPermissions(m_userTypes->currentRow());
     tabs()->setCurrentIndex(1);
 }
 

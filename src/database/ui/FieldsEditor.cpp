@@ -60,9 +60,13 @@ FieldsEditor::FieldsEditor(const QString& nameTitle, const QString& typeTitle, Q
     verticalHeader()->setDefaultSectionSize(22);
     setItemDelegateForColumn(1, new TypeDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     clearRows();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Focus going nowhere is a window closing or losing activation, not the user moving on.
+        if (now == nullptr)
+            return;
         const bool wasInside = old && (old == this || isAncestorOf(old));
         const bool isInside = now && (now == this || isAncestorOf(now));
         if (wasInside && !isInside)
