@@ -410,3 +410,61 @@ TEST(BuilderTextWidthTest, MeasuresInTheWindowFontWhenAFontSystemIsThere)
 }
 
 } // namespace
+
+namespace {
+
+class MissingEntryTest : public DataFixture
+{};
+
+TEST_F(MissingEntryTest, WithoutUserTypesATableAddsNoRowAnywhere)
+{
+    const int heightBefore = window(0).Height;
+    TTableRequest request = accessTable("tblThings", {{"title", "String"}});
+    request.Permissions = {{true, true, true, true}}; // more entries than user types
+    CreateTable(context, request);
+    EXPECT_TRUE(project.ArrEntities[0].ArrUsers.empty());
+    EXPECT_EQ(item(0, "tblThings_l1"), nullptr);
+    EXPECT_EQ(window(0).Height, heightBefore);
+}
+
+TEST_F(MissingEntryTest, AMissingEntryGrantsNothingAndEditingFillsIt)
+{
+    CreateUserType(context, userType("First"));
+    CreateUserType(context, userType("Second"));
+    TTableRequest request = accessTable("tblThings", {{"title", "String"}});
+    request.Permissions = {{true, false, false, false}}; // nothing said about "Second"
+    CreateTable(context, request);
+    EXPECT_NE(item(project.ArrUserTypes[0].OFIndex, "tblThings_vr"), nullptr);
+    EXPECT_EQ(item(project.ArrUserTypes[1].OFIndex, "tblThings_l1"), nullptr);
+    ASSERT_EQ(project.ArrEntities[0].ArrUsers.size(), 2u);
+    EXPECT_FALSE(project.ArrEntities[0].ArrUsers[1].Read);
+
+    request.Permissions = {};
+    EditTable(project, 0, request);
+    ASSERT_EQ(project.ArrEntities[0].ArrUsers.size(), 2u);
+    EXPECT_FALSE(project.ArrEntities[0].ArrUsers[0].Read);
+}
+
+TEST_F(MissingEntryTest, AUserTypeNamedLikeATableKeepsItsOwnItems)
+{
+    TItem panel;
+    panel.Name = QStringLiteral("login_panel");
+    panel.ItemType = kItemPanel;
+    project.ArrWindows[0].ArrItems.push_back(panel);
+    CreateUserType(context, userType("Guest"));
+    TTableRequest request = accessTable("tblSame", {{"title", "String"}});
+    request.Permissions = {{true, true, true, true}};
+    CreateTable(context, request);
+    TUserTypeRequest same = userType("tblSame", {{"title", "String"}});
+    same.OfferRegisterButton = true;
+    CreateUserType(context, same);
+    EXPECT_NE(item(0, "tblSame_reg"), nullptr);
+    DeleteTable(project, 0);
+    EXPECT_EQ(item(0, "tblSame_vr"), nullptr);
+    EXPECT_NE(item(0, "tblSame_reg"), nullptr);
+    DeleteUserType(project, 1);
+    EXPECT_EQ(item(0, "tblSame_reg"), nullptr);
+    EXPECT_NE(item(0, "login_panel"), nullptr);
+}
+
+} // namespace
