@@ -631,6 +631,7 @@ void ProjectLifecycle::refreshAfterReading()
     surface()->refreshTree();
     surface()->update();
     refreshEditorSettings(false);
+    Q_EMIT projectReplaced();
 }
 
 void ProjectLifecycle::bringToFront()

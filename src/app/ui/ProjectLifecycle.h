@@ -175,6 +175,11 @@ public:
     // The File menu is about to open: the Reopen entries show the newest history paths.
     void showReopenEntries();
 
+Q_SIGNALS:
+    // A project was read into the model (opened, undone, redone); the views that show the
+    // project as a whole follow it.
+    void projectReplaced();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -435,7 +435,7 @@ void BuilderWindow::openWindow(int index, bool refreshTree)
     m_viewport->paintFrame();
     if (refreshTree)
         designSurface->refreshTree();
-    windowOpened();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::newWindow()
@@ -451,7 +451,7 @@ void BuilderWindow::newWindow()
     showView(QString::fromLatin1(kDesignView));
     m_viewport->paintFrame();
     designSurface->refreshTree();
-    windowOpened();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::wireProgramWindowsDialog(ProgramWindowsDialog& dialog)

@@ -53,14 +53,14 @@ ProgramSettingsCommands::ProgramSettingsCommands(BuilderWindow& window, TProject
             break;
         }
     };
-    window.windowOpened = [this] { m_details->windowSwitched(); };
+    connect(&window, &BuilderWindow::windowOpened, this,
+            [this](int) { m_details->windowSwitched(); });
     buildMenus();
 }
 
 ProgramSettingsCommands::~ProgramSettingsCommands()
 {
     m_window.openProgramDetails = nullptr;
-    m_window.windowOpened = [] {};
 }
 
 void ProgramSettingsCommands::wireHooks(std::function<void()> runProgram)
