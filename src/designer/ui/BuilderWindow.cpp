@@ -260,13 +260,20 @@ void BuilderWindow::buildProgramMenu()
     };
     // Title, state and border are fields of the window's properties; these commands bring
     // the window's properties up with the field ready for typing.
-    addWindowCommand(QStringLiteral("Edit Title"),
-                     [this] { focusWindowField(QStringLiteral("Window Title")); });
+    const auto detailsOr = [this](WindowField field, const char* caption) {
+        return [this, field, caption] {
+            if (openProgramDetails)
+                openProgramDetails(field);
+            else
+                focusWindowField(QString::fromLatin1(caption));
+        };
+    };
+    addWindowCommand(QStringLiteral("Edit Title"), detailsOr(WindowField::Title, "Window Title"));
     addWindowCommand(QStringLiteral("Edit Background"), [this] { editBackground(); });
     addWindowCommand(QStringLiteral("Change Window Size"),
-                     [this] { focusWindowField(QStringLiteral("Window State")); });
+                     detailsOr(WindowField::WindowState, "Window State"));
     addWindowCommand(QStringLiteral("Change Border"),
-                     [this] { focusWindowField(QStringLiteral("Border Type")); });
+                     detailsOr(WindowField::BorderType, "Border Type"));
     m_programMenu->addSeparator();
     addWindowCommand(QStringLiteral("Program Windows"), [this] { showProgramWindows(); });
 }
@@ -428,6 +435,7 @@ void BuilderWindow::openWindow(int index, bool refreshTree)
     m_viewport->paintFrame();
     if (refreshTree)
         designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::newWindow()
@@ -443,6 +451,7 @@ void BuilderWindow::newWindow()
     showView(QString::fromLatin1(kDesignView));
     m_viewport->paintFrame();
     designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::wireProgramWindowsDialog(ProgramWindowsDialog& dialog)

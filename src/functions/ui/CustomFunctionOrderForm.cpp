@@ -27,7 +27,8 @@ const char* const kStepTexts[4] = {"Enter Function Details", "Awaiting Developer
 
 QString timeText(const QTime& time)
 {
-    QString text = QLocale::system().toString(time, QLocale::LongFormat);
+    // Labour time is a duration kept as a time of day: no time zone, no AM or PM.
+    QString text = time.toString(QStringLiteral("hh:mm:ss"));
     text.remove(QStringLiteral("AM"), Qt::CaseInsensitive);
     text.remove(QStringLiteral("PM"), Qt::CaseInsensitive);
     return text.trimmed();

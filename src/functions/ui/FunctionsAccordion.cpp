@@ -24,9 +24,9 @@ constexpr int kFixedCaptionPixels = 17;
 constexpr int kItemCaptionPoints = 13;
 constexpr int kEntryPoints = 10;
 constexpr int kCaptionLeft = 18;
-constexpr int kCaptionTop = 11;
 constexpr int kEntryLeft = 20;
 constexpr int kEntryTop = 12;
+constexpr int kChevronRoom = 40; // the pictures draw their chevron at the right end
 
 QImage plainHeader(bool open, qreal ratio)
 {
@@ -89,9 +89,12 @@ CategoryHeader::CategoryHeader(const QString& caption, bool fixed, QWidget* pare
     // The caption must not swallow clicks or hovering meant for the header.
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     const int captionHeight = m_caption->sizeHint().height();
-    m_caption->setGeometry(kCaptionLeft, std::max(0, (height() - captionHeight) / 2),
-                           width() - kCaptionLeft - 36, captionHeight);
-    m_caption->setToolTip(caption);
+    const int captionWidth = width() - kCaptionLeft - kChevronRoom;
+    m_caption->setGeometry(kCaptionLeft, std::max(0, (height() - captionHeight) / 2), captionWidth,
+                           captionHeight);
+    // Long window and item names end in an ellipsis; the whole caption is in the tooltip.
+    m_caption->setText(QFontMetrics(font).elidedText(caption, Qt::ElideRight, captionWidth));
+    setToolTip(caption);
 }
 
 void CategoryHeader::setOpen(bool open)
@@ -144,6 +147,7 @@ EntryBand::EntryBand(const QString& caption, int line, int position, QWidget* pa
     setAutoFillBackground(true);
     setFrameShape(QFrame::Box);
     fill(Qt::white);
+    m_text = caption;
     m_caption = new QLabel(caption, this);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(kEntryPoints);
@@ -153,7 +157,7 @@ EntryBand::EntryBand(const QString& caption, int line, int position, QWidget* pa
     m_caption->setPalette(palette);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption->move(kEntryLeft - 2, kEntryTop);
-    m_caption->setToolTip(caption);
+    setToolTip(caption);
 }
 
 void EntryBand::fill(const QColor& color)
@@ -170,7 +174,9 @@ void EntryBand::setBold(bool bold)
     QFont font = m_caption->font();
     font.setBold(bold);
     m_caption->setFont(font);
-    m_caption->resize(std::min(m_caption->sizeHint().width(), width() - kEntryLeft),
+    const int room = width() - kEntryLeft - kEntryLeft / 2;
+    m_caption->setText(QFontMetrics(font).elidedText(m_text, Qt::ElideRight, room));
+    m_caption->resize(std::min(m_caption->sizeHint().width(), room),
                       m_caption->sizeHint().height());
 }
 

@@ -23,6 +23,7 @@ public:
 
     void setOpen(bool open);
     bool isOpen() const { return m_open; }
+    QString caption() const { return toolTip(); }
     QLabel* captionLabel() const { return m_caption; }
     bool captionUnderlined() const;
 
@@ -51,6 +52,7 @@ class EntryBand : public QFrame
 public:
     EntryBand(const QString& caption, int line, int position, QWidget* parent);
 
+    QString caption() const { return m_text; }
     int line() const { return m_line; }
     int position() const { return m_position; }
     QLabel* captionLabel() const { return m_caption; }
@@ -69,6 +71,7 @@ protected:
 private:
     void fill(const QColor& color);
 
+    QString m_text;
     QLabel* m_caption = nullptr;
     int m_line = 0;
     int m_position = 0;

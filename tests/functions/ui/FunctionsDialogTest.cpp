@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace kivo;
@@ -141,6 +142,27 @@ void answerValue(ModalAnswers& answers, const QString& value)
         form->fileField()->setText(value);
         form->buttons()->button(QDialogButtonBox::Ok)->click();
     });
+}
+
+// The Functions dialog keeps one value-source dialog for all its Set buttons; this answers
+// its next opening, however often it has been answered before.
+void typeIntoNextValueDialog(const QString& value)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, value] {
+        auto* form = qobject_cast<TGetTextForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        form->setPage(kSourceDirect);
+        form->textField()->setText(value);
+        form->fileField()->setText(value);
+        form->numberEditor()->setValue(value.toInt());
+        form->buttons()->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start();
 }
 
 bool waitForAnswers(const ModalAnswers& answers)
@@ -458,7 +480,12 @@ private Q_SLOTS:
                 line = entry.ListBoxIndex;
         QVERIFY(line > 0);
         dialog.chooseLine(line);
-        dialog.panel()->mark(1)->setSet(true);
+        StepPanel* panel = dialog.panel();
+        QCOMPARE(panel->tabs()->tabText(0), QStringLiteral("Item Number To Change"));
+        QCOMPARE(panel->tabs()->tabText(1), QStringLiteral("Item's New Text"));
+        QCOMPARE(panel->setButton(1)->text(), QStringLiteral("Set The Item Number To Change"));
+        QCOMPARE(panel->setButton(2)->text(), QStringLiteral("Set The Item's New Text"));
+        panel->mark(1)->setSet(true);
         ModalAnswers answers;
         QString shown;
         answerMessage(answers, shown);
@@ -601,6 +628,7 @@ private Q_SLOTS:
         record.Description = QStringLiteral("Makes a PDF.");
         record.MaxTime = 5;
         record.Working = true;
+        record.Time = QTime(13, 5, 9);
         session.service.records = {record};
         TKivoAction ordered =
             stepOf(kActionOrderCustomFunction, QStringLiteral("Perform a Custom Function"));
@@ -613,6 +641,7 @@ private Q_SLOTS:
         QCOMPARE(form->nameField()->text(), QStringLiteral("Pdf"));
         QCOMPARE(form->timeLimit()->value(), 5);
         QCOMPARE(form->workingLabel()->text(), QStringLiteral("Yes"));
+        QCOMPARE(form->elapsedLabel()->text(), QStringLiteral("13:05:09"));
         QVERIFY(!form->updateNow()->isHidden());
         form->agreeBox()->setChecked(true);
         QVERIFY(dialog.store());
@@ -639,6 +668,108 @@ private Q_SLOTS:
         QCOMPARE(stored.ParamsI.value(QStringLiteral("Param10")), -1);
     }
 
+    // What a user does on a button's click event: a message, the text of an item saved to a
+    // file, and a mail with an attachment sent only while a check box is checked; then each
+    // step opened again shows what was set.
+    void threeStepsOnAButtonThenEditedAgain()
+    {
+        Session session{shopProject(), {}, {}};
+        TKivoAction prepared;
+        auto request = [&](int edited) {
+            FunctionsDialogRequest made = session.request(edited);
+            made.preparedStep = &prepared;
+            return made;
+        };
+        {
+            TfmFunctions dialog(request(-1));
+            typeIntoNextValueDialog(QStringLiteral("Saved."));
+            dialog.panel()->setButton(1)->click();
+            QVERIFY(dialog.store());
+        }
+        {
+            TfmFunctions dialog(request(-1));
+            dialog.chooseLine(kActionSaveDataToFile);
+            typeIntoNextValueDialog(QStringLiteral("[My Documents]\\note.txt"));
+            dialog.panel()->setButton(1)->click();
+            ModalAnswers answers;
+            QPlainTextEdit* text = dialog.panel()->messageText();
+            text->setPlainText(QStringLiteral("Customer: "));
+            text->moveCursor(QTextCursor::End);
+            answers.then([](QWidget* shown) {
+                auto* picker = qobject_cast<FormItemPicker*>(shown);
+                if (!picker) {
+                    shown->close();
+                    return;
+                }
+                picker->list()->setCurrentItem(
+                    picker->list()
+                        ->findItems(QStringLiteral("MainWindow.Customer"), Qt::MatchExactly)
+                        .value(0));
+                picker->buttons()->button(QDialogButtonBox::Ok)->click();
+            });
+            dialog.panel()->importButton()->click();
+            QVERIFY(waitForAnswers(answers));
+            QVERIFY(dialog.store());
+        }
+        {
+            TfmFunctions dialog(request(-1));
+            dialog.chooseLine(kActionEmailData);
+            for (int slot = 1; slot <= 7; ++slot) {
+                typeIntoNextValueDialog(slot == 7 ? QStringLiteral("25")
+                                                  : QStringLiteral("s%1").arg(slot));
+                dialog.panel()->setButton(slot)->click();
+                QVERIFY(dialog.panel()->slotSet(slot));
+            }
+            typeIntoNextValueDialog(QStringLiteral("/home/anna/offer.pdf"));
+            dialog.panel()->addAttachmentButton()->click();
+            QCOMPARE(dialog.panel()->attachments()->count(), 1);
+            ConditionBox* condition = dialog.conditionBox();
+            condition->setChecked(true);
+            int checked = -1;
+            for (int index = 0; index < condition->lines().size(); ++index)
+                if (condition->lines().at(index).kind == 0 &&
+                    condition->lines().at(index).itemName == QStringLiteral("Agree"))
+                    checked = index;
+            QVERIFY(checked >= 0);
+            condition->conditionList()->setCurrentIndex(checked);
+            QVERIFY(dialog.store());
+        }
+        QCOMPARE(session.state.CurrentItem.ActionCount(), 2);
+        const TKivoAction saved = session.state.CurrentItem.Actions[1];
+        QCOMPARE(saved.ParamsS.value(QStringLiteral("Param13")),
+                 QStringLiteral("Customer: [[MainWindow.Customer]]"));
+        QCOMPARE(saved.ParamsS.value(QStringLiteral("Param1")),
+                 QStringLiteral("[My Documents]\\note.txt"));
+        const TKivoAction mail = session.state.CurrentItem.Actions[2];
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("Param15b")),
+                 QStringLiteral("/home/anna/offer.pdf||||"));
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("Param1g")), QStringLiteral("25"));
+        QCOMPARE(mail.ParamsI.value(QStringLiteral("ConditionID")), 0);
+        QCOMPARE(mail.ParamsS.value(QStringLiteral("ConditionParam3")), QStringLiteral("Agree"));
+
+        const std::vector<TKivoAction> before = session.state.CurrentItem.Actions;
+        for (int edited = 0; edited <= 2; ++edited) {
+            TfmFunctions dialog(request(edited));
+            const int actionId = before[size_t(edited)].ParamsI.value(QStringLiteral("ActionID"));
+            QCOMPARE(dialog.panel()->action().id, actionId);
+            for (const TValueSlotInfo& slot : dialog.panel()->action().valueSlots)
+                QVERIFY(dialog.panel()->slotSet(slot.slot));
+            if (actionId == kActionSaveDataToFile)
+                QCOMPARE(dialog.panel()->messageText()->toPlainText(),
+                         QStringLiteral("Customer: [[MainWindow.Customer]]"));
+            if (actionId == kActionEmailData) {
+                QCOMPARE(dialog.panel()->attachments()->item(0)->text(),
+                         QStringLiteral("/home/anna/offer.pdf"));
+                QVERIFY(dialog.conditionBox()->isChecked());
+                QCOMPARE(dialog.conditionBox()->chosenLine() >= 0, true);
+            }
+            QVERIFY(dialog.store());
+            QCOMPARE(differences(before[size_t(edited)],
+                                 session.state.CurrentItem.Actions[size_t(edited)]),
+                     QStringList());
+        }
+    }
+
     void perItemCategoriesStackAtFiftyFivePixels()
     {
         std::vector<kivo::testing::PlacedItem> items;
@@ -648,12 +779,19 @@ private Q_SLOTS:
             items.push_back({window, kItemButton, QStringLiteral("Button%1").arg(w)});
             items.push_back({window, kItemDropDown, QStringLiteral("Menu%1").arg(w)});
         }
+        const QString longName(120, QLatin1Char('x'));
+        items.push_back({QStringLiteral("Window10"), kItemImageButton, longName});
         Session session{projectWith(items), {}, {}};
         TfmFunctions dialog(session.request());
         FunctionsAccordion* accordion = dialog.accordion();
         accordion->closeAll();
         // Drop down menus are offered no actions and get no category.
-        QCOMPARE(accordion->categories().size(), size_t(kFixedCategoryCount + 20));
+        QCOMPARE(accordion->categories().size(), size_t(kFixedCategoryCount + 21));
+        // A caption too long for its header ends in an ellipsis; the whole text stays at hand.
+        CategoryHeader* last = accordion->header(kFixedCategoryCount + 20);
+        QCOMPARE(last->caption(), QStringLiteral("Image Button: Window10.") + longName);
+        QVERIFY(last->captionLabel()->text().endsWith(QChar(0x2026)));
+        QVERIFY(last->captionLabel()->geometry().right() < last->width());
         QCOMPARE(accordion->header(7)->captionLabel()->text(),
                  QStringLiteral("Button: Window1.Button1"));
         QCOMPARE(accordion->header(17)->captionLabel()->text(),
@@ -711,6 +849,117 @@ private Q_SLOTS:
         QCOMPARE(stored.ParamsS.value(QStringLiteral("Param9")),
                  QStringLiteral("no equals sign=||||"));
         QCOMPARE(stored.ParamsI.value(QStringLiteral("Param2")), int(kDbmsAccess));
+    }
+
+    // Every database layout through its panel: what the user fills in lands in the keys the
+    // built program reads.
+    void databasePanelsStoreTheirLayouts_data()
+    {
+        QTest::addColumn<int>("actionId");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("A add record") << int(kActionAddRecord)
+                                      << QStringList{"Param1=shop",
+                                                     "Param3=orders",
+                                                     "Param2=2",
+                                                     "Param13=srv",
+                                                     "Param11=5433",
+                                                     "Param9=total=MainWindow.Customer||||",
+                                                     "Param5=sslmode=disable||||"};
+        QTest::newRow("B update record") << int(kActionUpdateRecord)
+                                         << QStringList{"Param15b=shop",
+                                                        "Param3b=orders",
+                                                        "Param11b=id",
+                                                        "Param2b=2",
+                                                        "Param13b=srv",
+                                                        "Param1b=5433",
+                                                        "Param9b=total=MainWindow.Customer||||",
+                                                        "Param5b=sslmode=disable||||"};
+        QTest::newRow("B delete record") << int(kActionDeleteRecord)
+                                         << QStringList{"Param15b=shop",
+                                                        "Param3b=orders",
+                                                        "Param11b=id",
+                                                        "Param2b=2",
+                                                        "Param13b=srv",
+                                                        "Param11=5433",
+                                                        "Param5b=sslmode=disable||||"};
+        QTest::newRow("C grid") << int(kActionGridSaveToDatabase)
+                                << QStringList{"Param1b=shop",
+                                               "Param3b=orders",
+                                               "Param2b=2",
+                                               "Param13b=srv",
+                                               "Param11b=5433",
+                                               "Param9b=total=MainWindow.Customer||||",
+                                               "Param5b=sslmode=disable||||"};
+        // Loading a grid also keeps what the database settings held, over the target's window.
+        QTest::newRow("C grid load")
+            << int(kActionGridLoadFromDatabase)
+            << QStringList{"Param1b=shop", "Param9b=total=MainWindow.Customer||||",
+                           "Param12=0",    "Param9=",
+                           "Param7=",      "Param5=Grid",
+                           "Param10=1"};
+        QTest::newRow("D sql") << int(kActionExecuteSql)
+                               << QStringList{"Param1=shop",
+                                              "Param3=orders",
+                                              "Param2=2",
+                                              "Param13=srv",
+                                              "Param11=5433",
+                                              "Param9=delete from orders",
+                                              "Param5=sslmode=disable||||"};
+        QTest::newRow("E text field") << int(kActionTextFieldSaveToDatabase)
+                                      << QStringList{"Param15b=shop",
+                                                     "Param3b=orders",
+                                                     "Param9b=note",
+                                                     "Param11b=id",
+                                                     "Param1b=MainWindow.Customer",
+                                                     "Param2b=2",
+                                                     "Param13b=srv",
+                                                     "Param1=5433",
+                                                     "Param5b=sslmode=disable||||"};
+    }
+
+    void databasePanelsStoreTheirLayouts()
+    {
+        QFETCH(int, actionId);
+        QFETCH(QStringList, expected);
+        Session session{shopProject(), {}, {}};
+        TfmFunctions dialog(session.request());
+        int line = actionId;
+        for (const TExecution& entry : dialog.entries())
+            if (entry.actionId() == actionId) {
+                line = entry.ListBoxIndex;
+                break;
+            }
+        dialog.chooseLine(line);
+        DatabaseStepPanel* database = dialog.panel()->database();
+        QVERIFY(database);
+        database->rows()->setDbms(kDbmsPostgreSql);
+        database->rows()->setLocation(QStringLiteral("srv"));
+        database->rows()->setPort(QStringLiteral("5433"));
+        database->rows()->setDatabase(QStringLiteral("shop"));
+        database->rows()->setParameters({{QStringLiteral("sslmode"), QStringLiteral("disable")}});
+        database->tableField()->setText(QStringLiteral("orders"));
+        if (database->whereField())
+            database->whereField()->setText(QStringLiteral("id"));
+        if (database->whereValue())
+            database->whereValue()->setEditText(QStringLiteral("MainWindow.Customer"));
+        if (database->valueField())
+            database->valueField()->setText(QStringLiteral("note"));
+        if (database->fieldGrid()) {
+            database->fieldGrid()->item(0, 0)->setText(QStringLiteral("total"));
+            database->fieldGrid()->item(0, 1)->setText(QStringLiteral("MainWindow.Customer"));
+        }
+        if (database->sqlText())
+            database->sqlText()->setPlainText(QStringLiteral("delete from orders"));
+        QVERIFY(dialog.store());
+        const TKivoAction& stored = session.state.CurrentItem.Actions[0];
+        for (const QString& pair : expected) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            const QString actual = TKivoAction::isIntegerKey(key)
+                                       ? QString::number(stored.ParamsI.value(key))
+                                       : stored.ParamsS.value(key);
+            QVERIFY2(actual == value, qPrintable(key + QStringLiteral(": ") + actual));
+        }
     }
 
     void gridsKeepAnEmptyLastRowAndSkipEmptyNames()

@@ -7,9 +7,11 @@
 
 #include "FunctionsUiTestSupport.h"
 
+#include "functions/CustomFunctionOrder.h"
 #include "functions/FunctionCategories.h"
 #include "functions/ValueSlot.h"
 #include "functions/ui/ConditionBox.h"
+#include "functions/ui/CustomFunctionOrderForm.h"
 #include "functions/ui/DatabaseStepPanel.h"
 #include "functions/ui/FunctionsAccordion.h"
 #include "functions/ui/FunctionsF.h"
@@ -58,6 +60,27 @@ TProject lookProject()
         {"Orders", kItemDataGrid, "Lines"},
     });
 }
+
+// One ordered function, being worked on.
+class OneCustomFunction : public CustomFunctionService
+{
+public:
+    std::vector<TCustomFunctionRecord> currentFunctions() const override
+    {
+        TCustomFunctionRecord record;
+        record.GUID = QStringLiteral("1-2-3-4");
+        record.Name = QStringLiteral("Invoice PDF");
+        record.Description = QStringLiteral("Turns the order into a PDF invoice.");
+        record.Working = true;
+        record.Status = 2;
+        record.Time = QTime(3, 25, 10);
+        record.MaxTime = 12;
+        return {record};
+    }
+    void sendOrder(const TCustomFunctionOrder&, const TProject&) override {}
+    int appendRecord(const TCustomFunctionRecord&) override { return 0; }
+    void refresh() override {}
+};
 
 } // namespace
 
@@ -220,6 +243,8 @@ private Q_SLOTS:
         QTest::newRow("functions-button-caption") << int(kActionButtonCaption) << -1 << true;
         QTest::newRow("functions-beep") << int(kActionBeep) << -1 << false;
         QTest::newRow("functions-grid-load") << int(kActionGridLoadFromDatabase) << -1 << false;
+        QTest::newRow("functions-condition-text") << int(kActionDisplayMessage) << -1 << true;
+        QTest::newRow("functions-order-status") << int(kActionOrderCustomFunction) << 1 << true;
     }
 
     void functionsDialog()
@@ -230,8 +255,15 @@ private Q_SLOTS:
         TDesignerState state;
         TKivoAction step;
         step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-        step.ParamsI.insert(QStringLiteral("ConditionID"), 0);
-        step.ParamsS.insert(QStringLiteral("ConditionParam3"), QStringLiteral("Agree"));
+        const bool textCondition = QString::fromLatin1(QTest::currentDataTag()) ==
+                                   QStringLiteral("functions-condition-text");
+        step.ParamsI.insert(QStringLiteral("ConditionID"), textCondition ? 5 : 0);
+        step.ParamsS.insert(QStringLiteral("ConditionParam3"), textCondition
+                                                                   ? QStringLiteral("CustomerName")
+                                                                   : QStringLiteral("Agree"));
+        step.ParamsS.insert(QStringLiteral("ConditionParam1"), QStringLiteral("Smith"));
+        step.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("1-2-3-4"));
+        step.ParamsI.insert(QStringLiteral("Param2"), 0);
         step.ParamsS.insert(QStringLiteral("Param13"),
                             QStringLiteral("Dear [[MainWindow.CustomerName]],\nthank you."));
         step.ParamsS.insert(QStringLiteral("Param13b"), QStringLiteral("0"));
@@ -253,6 +285,8 @@ private Q_SLOTS:
         step.ParamsI.insert(QStringLiteral("Param10"), actionId == kActionButtonCaption ? 1 : -1);
         state.CurrentItem.Actions.push_back(step);
         FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, editing ? 0 : -1};
+        OneCustomFunction functions;
+        request.customFunctions = &functions;
         TfmFunctions dialog(request);
         if (!editing) {
             int line = actionId;
@@ -265,6 +299,8 @@ private Q_SLOTS:
             dialog.chooseLine(line);
             dialog.accordion()->open(categoryOfLine(dialog.accordion()->categories(), line));
         }
+        if (tab >= 0 && dialog.panel()->orderForm())
+            dialog.panel()->orderForm()->setCurrentIndex(tab);
         if (tab >= 0 && dialog.panel()->tabs())
             dialog.panel()->tabs()->setCurrentIndex(tab);
         if (tab >= 0 && dialog.panel()->database())
@@ -272,6 +308,26 @@ private Q_SLOTS:
         if (actionId == kActionMoveComponent)
             dialog.panel()->componentList()->setCurrentIndex(2);
         photograph(dialog, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The pointer over a closed header (caption underlined) after a real click opened
+    // another category, and over a row (lighter fill).
+    void functionsDialogHover()
+    {
+        TDesignerState state;
+        FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, -1};
+        TfmFunctions dialog(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        FunctionsAccordion* accordion = dialog.accordion();
+        QTest::mouseClick(accordion->header(2), Qt::LeftButton, {}, QPoint(100, 20));
+        QTest::qWait(100);
+        QTest::mouseMove(accordion->bandOfLine(kActionCopyFile), QPoint(100, 25));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-row"));
+        QTest::mouseMove(accordion->header(3), QPoint(100, 20));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-header"));
     }
 };
 
