@@ -26,32 +26,31 @@ const QStringList& windowMembers()
     return members;
 }
 
+// As the scripting guide lists them: every item that shows a text has Text (and Caption for
+// the same), lists have their lines, number fields and track bars a Value (or Position).
 QStringList ownProperties(int itemType)
 {
-    const QString caption = QStringLiteral("Caption");
-    const QString text = QStringLiteral("Text");
-    const QString itemIndex = QStringLiteral("ItemIndex");
-    const QString items = QStringLiteral("Items");
-    const QString value = QStringLiteral("Value");
-    const QString date = QStringLiteral("Date");
+    const QStringList text = {QStringLiteral("Text"), QStringLiteral("Caption")};
+    const QStringList lines = {QStringLiteral("ItemIndex"), QStringLiteral("Items")};
+    const QStringList value = {QStringLiteral("Value"), QStringLiteral("Position")};
+    const QStringList date = {QStringLiteral("Date")};
     static const std::map<int, QStringList> kOwn = {
-        {kItemButton, {caption}},
-        {kItemLabel, {caption}},
-        {kItemRadioGroup, {itemIndex, items}},
-        {kItemCheckBox, {caption, QStringLiteral("Checked")}},
-        {kItemTextBox, {text}},
-        {kItemDropDown, {text, itemIndex, items}},
-        {kItemPageControl, {itemIndex}},
-        {kItemCheckList, {itemIndex, items}},
-        {kItemTextField, {text}},
-        {kItemNumberSelector, {value}},
-        {kItemCalendar, {date}},
-        {kItemTextList, {text, itemIndex, items}},
+        {kItemButton, text},
+        {kItemLabel, text},
+        {kItemRadioGroup, text + lines},
+        {kItemCheckBox, text + QStringList{QStringLiteral("Checked")}},
+        {kItemTextBox, text},
+        {kItemDropDown, text + lines},
+        {kItemCheckList, text + lines},
+        {kItemTextField, text},
+        {kItemNumberSelector, value},
+        {kItemCalendar, date},
+        {kItemTextList, text + lines},
         {kItemWebBrowser, {QStringLiteral("Url")}},
-        {kItemFlashPlayer, {QStringLiteral("Url")}},
-        {kItemTrackBar, {value}},
-        {kItemGroupBox, {caption}},
-        {kItemDateSelector, {date}},
+        {kItemTrackBar, value},
+        {kItemPanel, text},
+        {kItemGroupBox, text},
+        {kItemDateSelector, date},
     };
     const auto found = kOwn.find(itemType);
     return found == kOwn.end() ? QStringList() : found->second;

@@ -194,7 +194,8 @@ TEST(ScriptCompletionTest, WindowsAndVisualItemsWithTheirKindsProperties)
           "MainWindow.Name.Text", "Orders.Paid.Checked", "Orders.Paid.Left"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
     EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Button1.Checked")));
-    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Caption")));
+    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Checked")));
+    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Value")));
     EXPECT_FALSE(names.contains(QStringLiteral("Orders.Entry1")));
 }
 
