@@ -4,6 +4,7 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/PropertiesArea.h"
+#include "designer/ui/panels/PanelServices.h"
 #include "reporting/Guard.h"
 #include "settings/ProgramSettingsRules.h"
 #include "settings/ui/MainMenuUnit.h"
@@ -54,6 +55,13 @@ ProgramSettingsCommands::ProgramSettingsCommands(BuilderWindow& window, TProject
         }
     };
     window.windowOpened = [this] { m_details->windowSwitched(); };
+    // The window's own border and state fields and the program details show the same choice.
+    PanelServices& panel = window.properties()->services();
+    panel.borderTypeChosen = [this](int) {
+        if (m_details->isVisible())
+            m_details->load();
+    };
+    panel.windowStateChosen = panel.borderTypeChosen;
     buildMenus();
 }
 
