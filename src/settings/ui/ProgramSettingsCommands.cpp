@@ -69,6 +69,9 @@ ProgramSettingsCommands::~ProgramSettingsCommands()
 {
     m_window.openProgramDetails = nullptr;
     m_window.windowOpened = [] {};
+    PanelServices& panel = m_window.properties()->services();
+    panel.borderTypeChosen = [](int) {};
+    panel.windowStateChosen = [](int) {};
 }
 
 void ProgramSettingsCommands::wireHooks(std::function<void()> runProgram)
