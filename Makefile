@@ -51,8 +51,10 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kivo_fuzz_reader
 	mkdir -p fuzz-corpus && cp -n tests/fixtures/*.kivo fuzz-corpus/ 2>/dev/null || true
-	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-		-rss_limit_mb=2048 -timeout=10 fuzz-corpus
+	tests/fuzz/make-seeds.sh fuzz-corpus
+	# Inputs of megabytes and a short timeout: an input that reads in quadratic time shows.
+	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=4194304 \
+		-rss_limit_mb=4096 -timeout=2 -report_slow_units=1 fuzz-corpus
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
