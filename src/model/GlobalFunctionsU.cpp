@@ -1017,9 +1017,12 @@ QByteArray ReadContainerBytes(TagSource& source, const QString& name)
 QString ReadTag(TagSource& source, const QString& name)
 {
     const TagContent content = ReadTagContent(source, name);
-    if (content.isEmpty())
+    const QByteArrayView text = content.view();
+    if (text.isEmpty())
         return {};
-    return fromAnsi(content.view().toByteArray());
+    if (isAscii(text))
+        return QString::fromLatin1(text.data(), text.size());
+    return fromAnsi(text.toByteArray());
 }
 
 int ReadTagInt(TagSource& source, const QString& name)
@@ -1057,9 +1060,23 @@ bool isBase64Byte(unsigned char c)
 // decoder reads about 80 MB a second, too slow for documents full of pictures.
 constexpr qsizetype kDecodeChunk = 64 * 1024;
 
+// Characters gathered for decoding: a buffer of fixed size, filled from the front.
+struct Gathered
+{
+    explicit Gathered(qsizetype capacity) : data(new char[size_t(capacity)]) {}
+    void append(const char* bytes, qsizetype count)
+    {
+        memcpy(data.get() + size, bytes, size_t(count));
+        size += count;
+    }
+    QByteArrayView view() const { return QByteArrayView(data.get(), size); }
+    std::unique_ptr<char[]> data;
+    qsizetype size = 0;
+};
+
 // Appends the alphabet characters of the text, with the fast way for lines of the alphabet
 // separated by CR LF; false when something else is in there.
-bool gatherLines(QByteArrayView text, QByteArray& out)
+bool gatherLines(QByteArrayView text, Gathered& out)
 {
     const char* data = text.data();
     const qsizetype size = text.size();
@@ -1077,61 +1094,63 @@ bool gatherLines(QByteArrayView text, QByteArray& out)
     return true;
 }
 
-void gatherAlphabet(QByteArrayView text, QByteArray& out)
+void gatherAlphabet(QByteArrayView text, Gathered& out)
 {
     for (char c : text) {
         if (isBase64Byte(static_cast<unsigned char>(c)))
-            out.append(c);
+            out.data[size_t(out.size++)] = c;
     }
+}
+
+int decodeBlock(char* bytes, const Gathered& characters, qsizetype count)
+{
+    if (count == 0)
+        return 0;
+    return EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes),
+                           reinterpret_cast<const unsigned char*>(characters.data.get()),
+                           int(count));
 }
 
 } // namespace
 
 bool decodeBase64Into(QByteArrayView text, const std::function<bool(QByteArrayView)>& sink)
 {
-    QByteArray characters;
-    characters.reserve(kDecodeChunk + 4);
+    // Room for a piece and the up to three characters carried over from the one before.
+    Gathered characters(kDecodeChunk + 4);
     QByteArray bytes(kDecodeChunk / 4 * 3 + 3, Qt::Uninitialized);
     for (qsizetype pos = 0; pos < text.size(); pos += kDecodeChunk) {
         const QByteArrayView piece = text.sliced(pos, std::min(kDecodeChunk, text.size() - pos));
-        const qsizetype carried = characters.size();
+        const qsizetype carried = characters.size;
         int decoded = -1;
         qsizetype whole = 0;
         // OpenSSL would take '=' anywhere as zero bits; here it is skipped like any other
         // character outside the alphabet.
-        if (gatherLines(piece, characters) &&
-            !QByteArrayView(characters).sliced(carried).contains('=')) {
-            whole = characters.size() / 4 * 4;
-            decoded = whole == 0 ? 0
-                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                                   reinterpret_cast<const unsigned char*>(
-                                                       characters.constData()),
-                                                   int(whole));
+        if (gatherLines(piece, characters) && !characters.view().sliced(carried).contains('=')) {
+            whole = characters.size / 4 * 4;
+            decoded = decodeBlock(bytes.data(), characters, whole);
         }
         if (decoded != whole / 4 * 3) {
             // Something outside the alphabet: take the characters one by one.
-            const QByteArray before = characters.left(carried);
-            characters.clear();
+            const QByteArray before(characters.data.get(), carried);
+            characters.size = 0;
             gatherAlphabet(before, characters);
             gatherAlphabet(piece, characters);
-            whole = characters.size() / 4 * 4;
-            decoded = whole == 0 ? 0
-                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                                   reinterpret_cast<const unsigned char*>(
-                                                       characters.constData()),
-                                                   int(whole));
+            whole = characters.size / 4 * 4;
+            decoded = decodeBlock(bytes.data(), characters, whole);
             if (decoded != whole / 4 * 3)
                 return false;
         }
         if (decoded > 0 && !sink(QByteArrayView(bytes.constData(), decoded)))
             return false;
-        characters.remove(0, whole);
+        memmove(characters.data.get(), characters.data.get() + whole,
+                size_t(characters.size - whole));
+        characters.size -= whole;
     }
     // The last two or three characters give one or two bytes; a single one gives none.
-    QByteArray tail;
-    gatherAlphabet(characters, tail);
-    if (tail.size() >= 2) {
-        const QByteArray last = QByteArray::fromBase64(tail);
+    Gathered tail(8);
+    gatherAlphabet(characters.view(), tail);
+    if (tail.size >= 2) {
+        const QByteArray last = QByteArray::fromBase64(tail.view().toByteArray());
         if (!sink(last))
             return false;
     }
