@@ -52,9 +52,10 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kivo_fuzz_reader
 	mkdir -p fuzz-corpus && cp -n tests/fixtures/*.kivo fuzz-corpus/ 2>/dev/null || true
 	tests/fuzz/make-seeds.sh fuzz-corpus
-	# Inputs of megabytes and a short timeout: an input that reads in quadratic time shows.
-	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=4194304 \
-		-rss_limit_mb=4096 -timeout=2 -report_slow_units=1 fuzz-corpus
+	# Inputs up to a megabyte, where a reader quadratic in unclosed tags takes most of a minute
+	# (a linear one a few seconds under the sanitizers); units slower than 2 s are shown.
+	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=1048576 \
+		-rss_limit_mb=4096 -timeout=10 -report_slow_units=2 fuzz-corpus
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

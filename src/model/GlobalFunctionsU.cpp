@@ -459,7 +459,23 @@ QByteArray TagContent::toByteArray() const
     return m_view.toByteArray();
 }
 
-TagSource::TagSource() : TagSource(QByteArray()) {}
+namespace {
+
+// Failed and missing reads give empty sources by the thousand in a damaged document: they all
+// share one empty text.
+const std::shared_ptr<TagIndex>& emptyIndex()
+{
+    static const std::shared_ptr<TagIndex> index = [] {
+        auto empty = std::make_shared<TagIndex>(QByteArray(), 0, 0);
+        empty->build();
+        return empty;
+    }();
+    return index;
+}
+
+} // namespace
+
+TagSource::TagSource() : m_index(emptyIndex()) {}
 
 TagSource::TagSource(QByteArray text) : TagSource(text, 0, text.size()) {}
 

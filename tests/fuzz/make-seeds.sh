@@ -13,11 +13,11 @@ unclosed() { # tag count-element list-element count
         yes "<$1>" | head -n "$4" | tr -d '\n'
     } >"$corpus/$2"
 }
-unclosed Entity seed-unclosed-entity.kivo ArrEntities 60000 0 59999
-unclosed Window seed-unclosed-window.kivo AllWindows 60000 59999 -1
-unclosed ComponentItem seed-unclosed-item.kivo AllWindows 60000 0 -1
+unclosed Entity seed-unclosed-entity.kivo ArrEntities 20000 0 19999
+unclosed Window seed-unclosed-window.kivo AllWindows 20000 19999 -1
+unclosed ComponentItem seed-unclosed-item.kivo AllWindows 20000 0 -1
 {
     printf '<KivoProject><AllWindows><Window><Name>W</Name><ItemsCount>9</ItemsCount>'
     printf '<AllComponents><ComponentItem><Name>A</Name><KivoActions>'
-    yes '<ActionItem><Param1>x' | head -n 20000 | tr -d '\n'
+    yes '<ActionItem><Param1>x' | head -n 8000 | tr -d '\n'
 } >"$corpus/seed-unclosed-actions.kivo"
