@@ -9,13 +9,16 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
 	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
-	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good
+	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
+	cmark-gfm desktop-file-utils dpkg-dev file
 # Only for the script benchmark, which compares the interpreter with it.
 BENCH_PACKAGES := lua5.4
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench fuzz fuzz-script format clean
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build runnable run install package test bench fuzz fuzz-script format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
@@ -33,8 +36,22 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only what running needs (the builder, the runtime stub, the media player, pictures and help);
+# a second `make run` rebuilds only what changed.
+runnable: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kivo_runnable
+
+run: runnable
 	$(BUILD_DIR)/out/kivo
+
+# Installs under $(PREFIX) (default /usr/local); DESTDIR is honoured for staged installs.
+install: runnable
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package in this folder: apt install ./kivo_*.deb
+package: runnable
+	cd $(BUILD_DIR) && cpack -G DEB -B $(CURDIR)/$(BUILD_DIR)/package
+	cp $(BUILD_DIR)/package/kivo_*.deb .
 
 test: deps
 	rm -rf $(BUILD_DIR)
