@@ -9,14 +9,19 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
 	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
-	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good
+	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
+	cmark-gfm desktop-file-utils dpkg-dev file
+# Only for the script benchmark, which compares the interpreter with it.
+BENCH_PACKAGES := lua5.4
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench fuzz format clean
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build runnable run install package test bench fuzz fuzz-script format clean
 
 deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -31,8 +36,22 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only what running needs (the builder, the runtime stub, the media player, pictures and help);
+# a second `make run` rebuilds only what changed.
+runnable: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kivo_runnable
+
+run: runnable
 	$(BUILD_DIR)/out/kivo
+
+# Installs under $(PREFIX) (default /usr/local); DESTDIR is honoured for staged installs.
+install: runnable
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package in this folder: apt install ./kivo_*.deb
+package: runnable
+	cd $(BUILD_DIR) && cpack -G DEB -B $(CURDIR)/$(BUILD_DIR)/package
+	cp $(BUILD_DIR)/package/kivo_*.deb .
 
 test: deps
 	rm -rf $(BUILD_DIR)
@@ -44,6 +63,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
 	$(BUILD_DIR)/out/kivo_catalogue_bench
+	$(BUILD_DIR)/out/kivo_script_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps
@@ -53,6 +73,15 @@ fuzz: deps
 	mkdir -p fuzz-corpus && cp -n tests/fixtures/*.kivo fuzz-corpus/ 2>/dev/null || true
 	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 		-rss_limit_mb=2048 -timeout=10 fuzz-corpus
+
+# Coverage-guided fuzzing of the script parser and interpreter (clang + libFuzzer).
+fuzz-script: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kivo_fuzz_script
+	mkdir -p fuzz-script-corpus && cp -n tests/fixtures/scripts/*.pas fuzz-script-corpus/ 2>/dev/null || true
+	$(FUZZ_DIR)/out/kivo_fuzz_script -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+		-rss_limit_mb=2048 -timeout=10 fuzz-script-corpus
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -8,6 +8,7 @@
 #include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
+#include "platform/Folders.h"
 #include "platform/PrivateTemp.h"
 #include "platform/UserStore.h"
 #include "reporting/Guard.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -91,6 +93,15 @@ void placeOnScreen(QWidget& window)
     window.move(room.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
 }
 
+// The builder's own icon in every size the artwork draws, for its windows and the task bar.
+QIcon builderIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(kivo::Folders::dataFile(QStringLiteral("icons/kivo-%1.png").arg(size)));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +125,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("kivo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kivo Software Builder"));
     QApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+    // The desktop matches the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kivo"));
+    QApplication::setWindowIcon(builderIcon());
     kivo::applyBuilderStyle();
 
     kivo::SingleInstance instance;

@@ -1,5 +1,7 @@
 #include "builder/Deploy.h"
 
+#include "builder/DesktopEntry.h"
+
 #include "builder/ProgramImage.h"
 #include "model/GlobalFunctionsU.h"
 #include "platform/Folders.h"
@@ -122,6 +124,13 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
     result.ok = true;
     m_location = location;
     m_programSaved = true;
+    if (m_addToMenu) {
+        const DesktopEntryResult entry = writeDesktopEntry(project, location, m_applicationsFolder);
+        if (entry.ok)
+            result.menuEntryPath = entry.entryPath;
+        else
+            result.warning = entry.error;
+    }
     return result;
 }
 

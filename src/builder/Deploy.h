@@ -42,6 +42,8 @@ struct DeployResult
     QString programPath;     // where the program was written
     QString mediaPlayerPath; // where the media player was put, empty when the project has none
     QString error;           // one sentence for the user when ok is false
+    QString menuEntryPath;   // the desktop entry beside the program, when one was asked for
+    QString warning;         // saved, but something asked for besides it could not be done
 };
 
 // "Save Program" and "Save Program As": writes the finished program to a place of the user's
@@ -63,6 +65,13 @@ public:
     const QString& location() const { return m_location; }
     void setLocation(const QString& location) { m_location = location; }
 
+    // Whether a deploy also writes a desktop menu entry beside the program and into the
+    // user's applications menu; off until the user asks for it, then kept like the location.
+    bool addToMenu() const { return m_addToMenu; }
+    void setAddToMenu(bool add) { m_addToMenu = add; }
+    // Where the menu entry goes; the user's applications folder when empty (tests use theirs).
+    void setApplicationsFolder(const QString& folder) { m_applicationsFolder = folder; }
+
     // Set by a successful deploy; a new or opened project clears it.
     bool programSaved() const { return m_programSaved; }
     void clearProgramSaved() { m_programSaved = false; }
@@ -83,6 +92,8 @@ private:
 
     std::function<void()> m_beforeDeploy;
     QString m_location;
+    bool m_addToMenu = false;
+    QString m_applicationsFolder;
     bool m_programSaved = false;
     bool m_busy = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastDeploy;

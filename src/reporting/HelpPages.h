@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <array>
@@ -25,5 +26,25 @@ inline constexpr std::array<HelpPage, 6> kHelpPages = {
 const char* helpPageName(HelpPage page);
 // W + the page's name, W as configured at the moment of asking.
 QUrl helpPageUrl(HelpPage page);
+
+// Whether the user's store names a help server (Service/WebBase). Without one the builder
+// opens the help pages that come with it, and the pages that exist only online say so.
+bool helpServerConfigured();
+
+// The shipped page that stands in for a page, below the data folder's "help/"; empty for
+// pages that exist only online (templates, updates, the home page).
+QString localHelpPageName(HelpPage page);
+
+// What opening a page means now: an address to open, or, when there is nothing to open, the
+// message that tells the user why and what to do.
+struct HelpTarget
+{
+    QUrl url;
+    QString problem;
+};
+HelpTarget helpTarget(HelpPage page, const QString& entryCaption);
+
+// The message for an address the desktop could not open.
+QString helpPageFailedMessage(const QUrl& url);
 
 } // namespace kivo

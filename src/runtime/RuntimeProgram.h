@@ -84,6 +84,15 @@ public:
     HostResult closeProgram() override;
     HostResult openWithPlatform(const QString& pathOrAddress) override;
     void reportFailure(const QString& caption, const QString& reason) override;
+    HostResult readProperty(const ScriptItemRef& target, ScriptProperty property, int index,
+                            QVariant& value) override;
+    HostResult writeProperty(const ScriptItemRef& target, ScriptProperty property, int index,
+                             const QVariant& value) override;
+    HostResult callItemMethod(const ScriptItemRef& target, ScriptItemMethod method,
+                              const QVariant& argument) override;
+    std::optional<QString> askText(const QString& caption, const QString& prompt,
+                                   const QString& defaultText) override;
+    bool askYesNo(const QString& question) override;
 
 Q_SIGNALS:
     // The main window is on the screen (after the splash screen, if any).
@@ -143,6 +152,7 @@ private:
     bool m_started = false;
     bool m_closing = false;
     bool m_ended = false;
+    bool m_destroying = false;
 };
 
 } // namespace kivo

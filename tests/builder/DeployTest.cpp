@@ -1,10 +1,13 @@
 #include "builder/Deploy.h"
+#include "builder/DesktopEntry.h"
 #include "model/KivoProjectU.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -230,4 +233,80 @@ TEST_F(DeployTest, BrowseAppendsExeAndAsksBeforeReplacingAFile)
             EXPECT_EQ(file, existing);
     }
     EXPECT_EQ(replaceQuestionCaption(existing), QStringLiteral("\"Old.exe\" Exists."));
+}
+
+// The parsed keys of a desktop entry (the first group only).
+QMap<QString, QString> desktopKeys(const QString& file)
+{
+    QMap<QString, QString> keys;
+    for (const QByteArray& line : readBytes(file).split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            keys.insert(QString::fromUtf8(line.left(equals)),
+                        QString::fromUtf8(line.mid(equals + 1)));
+    }
+    return keys;
+}
+
+TEST_F(DeployTest, MenuEntryIsWrittenOnlyWhenAskedFor)
+{
+    Deployer deployer;
+    deployer.setApplicationsFolder(path(QStringLiteral("applications")));
+    m_project.Title = QStringLiteral("Greeter\nfor friends");
+    m_project.DefaultIcon = QStringLiteral(KIVO_OUT_DIR "/data/dicon.ico");
+    const QString target = path(QStringLiteral("out/My Greeter.exe"));
+    ASSERT_TRUE(deployer.deploy(m_project, target).ok);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/My Greeter.desktop"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("applications"))));
+
+    deployer.setAddToMenu(true);
+    const DeployResult result = deployer.deploy(m_project, target);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.warning.isEmpty()) << result.warning.toStdString();
+    EXPECT_EQ(result.menuEntryPath, path(QStringLiteral("out/My Greeter.desktop")));
+
+    const QMap<QString, QString> keys = desktopKeys(result.menuEntryPath);
+    EXPECT_EQ(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    // A title with a line break must not start a key of its own.
+    EXPECT_EQ(keys.value(QStringLiteral("Name")), QStringLiteral("Greeter for friends"));
+    EXPECT_EQ(keys.value(QStringLiteral("Exec")), QLatin1Char('"') + target + QLatin1Char('"'));
+    EXPECT_EQ(keys.value(QStringLiteral("Path")), path(QStringLiteral("out")));
+    // The program's own icon, its largest picture, beside it.
+    EXPECT_EQ(keys.value(QStringLiteral("Icon")), path(QStringLiteral("out/My Greeter.png")));
+    EXPECT_EQ(QImage(keys.value(QStringLiteral("Icon"))).width(), 256);
+    EXPECT_TRUE(QFileInfo(result.menuEntryPath).isExecutable());
+
+    // The same entry in the applications folder, once per program however often it is saved.
+    ASSERT_TRUE(deployer.deploy(m_project, target).ok);
+    const QStringList inMenu =
+        QDir(path(QStringLiteral("applications"))).entryList({QStringLiteral("*.desktop")});
+    ASSERT_EQ(inMenu.size(), 1);
+    EXPECT_EQ(readBytes(path(QStringLiteral("applications/")) + inMenu[0]),
+              readBytes(result.menuEntryPath));
+}
+
+TEST_F(DeployTest, MenuEntryThatCannotBeWrittenKeepsTheSavedProgram)
+{
+    Deployer deployer;
+    // A file where the applications folder should be.
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("applications")), "not a folder"));
+    deployer.setApplicationsFolder(path(QStringLiteral("applications")));
+    deployer.setAddToMenu(true);
+    const DeployResult result = deployer.deploy(m_project, path(QStringLiteral("out/P.exe")));
+    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(isProgram(path(QStringLiteral("out/P.exe"))));
+    EXPECT_TRUE(deployer.programSaved());
+    EXPECT_TRUE(result.warning.contains(QLatin1String("could not be added")))
+        << result.warning.toStdString();
+}
+
+TEST(DesktopEntryTest, ExecQuotesWhatTheFormatReserves)
+{
+    EXPECT_EQ(desktopExecArgument(QStringLiteral("/home/ann/My Programs/50% off $ale \"x\".exe")),
+              QStringLiteral("\"/home/ann/My Programs/50%% off \\$ale \\\"x\\\".exe\""));
+    // In the file, the backslashes of the quoting are escaped once more.
+    const QString text = desktopEntryText(QStringLiteral("A"), QStringLiteral("/p/a\\b.exe"), {});
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/p/a\\\\\\\\b.exe\"\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Icon=")));
 }

@@ -11,6 +11,7 @@
 #include "model/GlobalFunctionsU.h"
 #include "reporting/Guard.h"
 #include "reporting/HelpPages.h"
+#include "reporting/ui/HelpMenu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -210,7 +211,10 @@ void ProjectLifecycle::installDefaultDialogs()
         box.setInformativeText(why + QStringLiteral("\n\nNothing was changed on disk."));
         box.exec();
     };
-    m_dialogs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_dialogs.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_dialogs.showHelpProblem = [owner](const QString& message) {
+        kivo::showHelpProblem(owner, message);
+    };
     m_dialogs.print = [this] {
         QPrinter printer(QPrinter::HighResolution);
         if (QPrinterInfo::defaultPrinter().isNull()) {
@@ -490,7 +494,8 @@ void ProjectLifecycle::print()
 
 void ProjectLifecycle::openTemplates()
 {
-    m_dialogs.openUrl(helpPageUrl(HelpPage::Templates));
+    openHelpPage(HelpPage::Templates, QStringLiteral("Open Templates"), m_dialogs.openUrl,
+                 m_dialogs.showHelpProblem);
 }
 
 // --- New and open ------------------------------------------------------------------------------
@@ -514,6 +519,7 @@ void ProjectLifecycle::newBlankProject()
     updateEditCommands();
     m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
     m_window.openWindow(0);
+    refreshEditorSettings(true);
 }
 
 ReaderHooks ProjectLifecycle::readerHooks()
@@ -624,6 +630,7 @@ void ProjectLifecycle::refreshAfterReading()
     m_window.properties()->refresh();
     surface()->refreshTree();
     surface()->update();
+    refreshEditorSettings(false);
     Q_EMIT projectReplaced();
 }
 

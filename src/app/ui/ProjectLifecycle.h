@@ -46,7 +46,10 @@ struct LifecycleDialogs
     // TProject::kBlankApplication, TProject::kDataApplication, or 0 for Cancel.
     std::function<int()> askApplicationType;
     std::function<void()> showDataWizard;
-    std::function<void(const QUrl&)> openUrl;
+    // Opens a page in the browser; false when the desktop could not.
+    std::function<bool(const QUrl&)> openUrl;
+    // A help page that has nothing to open, or failed to open: why, and what to do.
+    std::function<void(const QString& message)> showHelpProblem;
     std::function<void()> print;
     // A project to open is not there (any more).
     std::function<void(const QString& path)> showFileMissing;
@@ -100,6 +103,9 @@ public:
     // Editors that hold settings while the user works (splash, timer, tray, backgrounds) put
     // them into the model here before a project file is written.
     std::function<void(TProject&)> gatherEditorSettings;
+    // ... and show the model's settings again once a project was read (newProject false) or
+    // made new (true).
+    std::function<void(bool newProject)> refreshEditorSettings = [](bool) {};
 
     // --- File menu and main window -----------------------------------------------------------
     void newProject();

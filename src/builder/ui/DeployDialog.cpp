@@ -3,6 +3,7 @@
 #include "designer/ui/DialogButtons.h"
 #include "reporting/Guard.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -61,6 +62,13 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
     locationRow->addWidget(m_locationEdit, 1);
     locationRow->addWidget(m_browseButton);
     layout->addLayout(locationRow);
+    m_menuEntryBox = new QCheckBox(QString::fromLatin1(kMenuEntryText), this);
+    m_menuEntryBox->setObjectName(QStringLiteral("MenuEntry"));
+    m_menuEntryBox->setToolTip(QStringLiteral(
+        "Also writes a menu entry and the program's icon beside the program, so that it can be "
+        "started from the applications menu like any other program."));
+    m_menuEntryBox->setChecked(m_deployer.addToMenu());
+    layout->addWidget(m_menuEntryBox);
     layout->addSpacing(8);
 
     // The platform's button order; the texts stay the dialog's own.
@@ -83,6 +91,8 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
     // of the dialog and for the repeated "Save Program".
     connect(m_locationEdit, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_deployer.setLocation(text); });
+    connect(m_menuEntryBox, &QCheckBox::toggled, this,
+            [this](bool checked) { m_deployer.setAddToMenu(checked); });
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -111,6 +121,8 @@ void DeployDialog::save()
         showMessage(result.error);
         return;
     }
+    if (!result.warning.isEmpty())
+        showMessage(result.warning);
     accept();
 }
 
@@ -159,10 +171,13 @@ void DeployDialog::saveProgram(Deployer& deployer, TProject& project, QWidget* p
         return;
     }
     const std::optional<DeployResult> result = deployer.deployAgain(project);
-    if (result && !result->ok)
+    if (result && !result->ok) {
         QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->error);
-    else if (result)
+    } else if (result) {
+        if (!result->warning.isEmpty())
+            QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->warning);
         announceWritten(deployer.location(), parent);
+    }
 }
 
 void DeployDialog::saveProgramAs(Deployer& deployer, TProject& project, QWidget* parent)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -24,6 +25,7 @@ public:
     static constexpr const char* kSaveText = "This will save the final program (.exe).";
     static constexpr const char* kLocationLabel = "Location:";
     static constexpr const char* kBrowseText = "Browse";
+    static constexpr const char* kMenuEntryText = "Add the program to my applications menu";
     static constexpr const char* kSaveButtonText = "Save";
     static constexpr const char* kCancelText = "Cancel";
     static constexpr const char* kMessageCaption = "Kivo";
@@ -67,6 +69,7 @@ private:
     TProject& m_project;
     QLineEdit* m_locationEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
+    QCheckBox* m_menuEntryBox = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     FileChooser m_chooseFile;

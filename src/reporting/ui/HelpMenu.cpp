@@ -1,11 +1,10 @@
 #include "reporting/ui/HelpMenu.h"
 
-#include "reporting/HelpPages.h"
-
 #include <QAction>
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <utility>
 
@@ -13,30 +12,53 @@ namespace kivo {
 
 namespace {
 
-void addPageAction(QMenu& menu, const QString& text, HelpPage page, const UrlOpener& opener)
+void addPageAction(QMenu& menu, const QString& text, HelpPage page, const UrlOpener& opener,
+                   const HelpProblemTeller& tell)
 {
     QAction* action = menu.addAction(text);
     QObject::connect(action, &QAction::triggered, action,
-                     [opener, page] { opener(helpPageUrl(page)); });
+                     [opener, tell, page, text] { openHelpPage(page, text, opener, tell); });
     if (page == HelpPage::Contents)
         action->setShortcut(QKeySequence::HelpContents);
 }
 
 } // namespace
 
-void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener)
+void openHelpPage(HelpPage page, const QString& entryCaption, const UrlOpener& opener,
+                  const HelpProblemTeller& tell)
+{
+    const HelpTarget target = helpTarget(page, entryCaption);
+    if (!target.problem.isEmpty()) {
+        tell(target.problem);
+        return;
+    }
+    if (!opener(target.url))
+        tell(helpPageFailedMessage(target.url));
+}
+
+void showHelpProblem(QWidget* parent, const QString& message)
+{
+    QMessageBox::information(parent, QStringLiteral("Kivo Help"), message);
+}
+
+void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener,
+                  HelpProblemTeller tell)
 {
     if (!opener)
-        opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!tell)
+        tell = [&menu](const QString& message) {
+            showHelpProblem(menu.parentWidget() ? menu.parentWidget()->window() : nullptr, message);
+        };
 
-    addPageAction(menu, QStringLiteral("Help Contents"), HelpPage::Contents, opener);
-    addPageAction(menu, QStringLiteral("Online Help"), HelpPage::OnlineHelp, opener);
-    addPageAction(menu, QStringLiteral("Kivo FAQs"), HelpPage::Faqs, opener);
+    addPageAction(menu, QStringLiteral("Help Contents"), HelpPage::Contents, opener, tell);
+    addPageAction(menu, QStringLiteral("Online Help"), HelpPage::OnlineHelp, opener, tell);
+    addPageAction(menu, QStringLiteral("Kivo FAQs"), HelpPage::Faqs, opener, tell);
     menu.addSeparator();
-    addPageAction(menu, QStringLiteral("Templates"), HelpPage::Templates, opener);
-    addPageAction(menu, QStringLiteral("Check for Updates"), HelpPage::Updates, opener);
+    addPageAction(menu, QStringLiteral("Templates"), HelpPage::Templates, opener, tell);
+    addPageAction(menu, QStringLiteral("Check for Updates"), HelpPage::Updates, opener, tell);
     menu.addSeparator();
-    addPageAction(menu, QStringLiteral("Kivo Online"), HelpPage::Home, opener);
+    addPageAction(menu, QStringLiteral("Kivo Online"), HelpPage::Home, opener, tell);
 
     QAction* about = menu.addAction(QStringLiteral("About Kivo"));
     about->setMenuRole(QAction::AboutRole);

@@ -1,21 +1,37 @@
 #pragma once
 
+#include "reporting/HelpPages.h"
+
 #include <QUrl>
 
 #include <functional>
 
 class QMenu;
+class QWidget;
 
 namespace kivo {
 
-// Opens a web page in the user's browser. The menu uses QDesktopServices::openUrl unless it is
-// given another (tests watch which page would have opened).
-using UrlOpener = std::function<void(const QUrl&)>;
+// Opens a page in the user's browser; false when it could not. The menu uses
+// QDesktopServices::openUrl unless it is given another (tests watch which page would have
+// opened).
+using UrlOpener = std::function<bool(const QUrl&)>;
+// Tells the user why a page did not open. The menu shows a message box unless given another.
+using HelpProblemTeller = std::function<void(const QString& message)>;
+
+// Opens the page an entry stands for: the help server's page when one is configured, else the
+// help that comes with the builder; tells the user when there is nothing to open or opening
+// failed, so that an entry never does nothing.
+void openHelpPage(HelpPage page, const QString& entryCaption, const UrlOpener& opener,
+                  const HelpProblemTeller& tell);
 
 // Fills the main window's Help menu: "Help Contents", "Online Help", "Kivo FAQs", separator,
 // "Templates", "Check for Updates", separator, "Kivo Online", "About Kivo". The first six open
-// their page under W; "About Kivo" calls showAbout, which the main window provides because
-// the about box is its splash window.
-void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener = {});
+// their page (openHelpPage); "About Kivo" calls showAbout, which the main window provides
+// because the about box is its splash window.
+void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener = {},
+                  HelpProblemTeller tell = {});
+
+// The message box of a help problem, over parent.
+void showHelpProblem(QWidget* parent, const QString& message);
 
 } // namespace kivo

@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
+#include "reporting/ServiceAddresses.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,7 +118,13 @@ private:
             return m_applicationType;
         };
         dialogs.showDataWizard = [this] { m_asked.append(QStringLiteral("wizard")); };
-        dialogs.openUrl = [this](const QUrl& url) { m_openedUrls.append(url); };
+        dialogs.openUrl = [this](const QUrl& url) {
+            m_openedUrls.append(url);
+            return true;
+        };
+        dialogs.showHelpProblem = [this](const QString& message) {
+            m_asked.append(QStringLiteral("help problem ") + message);
+        };
         dialogs.print = [this] { m_asked.append(QStringLiteral("print")); };
         dialogs.showFileMissing = [this](const QString& file) {
             m_asked.append(QStringLiteral("missing ") + QFileInfo(file).fileName());
@@ -765,11 +773,20 @@ private Q_SLOTS:
         QCOMPARE(m_asked.count(QStringLiteral("save prompt Untitled")), 2);
     }
 
-    void openTemplatesOpensTheProgramsPage()
+    void openTemplatesOpensTheProgramsPageOfTheHelpServer()
     {
+        UserStore::setDefaultPath(path(QStringLiteral("help-registry.ini")));
+        const auto forgetStore = qScopeGuard([] { UserStore::setDefaultPath({}); });
         command(BuilderWindow::Command::OpenTemplates)->trigger();
-        QCOMPARE(m_openedUrls.size(), 1);
-        QVERIFY(m_openedUrls[0].toString().endsWith(QLatin1String("programs")));
+        QVERIFY(m_openedUrls.isEmpty());
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY2(m_asked[0].contains(QLatin1String("No help server is configured")),
+                 qPrintable(m_asked[0]));
+
+        UserStore().setValue(QString::fromLatin1(ServiceAddresses::kWebBaseKey),
+                             QStringLiteral("http://help.kivo.test/"));
+        command(BuilderWindow::Command::OpenTemplates)->trigger();
+        QCOMPARE(m_openedUrls, QList<QUrl>{QUrl(QStringLiteral("http://help.kivo.test/programs"))});
     }
 
     void anOpenedProjectShowsItsBackgroundPicture_data()

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
+#include "reporting/ServiceAddresses.h"
 #include "reporting/ui/FeedBackF.h"
 #include "reporting/ui/HelpMenu.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -192,9 +194,21 @@ private Q_SLOTS:
     void theCommandButtonsRunStopAndOpenPages()
     {
         ProgramCommands program(*m_window, *m_project, *m_state, *m_life);
+        // With a help server configured the side buttons open its pages; without one, see
+        // HelpMenuTest.
+        UserStore::setDefaultPath(path(QStringLiteral("help-registry.ini")));
+        UserStore().setValue(QString::fromLatin1(ServiceAddresses::kWebBaseKey),
+                             QStringLiteral("http://help.kivo.test/"));
+        const auto forgetStore = qScopeGuard([] { UserStore::setDefaultPath({}); });
         QList<QUrl> opened;
+        QStringList told;
         fillHelpMenu(
-            *m_window->helpMenu(), [] {}, [&](const QUrl& url) { opened << url; });
+            *m_window->helpMenu(), [] {},
+            [&](const QUrl& url) {
+                opened << url;
+                return true;
+            },
+            [&](const QString& message) { told << message; });
         addSideCommands(*m_window, program);
         QCoreApplication::processEvents();
 
@@ -214,6 +228,7 @@ private Q_SLOTS:
         clickSideButton(QStringLiteral("Help"));
         clickSideButton(QStringLiteral("Updates"));
         QCOMPARE(opened.size(), 2);
+        QVERIFY(told.isEmpty());
         QVERIFY2(opened[0].path().endsWith(QLatin1String("/help")), qPrintable(opened[0].path()));
         QVERIFY2(opened[1].path().endsWith(QLatin1String("/updates")),
                  qPrintable(opened[1].path()));

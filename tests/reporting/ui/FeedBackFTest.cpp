@@ -295,7 +295,7 @@ void FeedBackFTest::helpMenuOrder()
 {
     QMenu menu;
     fillHelpMenu(
-        menu, [] {}, [](const QUrl&) {});
+        menu, [] {}, [](const QUrl&) { return true; });
     QStringList entries;
     for (const QAction* action : menu.actions())
         entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -328,7 +328,11 @@ void FeedBackFTest::helpMenuPages()
     QList<QUrl> opened;
     int aboutShown = 0;
     fillHelpMenu(
-        menu, [&aboutShown] { ++aboutShown; }, [&opened](const QUrl& url) { opened.append(url); });
+        menu, [&aboutShown] { ++aboutShown; },
+        [&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
     QAction* action = nullptr;
     for (QAction* candidate : menu.actions()) {
         if (candidate->text() == entry)
@@ -346,7 +350,11 @@ void FeedBackFTest::aboutCallsBack()
     QList<QUrl> opened;
     int aboutShown = 0;
     fillHelpMenu(
-        menu, [&aboutShown] { ++aboutShown; }, [&opened](const QUrl& url) { opened.append(url); });
+        menu, [&aboutShown] { ++aboutShown; },
+        [&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
     menu.actions().constLast()->trigger();
     QCOMPARE(aboutShown, 1);
     QVERIFY(opened.isEmpty());
