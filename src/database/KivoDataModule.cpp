@@ -107,6 +107,13 @@ QVariant typedValue(const QSqlField& field, const QString& text)
     return value;
 }
 
+// A field the database fills itself: an auto-increment key or a sequence default.
+bool isAutoField(const QSqlField& field)
+{
+    return field.isAutoValue() ||
+           field.defaultValue().toString().contains(QLatin1String("nextval("), Qt::CaseInsensitive);
+}
+
 QString cellText(const QVariant& value)
 {
     if (value.isNull())
@@ -332,6 +339,25 @@ private:
                                .arg(QLatin1String(driver)));
     }
 
+    // Through ODBC the server behind the driver decides which SQL it runs.
+    static int dialectOf(const QSqlDatabase& db, int engine)
+    {
+        switch (db.driver()->dbmsType()) {
+        case QSqlDriver::PostgreSQL:
+            return kDbmsPostgreSql;
+        case QSqlDriver::MySqlServer:
+            return kDbmsMySql;
+        case QSqlDriver::Oracle:
+            return kDbmsOracle;
+        case QSqlDriver::MSSqlServer:
+            return kDbmsSqlServer;
+        case QSqlDriver::SQLite:
+            return kDbmsAccess;
+        default:
+            return engine;
+        }
+    }
+
     void open(const QString& name, const TDbConnection& connection)
     {
         QSqlDatabase db;
@@ -392,7 +418,7 @@ private:
                 throw TDbError(QStringLiteral("The database cannot be opened: %1")
                                    .arg(errorText(probe.lastError())));
         }
-        m_engines.insert(name, connection.engine);
+        m_engines.insert(name, dialectOf(db, connection.engine));
     }
 
     std::thread m_thread;
@@ -518,6 +544,37 @@ template <typename F> void inTransaction(QSqlDatabase db, F body)
         throw TDbError(errorText(db.lastError()));
 }
 
+struct FieldValue
+{
+    QSqlField field;
+    QString text;
+};
+
+// Inserts one record. A number left empty is left to the database (its default, its own key
+// numbering); a row with nothing to store is no record. Returns whether a record was added.
+bool insertRow(const QSqlDatabase& db, const TableNames& names, const QList<FieldValue>& given)
+{
+    QStringList fields;
+    QStringList marks;
+    QVariantList values;
+    for (const FieldValue& value : given) {
+        if (value.text.trimmed().isEmpty() && isNumericType(value.field.metaType()))
+            continue;
+        if (value.text.isEmpty() && isAutoField(value.field))
+            continue;
+        fields << db.driver()->escapeIdentifier(value.field.name(), QSqlDriver::FieldName);
+        marks << QStringLiteral("?");
+        values << typedValue(value.field, value.text);
+    }
+    if (fields.isEmpty())
+        return false;
+    run(db,
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(names.table(), fields.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+        values);
+    return true;
+}
+
 } // namespace
 
 Tpdm::Tpdm() : m_worker(std::make_unique<Worker>()) {}
@@ -626,30 +683,24 @@ void Tpdm::FillFromDataGrid(const TGridRows& dgrid, const QString& savmode, cons
         const QSqlDatabase db = m_worker->db();
         const TableNames names(db, tbl);
         const QSqlRecord& record = names.record();
-        QStringList fields;
-        QList<int> positions;
-        for (int c = 0; c < record.count(); ++c) {
-            if (!record.field(c).isAutoValue()) {
-                fields << names.quotedAt(c);
-                positions << c;
-            }
-        }
+        // Some drivers tell a self-numbering key only from a result's columns.
+        QSqlQuery probe = run(db, QStringLiteral("select * from %1 where 1=0").arg(names.table()));
+        const QSqlRecord columns = probe.record();
+        probe.finish();
+        const auto isAuto = [&](int c) {
+            return isAutoField(record.field(c)) ||
+                   (c < columns.count() && columns.field(c).isAutoValue());
+        };
         inTransaction(db, [&] {
             if (savmode == QLatin1String("0"))
                 run(db, QStringLiteral("delete from %1").arg(names.table()));
-            if (fields.isEmpty())
-                return;
-            QStringList marks;
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                marks << QStringLiteral("?");
-            const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                                       .arg(names.table(), fields.join(QLatin1String(", ")),
-                                            marks.join(QLatin1String(", ")));
             for (qsizetype r = 1; r < dgrid.size(); ++r) {
-                QVariantList values;
-                for (int c : positions)
-                    values << typedValue(record.field(c), dgrid[r].value(c));
-                run(db, insert, values);
+                QList<FieldValue> values;
+                for (int c = 0; c < record.count(); ++c) {
+                    if (!isAuto(c))
+                        values.append({record.field(c), dgrid[r].value(c)});
+                }
+                insertRow(db, names, values);
             }
         });
     });
@@ -660,21 +711,11 @@ void Tpdm::AddRecord(const QString& tbl, const TPairList& fieldValues)
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
         const TableNames names(db, tbl);
-        if (fieldValues.empty())
-            throw TDbError(QStringLiteral("No fields were given for the new record."));
-        QStringList fields;
-        QStringList marks;
-        QVariantList values;
-        for (const TNameValue& pair : fieldValues) {
-            fields << names.quoted(pair.first);
-            marks << QStringLiteral("?");
-            values << typedValue(names.field(pair.first), pair.second);
-        }
-        run(db,
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(names.table(), fields.join(QLatin1String(", ")),
-                     marks.join(QLatin1String(", "))),
-            values);
+        QList<FieldValue> values;
+        for (const TNameValue& pair : fieldValues)
+            values.append({names.field(pair.first), pair.second});
+        if (!insertRow(db, names, values))
+            throw TDbError(QStringLiteral("No values were given for the new record."));
     });
 }
 
