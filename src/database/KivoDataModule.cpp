@@ -719,6 +719,22 @@ void Tpdm::AddRecord(const QString& tbl, const TPairList& fieldValues)
     });
 }
 
+void Tpdm::AddRecords(const QString& tbl, const QList<TPairList>& records)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        inTransaction(db, [&] {
+            for (const TPairList& record : records) {
+                QList<FieldValue> values;
+                for (const TNameValue& pair : record)
+                    values.append({names.field(pair.first), pair.second});
+                insertRow(db, names, values);
+            }
+        });
+    });
+}
+
 int Tpdm::UpdateRecords(const QString& tbl, const TPairList& fieldValues, const QString& keyf,
                         const QString& keyv)
 {

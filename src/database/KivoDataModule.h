@@ -104,6 +104,8 @@ public:
     // --- what the database steps need besides -------------------------------------------
 
     void AddRecord(const QString& tbl, const TPairList& fieldValues);
+    // Several records, all or none.
+    void AddRecords(const QString& tbl, const QList<TPairList>& records);
     // Returns how many records changed.
     int UpdateRecords(const QString& tbl, const TPairList& fieldValues, const QString& keyf,
                       const QString& keyv);

@@ -138,6 +138,24 @@ public:
     // program's title naming the step and the reason, or with KIVO_RUNTIME_NO_DIALOG=1 the line
     // "failed: CAPTION: REASON" on standard error. The program goes on.
     virtual void reportFailure(const QString& caption, const QString& reason) = 0;
+
+    // --- text grids ------------------------------------------------------------------------
+
+    // A text grid's cells row by row, row 0 its titles; nothing when there is no such grid.
+    virtual std::optional<QList<QStringList>> gridCells(const QString& window,
+                                                        const QString& item) const
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(item);
+        return std::nullopt;
+    }
+    // Replaces a text grid's cells (row 0 its titles), resizing it to the rows given.
+    virtual HostResult setGridCells(const QString& window, const QString& item,
+                                    const QList<QStringList>& rows)
+    {
+        Q_UNUSED(rows);
+        return HostResult::failure(QStringLiteral("%1.%2 is no text grid.").arg(window, item));
+    }
 };
 
 } // namespace kivo
