@@ -795,4 +795,62 @@ void RuntimeProgram::reportFailure(const QString& caption, const QString& reason
     });
 }
 
+// --- text grids of database steps -------------------------------------------------------
+
+std::optional<QList<QStringList>> RuntimeProgram::gridCells(const QString& window,
+                                                            const QString& item) const
+{
+    return onUiThread([&]() -> std::optional<QList<QStringList>> {
+        const TItem* design = findItem(window, item);
+        HostResult failure;
+        auto* grid = design && design->ItemType == kItemDataGrid
+                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
+                         : nullptr;
+        if (!grid)
+            return std::nullopt;
+        QList<QStringList> rows;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* cell = grid->item(row, column);
+                cells.append(cell ? cell->text() : QString());
+            }
+            rows.append(cells);
+        }
+        return rows;
+    });
+}
+
+HostResult RuntimeProgram::setGridCells(const QString& window, const QString& item,
+                                        const QList<QStringList>& rows)
+{
+    return onUiThread([&] {
+        const TItem* design = findItem(window, item);
+        HostResult failure;
+        auto* grid = design && design->ItemType == kItemDataGrid
+                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
+                         : nullptr;
+        if (!grid)
+            return failure.ok() ? HostResult::failure(
+                                      QStringLiteral("%1.%2 is no text grid.").arg(window, item))
+                                : failure;
+        int columns = 0;
+        for (const QStringList& row : rows)
+            columns = std::max(columns, int(row.size()));
+        grid->setUpdatesEnabled(false);
+        grid->clearContents();
+        grid->setRowCount(int(rows.size()));
+        grid->setColumnCount(columns);
+        for (int row = 0; row < int(rows.size()); ++row) {
+            for (int column = 0; column < int(rows[row].size()); ++column) {
+                // Only cells with text get an item: a large table stays cheap.
+                if (!rows[row][column].isEmpty())
+                    grid->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+            }
+        }
+        grid->setUpdatesEnabled(true);
+        return HostResult::done();
+    });
+}
+
 } // namespace kivo

@@ -84,6 +84,10 @@ public:
     HostResult closeProgram() override;
     HostResult openWithPlatform(const QString& pathOrAddress) override;
     void reportFailure(const QString& caption, const QString& reason) override;
+    std::optional<QList<QStringList>> gridCells(const QString& window,
+                                                const QString& item) const override;
+    HostResult setGridCells(const QString& window, const QString& item,
+                            const QList<QStringList>& rows) override;
 
 Q_SIGNALS:
     // The main window is on the screen (after the splash screen, if any).
