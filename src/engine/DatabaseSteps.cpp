@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -223,6 +225,23 @@ void saveGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
     onDatabase([&] { module.AddRecords(table, records); });
 }
 
+// The column a loaded field goes to; a title the grid does not have yet becomes a new column.
+int loadColumn(const QString& column, TGridRows& grid)
+{
+    bool isNumber = false;
+    column.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        if (grid.isEmpty())
+            grid.append(QStringList());
+        const bool known = std::any_of(grid[0].cbegin(), grid[0].cend(), [&](const QString& t) {
+            return t.compare(column.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            grid[0].append(column.trimmed());
+    }
+    return gridColumn(column, grid);
+}
+
 void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
               QStringList& used)
 {
@@ -239,7 +258,7 @@ void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
         int width = 0;
         for (const TNameValue& pair : map) {
             fields << pair.first;
-            columns << gridColumn(pair.second, grid);
+            columns << loadColumn(pair.second, grid);
             width = std::max(width, columns.last() + 1);
         }
         const TGridRows found =
@@ -400,10 +419,9 @@ void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, Step
         saveGrid(action, keys, context, usedValues);
         return;
     case kActionGridLoadFromDatabase:
+    case kActionDBGridLoadTable:
         loadGrid(action, keys, context, usedValues);
         return;
-    case kActionDBGridLoadTable:
-        throw StepError(QStringLiteral("DB Grids are not available in this program yet."));
     default:
         break;
     }

@@ -795,6 +795,13 @@ void RuntimeProgram::reportFailure(const QString& caption, const QString& reason
     });
 }
 
+namespace {
+bool isGrid(int itemType)
+{
+    return itemType == kItemDataGrid || itemType == kItemDBGrid;
+}
+} // namespace
+
 // --- text grids of database steps -------------------------------------------------------
 
 std::optional<QList<QStringList>> RuntimeProgram::gridCells(const QString& window,
@@ -803,12 +810,22 @@ std::optional<QList<QStringList>> RuntimeProgram::gridCells(const QString& windo
     return onUiThread([&]() -> std::optional<QList<QStringList>> {
         const TItem* design = findItem(window, item);
         HostResult failure;
-        auto* grid = design && design->ItemType == kItemDataGrid
+        auto* grid = design && isGrid(design->ItemType)
                          ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
                          : nullptr;
+        // A DB grid keeps its titles in its header, a text grid in its first row.
+        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
         if (!grid)
             return std::nullopt;
         QList<QStringList> rows;
+        if (titlesInHeader) {
+            QStringList titles;
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
+                titles.append(title ? title->text() : QString());
+            }
+            rows.append(titles);
+        }
         for (int row = 0; row < grid->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < grid->columnCount(); ++column) {
@@ -827,9 +844,11 @@ HostResult RuntimeProgram::setGridCells(const QString& window, const QString& it
     return onUiThread([&] {
         const TItem* design = findItem(window, item);
         HostResult failure;
-        auto* grid = design && design->ItemType == kItemDataGrid
+        auto* grid = design && isGrid(design->ItemType)
                          ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
                          : nullptr;
+        // A DB grid keeps its titles in its header, a text grid in its first row.
+        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
         if (!grid)
             return failure.ok() ? HostResult::failure(
                                       QStringLiteral("%1.%2 is no text grid.").arg(window, item))
@@ -839,13 +858,16 @@ HostResult RuntimeProgram::setGridCells(const QString& window, const QString& it
             columns = std::max(columns, int(row.size()));
         grid->setUpdatesEnabled(false);
         grid->clearContents();
-        grid->setRowCount(int(rows.size()));
+        const int first = titlesInHeader ? 1 : 0;
+        grid->setRowCount(std::max(0, int(rows.size()) - first));
         grid->setColumnCount(columns);
-        for (int row = 0; row < int(rows.size()); ++row) {
+        if (titlesInHeader && !rows.isEmpty())
+            grid->setHorizontalHeaderLabels(rows[0]);
+        for (int row = first; row < int(rows.size()); ++row) {
             for (int column = 0; column < int(rows[row].size()); ++column) {
                 // Only cells with text get an item: a large table stays cheap.
                 if (!rows[row][column].isEmpty())
-                    grid->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+                    grid->setItem(row - first, column, new QTableWidgetItem(rows[row][column]));
             }
         }
         grid->setUpdatesEnabled(true);

@@ -60,25 +60,35 @@ class RuntimeDatabaseTest : public QObject
 
 private Q_SLOTS:
     void buttonLoadsAGridAndSavesAField();
+    void dbGridShowsTheMappedFieldsUnderItsTitles();
 };
+
+namespace {
+bool makeShop(const QString& file)
+{
+    bool made = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        made = db.open() &&
+               query.exec(QStringLiteral(
+                   "create table products (id integer primary key, name text, price real)")) &&
+               query.exec(QStringLiteral(
+                   "insert into products (name, price) values ('Chair', 12.5), ('Table', 80)"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    return made;
+}
+} // namespace
 
 void RuntimeDatabaseTest::buttonLoadsAGridAndSavesAField()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("shop.mdb"));
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(
-            QStringLiteral("create table products (id integer primary key, name text)")));
-        QVERIFY(
-            query.exec(QStringLiteral("insert into products (name) values ('Chair'), ('Table')")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QVERIFY(makeShop(file));
 
     TProject project;
     project.Title = QStringLiteral("Shop");
@@ -112,6 +122,43 @@ void RuntimeDatabaseTest::buttonLoadsAGridAndSavesAField()
     QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("name"));
     QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Chair"));
     QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("Desk \"O'Brien\"; --"));
+}
+
+void RuntimeDatabaseTest::dbGridShowsTheMappedFieldsUnderItsTitles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("shop.mdb"));
+    QVERIFY(makeShop(file));
+
+    TProject project;
+    project.Title = QStringLiteral("Shop");
+    TWindow& window = project.ArrWindows[0];
+    window.Name = kWindow;
+    TItem grid = makeItem(kItemDBGrid, QStringLiteral("products_db"), 20, 60, 400, 200);
+    grid.Caption = QStringLiteral("price||||name||||");
+    window.ArrItems.push_back(grid);
+    TItem button = makeItem(kItemButton, QStringLiteral("Run"), 250, 20, 90);
+    TKivoAction load = dbStep(kActionDBGridLoadTable, file, QStringLiteral("products_db"));
+    load.ParamsS.insert(QStringLiteral("Param9b"), QStringLiteral("name=name||||price=price||||"));
+    button.Actions.push_back(load);
+    window.ArrItems.push_back(button);
+
+    RuntimeProgram program(project);
+    program.start();
+    QCoreApplication::processEvents();
+    auto* shown = qobject_cast<QTableWidget*>(
+        program.mainWindow()->items().widget(QStringLiteral("products_db")));
+    QVERIFY(shown);
+    QTest::mouseClick(program.mainWindow()->items().widget(QStringLiteral("Run")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 2, kWaitMs);
+    QCOMPARE(shown->columnCount(), 2);
+    QCOMPARE(shown->horizontalHeaderItem(1)->text(), QStringLiteral("name"));
+    QCOMPARE(shown->item(1, 1)->text(), QStringLiteral("Table"));
+    QCOMPARE(shown->item(1, 0)->text(), QStringLiteral("80"));
+    shown->setCurrentCell(1, 0);
+    QCOMPARE(program.componentValue(kWindow, QStringLiteral("products_db"), ValueForm::Number),
+             std::optional<QString>(QStringLiteral("2")));
 }
 
 } // namespace kivo
