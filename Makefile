@@ -12,15 +12,17 @@ DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
 	cmark-gfm desktop-file-utils dpkg-dev file \
 	postgresql mariadb-server odbc-postgresql libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc unixodbc
+# Only for the script benchmark, which compares the interpreter with it.
+BENCH_PACKAGES := lua5.4
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build runnable run install package test bench fuzz format clean
+.PHONY: deps configure build runnable run install package test bench fuzz fuzz-script format clean
 
 deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -62,6 +64,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
 	$(BUILD_DIR)/out/kivo_catalogue_bench
+	$(BUILD_DIR)/out/kivo_script_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps
@@ -71,6 +74,15 @@ fuzz: deps
 	mkdir -p fuzz-corpus && cp -n tests/fixtures/*.kivo fuzz-corpus/ 2>/dev/null || true
 	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 		-rss_limit_mb=2048 -timeout=10 fuzz-corpus
+
+# Coverage-guided fuzzing of the script parser and interpreter (clang + libFuzzer).
+fuzz-script: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kivo_fuzz_script
+	mkdir -p fuzz-script-corpus && cp -n tests/fixtures/scripts/*.pas fuzz-script-corpus/ 2>/dev/null || true
+	$(FUZZ_DIR)/out/kivo_fuzz_script -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+		-rss_limit_mb=2048 -timeout=10 fuzz-script-corpus
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -2,7 +2,10 @@
 
 #include "builder/ProgramImage.h"
 #include "model/KivoProjectU.h"
+#include "script/ScriptConsoleHost.h"
+#include "script/ScriptProgram.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -28,11 +31,14 @@ const char* const kUsage =
     "Usage: kivo [PROJECT.kivo]\n"
     "       kivo build PROJECT.kivo -o PROGRAM [--accept-damaged]\n"
     "       kivo resave IN.kivo OUT.kivo [--accept-damaged]\n"
+    "       kivo script FILE\n"
     "       kivo --version | --help\n"
     "\n"
     "Without a sub-command the builder opens its window, with the project if one is named.\n"
     "  build    writes the finished program for a project, as \"Save Program\" does\n"
     "  resave   reads a project and writes it again in the current format\n"
+    "  script   runs a Pascal script file without a window (exit code 1 on an error, n after "
+    "Halt(n))\n"
     "  --accept-damaged  go on with what could be read from a damaged project\n";
 
 constexpr int kUsageExit = 2;
@@ -110,6 +116,43 @@ int build(const QStringList& arguments)
     return 0;
 }
 
+// `kivo script FILE`: the built programs' interpreter with the console as its host.
+int runScript(const QStringList& arguments)
+{
+    if (arguments.size() != 3)
+        return fail(QStringLiteral("script needs exactly one script file (see kivo --help)"));
+    const QString path = arguments[2];
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1: cannot be read").arg(path));
+    const QString source = QString::fromUtf8(file.readAll());
+    ScriptConsoleHost host;
+    ScriptProblem problem;
+    const auto program = ScriptProgram::compile(source, &host, problem);
+    if (!program) {
+        printLine(stderr,
+                  QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.message));
+        return 1;
+    }
+    const ScriptOutcome outcome = program->run(host);
+    switch (outcome.kind) {
+    case ScriptOutcome::Finished:
+        return 0;
+    case ScriptOutcome::Halted:
+        return outcome.exitCode;
+    case ScriptOutcome::Failed:
+        printLine(stderr,
+                  QStringLiteral("%1:%2: %3").arg(path).arg(outcome.line).arg(outcome.message));
+        return 1;
+    case ScriptOutcome::Stopped:
+        printLine(stderr, QStringLiteral("%1: %2").arg(path, outcome.message.isEmpty()
+                                                                 ? QStringLiteral("stopped")
+                                                                 : outcome.message));
+        return 1;
+    }
+    return 1;
+}
+
 } // namespace
 
 bool isCommandLineForHeadless(const QStringList& arguments)
@@ -118,7 +161,7 @@ bool isCommandLineForHeadless(const QStringList& arguments)
         return false;
     const QString& first = arguments[1];
     if (first == QLatin1String("build") || first == QLatin1String("resave") ||
-        first.startsWith(QLatin1Char('-')))
+        first == QLatin1String("script") || first.startsWith(QLatin1Char('-')))
         return true;
     return looksLikeUnknownCommand(first);
 }
@@ -173,6 +216,8 @@ std::optional<int> runHeadlessCommand(const QStringList& arguments)
         return resave(arguments);
     if (command == QLatin1String("build"))
         return build(arguments);
+    if (command == QLatin1String("script"))
+        return runScript(arguments);
     if (command.startsWith(QLatin1Char('-')))
         return usageError(QStringLiteral("unknown option %1").arg(command));
     if (looksLikeUnknownCommand(command))

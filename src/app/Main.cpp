@@ -151,6 +151,7 @@ int main(int argc, char** argv)
                                      QApplication::arguments().mid(1));
     kivo::ProgramCommands program(window, project, state, lifecycle);
     kivo::addMainViews(window, lifecycle);
+    kivo::addDataViews(window, lifecycle, project, state);
     kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
     kivo::addSideCommands(window, program);
     kivo::Autosave autosave(lifecycle);

@@ -89,23 +89,35 @@ void breakParentRings(std::vector<int>& parents)
     }
 }
 
+// The item as the user sees it now: the selected item's working copy holds edits (new steps
+// among them) that reach the window's array only on the next selection change.
+const TItem& shownItem(const TWindow& window, int windowIndex, int item,
+                       const TDesignerState* working)
+{
+    if (working && working->ItemBeingEdited && working->CurrentWindow == windowIndex &&
+        working->CurrentItemIndex == item)
+        return working->CurrentItem;
+    return window.ArrItems[size_t(item)];
+}
+
 void attachChildren(ProjectTreeNode& node, const TWindow& window,
-                    const std::vector<std::vector<int>>& childrenOf, int nodeItem)
+                    const std::vector<std::vector<int>>& childrenOf, int nodeItem,
+                    const TDesignerState* working)
 {
     const int slot = nodeItem + 1;
     const std::vector<int>& children = childrenOf[size_t(slot)];
     node.children.reserve(children.size());
     for (const int child : children) {
         ProjectTreeNode childNode;
-        childNode.text = window.ArrItems[size_t(child)].Name;
+        childNode.text = itemNodeText(shownItem(window, node.window, child, working));
         childNode.window = node.window;
         childNode.item = child;
-        attachChildren(childNode, window, childrenOf, child);
+        attachChildren(childNode, window, childrenOf, child, working);
         node.children.push_back(std::move(childNode));
     }
 }
 
-ProjectTreeNode windowNode(const TWindow& window, int windowIndex)
+ProjectTreeNode windowNode(const TWindow& window, int windowIndex, const TDesignerState* working)
 {
     ProjectTreeNode root;
     root.text = window.Name;
@@ -128,7 +140,7 @@ ProjectTreeNode windowNode(const TWindow& window, int windowIndex)
             childrenOf[size_t(slot)].push_back(index);
         }
     }
-    attachChildren(root, window, childrenOf, kOnWindow);
+    attachChildren(root, window, childrenOf, kOnWindow, working);
     return root;
 }
 
@@ -148,12 +160,13 @@ std::vector<ProjectItemEntry> itemEntries(const TProject& project, int window, b
 
 } // namespace
 
-std::vector<ProjectTreeNode> buildProjectTree(const TProject& project)
+std::vector<ProjectTreeNode> buildProjectTree(const TProject& project,
+                                              const TDesignerState* working)
 {
     std::vector<ProjectTreeNode> roots;
     roots.reserve(project.ArrWindows.size());
     for (int index = 0; index <= project.WindowCount(); ++index)
-        roots.push_back(windowNode(project.ArrWindows[size_t(index)], index));
+        roots.push_back(windowNode(project.ArrWindows[size_t(index)], index, working));
     return roots;
 }
 
@@ -165,6 +178,15 @@ std::vector<ProjectItemEntry> visualItemEntries(const TProject& project, int win
 std::vector<ProjectItemEntry> nonVisualItemEntries(const TProject& project, int window)
 {
     return itemEntries(project, window, false);
+}
+
+QString itemNodeText(const TItem& item)
+{
+    const int steps = item.ActionCount() + 1;
+    if (steps <= 0)
+        return item.Name;
+    return steps == 1 ? item.Name + QStringLiteral(" (1 step)")
+                      : item.Name + QStringLiteral(" (%1 steps)").arg(steps);
 }
 
 QString itemCountText(qsizetype count)

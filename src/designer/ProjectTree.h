@@ -31,8 +31,14 @@ struct ProjectItemEntry
 
 // The project tree: one root per window in index order, each holding its visual items nested
 // the way they lie inside one another. Items whose parent cannot be found stay directly under
-// their window rather than disappear from the tree.
-std::vector<ProjectTreeNode> buildProjectTree(const TProject& project);
+// their window rather than disappear from the tree. An item with steps shows how many
+// ("Button1 (3 steps)"), so that a user sees where the behaviour lives; with the designer's
+// state given, the selected item counts as its working copy has it.
+std::vector<ProjectTreeNode> buildProjectTree(const TProject& project,
+                                              const TDesignerState* working = nullptr);
+
+// An item's name in the tree, with its step count when it has steps.
+QString itemNodeText(const TItem& item);
 
 // The visual items of a window, and the others (tray menu entries), each in item order. A
 // window index out of range gives empty lists.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptHost.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -138,6 +140,24 @@ public:
     // program's title naming the step and the reason, or with KIVO_RUNTIME_NO_DIALOG=1 the line
     // "failed: CAPTION: REASON" on standard error. The program goes on.
     virtual void reportFailure(const QString& caption, const QString& reason) = 0;
+
+    // --- scripts ---------------------------------------------------------------------------
+    // What a Pascal script reaches. Targets name a window and an item as the project spells
+    // them (an empty item: the window itself); lines, options and indexes count from 1. The
+    // defaults refuse, for hosts that run no scripts.
+
+    virtual HostResult readProperty(const ScriptItemRef& target, ScriptProperty property, int index,
+                                    QVariant& value);
+    virtual HostResult writeProperty(const ScriptItemRef& target, ScriptProperty property,
+                                     int index, const QVariant& value);
+    virtual HostResult callItemMethod(const ScriptItemRef& target, ScriptItemMethod method,
+                                      const QVariant& argument);
+    // InputBox: the typed text, nothing when the user cancels.
+    virtual std::optional<QString> askText(const QString& caption, const QString& prompt,
+                                           const QString& defaultText);
+    virtual bool askYesNo(const QString& question);
+    // Write and WriteLn: standard output.
+    virtual void writeOutput(const QString& text);
 
     // --- text grids ------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "engine/StepActions.h"
+#include "engine/ScriptStep.h"
 
 #include "engine/DatabaseSteps.h"
 #include "engine/NetworkTransfers.h"
@@ -582,7 +583,8 @@ void StepActions::perform(const TKivoAction& action, StepContext& context, Value
     case kActionCustomFunction:
         throw StepError(QStringLiteral("The custom function is not available in this program."));
     case kActionScript:
-        throw StepError(QStringLiteral("Pascal scripts cannot run in this program."));
+        runScriptStep(action, context);
+        return;
     default:
         break;
     }

@@ -360,9 +360,11 @@ std::vector<ActionInfo> itemTable()
         Entry(kActionCheckListChange, "CheckListChange",
               "Change The Text Of An Item In The Check List ", nullptr, kItemCheckList)
             .slot(1, "number of the line", kValueNumber, "Set The Item Number To Change",
-                  "Item Number", "Please Set The Iten Number To Change.", "Item Number To Change")
+                  "Item Number", "Please Set The Iten Number To Change.", "Item Number To Change",
+                  "Set The Item Number To Change")
             .slot(2, "new text", kValueText, "Set The Item's New Text", "New Text",
-                  "Please Set The New Text Of The Item To Change.", "Item's New Text"),
+                  "Please Set The New Text Of The Item To Change.", "Item's New Text",
+                  "Set The Item's New Text"),
         boxed(kActionCheckListDelete, "CheckListDelete", "Delete An Item From The Check List ",
               kItemCheckList, "number of the line", kValueNumber, "Set The Item Number To Delete",
               "Item Number", numberToDelete, itemNumberToDelete),
@@ -384,9 +386,11 @@ std::vector<ActionInfo> itemTable()
         Entry(kActionTextListChange, "TextListChange",
               "Change The Text Of An Item In The Text List ", nullptr, kItemTextList)
             .slot(1, "number of the line", kValueNumber, "Set The Item Number To Change",
-                  "Item Number", "Please Set The Iten Number To Change.", "Item Number To Change")
+                  "Item Number", "Please Set The Iten Number To Change.", "Item Number To Change",
+                  "Set The Item Number To Change")
             .slot(2, "new text", kValueText, "Set The Item's New Text", "New Text",
-                  "Please Set The New Text Of The Item To Change.", "Item's New Text"),
+                  "Please Set The New Text Of The Item To Change.", "Item's New Text",
+                  "Set The Item's New Text"),
         boxed(kActionTextListDelete, "TextListDelete", "Delete An Item From The Text List ",
               kItemTextList, "number of the line", kValueNumber, "Set The Item Number To Delete",
               "Item Number", numberToDelete, itemNumberToDelete),

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <vector>
+
 namespace kivo {
 
 namespace {
@@ -15,10 +17,16 @@ struct KeySet
     QStringList integers;
     QStringList texts;
     QSet<QString> integerSet;
+    // Whether each key of `all` is an integer key, and where "UniqueID" is.
+    std::vector<bool> integerFlags;
+    qsizetype uniqueIdIndex = -1;
 
     void add(const QString& key, bool integer)
     {
+        if (key == QLatin1String("UniqueID"))
+            uniqueIdIndex = all.size();
         all.append(key);
+        integerFlags.push_back(integer);
         if (integer) {
             integers.append(key);
             integerSet.insert(key);
@@ -148,15 +156,16 @@ void TKivoAction::WriteXML(TagWriter& out) const
 
 void TKivoAction::ReadXML(TagSource& source)
 {
-    const QByteArray record = ReadTagBytes(source, QStringLiteral("ActionItem"));
-    if (record.isEmpty())
+    TagSource fields = ReadTagSource(source, QStringLiteral("ActionItem"));
+    if (fields.isEmpty())
         return;
-    TagSource fields(record);
     ParamsI.insert(QStringLiteral("UniqueID"), newUniqueId());
-    for (const QString& key : keySet().all) {
-        if (key == QLatin1String("UniqueID"))
+    const KeySet& keys = keySet();
+    for (qsizetype i = 0; i < keys.all.size(); ++i) {
+        const QString& key = keys.all[i];
+        if (i == keys.uniqueIdIndex)
             continue;
-        if (keySet().integerSet.contains(key))
+        if (keys.integerFlags[size_t(i)])
             ParamsI.insert(key, ReadTagInt(fields, key));
         else
             ParamsS.insert(key, ReadTag(fields, key));

@@ -12,7 +12,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 
 namespace kivo {
 
@@ -199,30 +204,147 @@ QByteArray encodeFileBase64(const QByteArray& bytes)
     return result;
 }
 
-QByteArray decodeFileBase64(const QByteArray& text)
-{
-    // Qt's decoder skips every character outside the alphabet (line breaks included).
-    return QByteArray::fromBase64(text);
-}
-
 // --- reading -------------------------------------------------------------------------------
 
-TagSource::TagSource(QByteArray text) : m_text(std::move(text)) {}
+namespace {
 
-void TagSource::ensureIndexed()
+constexpr quint32 kNoTag = std::numeric_limits<quint32>::max();
+// Positions are kept in 32 bits: four times more tags fit in the cache.
+constexpr qsizetype kLargestText = std::numeric_limits<qint32>::max();
+
+bool isBlankByte(char c)
 {
-    if (m_indexed)
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+} // namespace
+
+// The tags of one text, found once and shared by every source that reads a range of it. Each
+// tag name gets a number and the lists of its opening and closing tags, so that finding an
+// element looks at the tags of its own name only.
+class TagIndex
+{
+public:
+    struct Tag
+    {
+        quint32 begin = 0; // position of '<'
+        quint32 end = 0;   // position after '>'
+        qint32 name = 0;
+        bool closing = false;
+    };
+    struct Name
+    {
+        QByteArrayView bytes;
+        std::vector<quint32> openings;
+        std::vector<quint32> closings;
+        // Where the last search ended: reads mostly go forward through the document.
+        size_t openingHint = 0;
+        size_t closingHint = 0;
+    };
+
+    TagIndex(QByteArray text, qsizetype begin, qsizetype end)
+        : m_text(std::move(text)), m_begin(quint32(begin)), m_end(quint32(end))
+    {
+        if (m_text.size() > kLargestText)
+            throw TagFormatError("The text is too large to read");
+    }
+
+    const char* data() const { return m_text.constData(); }
+    quint32 begin() const { return m_begin; }
+    quint32 end() const { return m_end; }
+    bool built() const { return m_built; }
+
+    void build();
+
+    int nameId(QByteArrayView name) const;
+    std::vector<Tag> tags;
+    std::vector<Name> names;
+
+    // Whether the escaped brackets "&le;" or "&ge;" occur in [from, to).
+    bool hasEscapes(quint32 from, quint32 to) const
+    {
+        auto it = std::lower_bound(m_escapes.begin(), m_escapes.end(), from);
+        return it != m_escapes.end() && *it + 4 <= to;
+    }
+
+private:
+    static quint32 hashName(const char* bytes, qsizetype size)
+    {
+        quint32 hash = 2166136261u;
+        for (qsizetype i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+        return hash;
+    }
+    int intern(const char* bytes, qsizetype size);
+    void grow();
+
+    QByteArray m_text;
+    quint32 m_begin = 0;
+    quint32 m_end = 0;
+    bool m_built = false;
+    std::vector<qint32> m_slots; // open addressing: name numbers, -1 for free
+    std::vector<quint32> m_escapes;
+};
+
+int TagIndex::intern(const char* bytes, qsizetype size)
+{
+    if (m_slots.empty() || names.size() * 2 >= m_slots.size())
+        grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hashName(bytes, size) & mask;; slot = (slot + 1) & mask) {
+        const qint32 id = m_slots[slot];
+        if (id < 0) {
+            m_slots[slot] = qint32(names.size());
+            names.push_back({QByteArrayView(bytes, size), {}, {}, 0, 0});
+            return m_slots[slot];
+        }
+        if (names[size_t(id)].bytes == QByteArrayView(bytes, size))
+            return id;
+    }
+}
+
+void TagIndex::grow()
+{
+    m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t id = 0; id < names.size(); ++id) {
+        size_t slot = hashName(names[id].bytes.data(), names[id].bytes.size()) & mask;
+        while (m_slots[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = qint32(id);
+    }
+}
+
+int TagIndex::nameId(QByteArrayView name) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hashName(name.data(), name.size()) & mask;; slot = (slot + 1) & mask) {
+        const qint32 id = m_slots[slot];
+        if (id < 0)
+            return -1;
+        if (names[size_t(id)].bytes == name)
+            return id;
+    }
+}
+
+void TagIndex::build()
+{
+    if (m_built)
         return;
-    m_indexed = true;
+    m_built = true;
     const char* data = m_text.constData();
-    const int size = static_cast<int>(m_text.size());
-    int pos = 0;
+    const quint32 size = m_end;
+    quint32 pos = m_begin;
+    // A closing tag mostly follows the opening tag of its own name.
+    int lastName = -1;
     while (pos < size) {
         const char* lt = static_cast<const char*>(memchr(data + pos, '<', size - pos));
         if (!lt)
             break;
-        const int begin = static_cast<int>(lt - data);
-        int scan = begin + 1;
+        const quint32 begin = quint32(lt - data);
+        quint32 scan = begin + 1;
         while (scan < size && data[scan] != '>' && data[scan] != '<')
             ++scan;
         if (scan >= size)
@@ -231,180 +353,470 @@ void TagSource::ensureIndexed()
             pos = scan; // the next '<' may open a real tag
             continue;
         }
-        Tag tag;
-        tag.begin = begin;
-        tag.end = scan + 1;
-        tag.closing = begin + 1 < scan && data[begin + 1] == '/';
-        tag.hash = qHash(QByteArrayView(data + tag.nameBegin(), tag.nameLength()));
-        m_tags.push_back(tag);
+        const bool closing = begin + 1 < scan && data[begin + 1] == '/';
+        const quint32 nameBegin = begin + (closing ? 2 : 1);
+        const QByteArrayView name(data + nameBegin, scan - nameBegin);
+        const int id = lastName >= 0 && names[size_t(lastName)].bytes == name
+                           ? lastName
+                           : intern(name.data(), name.size());
+        lastName = id;
+        const quint32 number = quint32(tags.size());
+        tags.push_back({begin, scan + 1, id, closing});
+        (closing ? names[size_t(id)].closings : names[size_t(id)].openings).push_back(number);
         pos = scan + 1;
     }
-}
-
-bool TagSource::tagIs(const Tag& tag, const QByteArray& name, uint hash, bool closing) const
-{
-    return !tag.removed && tag.closing == closing && tag.hash == hash &&
-           tag.nameLength() == name.size() &&
-           memcmp(m_text.constData() + tag.nameBegin(), name.constData(), name.size()) == 0;
-}
-
-size_t& TagSource::cursorFor(const QByteArray& name, uint hash)
-{
-    // Readers ask for a few dozen names per source at most; a flat list beats a tree here.
-    for (Cursor& cursor : m_cursors) {
-        if (cursor.hash == hash && cursor.name == name)
-            return cursor.next;
+    for (quint32 at = m_begin; at < size;) {
+        const char* amp = static_cast<const char*>(memchr(data + at, '&', size - at));
+        if (!amp)
+            break;
+        at = quint32(amp - data);
+        if (size - at >= 4 && (memcmp(amp, "&le;", 4) == 0 || memcmp(amp, "&ge;", 4) == 0))
+            m_escapes.push_back(at);
+        ++at;
     }
-    m_cursors.push_back({name, hash, 0});
-    return m_cursors.back().next;
 }
 
-qsizetype TagSource::countOpenings(const QByteArray& name)
+namespace {
+
+// The first position in a sorted list holding a value not below the target, starting the
+// search from where the last one ended.
+size_t seek(const std::vector<quint32>& list, size_t& hint, quint32 target)
 {
-    ensureIndexed();
-    const uint hash = qHash(QByteArrayView(name));
-    qsizetype count = 0;
-    for (size_t i = cursorFor(name, hash); i < m_tags.size(); ++i) {
-        if (tagIs(m_tags[i], name, hash, false))
-            ++count;
+    const size_t size = list.size();
+    size_t at = std::min(hint, size);
+    if (at > 0 && list[at - 1] >= target) {
+        at = size_t(std::lower_bound(list.begin(), list.begin() + qsizetype(at), target) -
+                    list.begin());
+    } else {
+        // Mostly the next few entries: step before searching.
+        const size_t stop = std::min(size, at + 8);
+        while (at < stop && list[at] < target)
+            ++at;
+        if (at == stop && at < size && list[at] < target)
+            at = size_t(std::lower_bound(list.begin() + qsizetype(at), list.end(), target) -
+                        list.begin());
     }
-    return count;
+    hint = at;
+    return at;
 }
 
-QByteArray TagSource::liveText(int from, int to) const
+} // namespace
+
+QByteArray TagContent::toByteArray() const
 {
-    if (from >= to)
+    if (!m_owned.isNull() && m_owned.constData() == m_view.data())
+        return m_owned;
+    return m_view.toByteArray();
+}
+
+TagSource::TagSource() : TagSource(QByteArray()) {}
+
+TagSource::TagSource(QByteArray text) : TagSource(text, 0, text.size()) {}
+
+TagSource::TagSource(QByteArray buffer, qsizetype begin, qsizetype end)
+{
+    begin = std::clamp<qsizetype>(begin, 0, buffer.size());
+    end = std::clamp<qsizetype>(end, begin, buffer.size());
+    if (buffer.size() > kLargestText)
+        throw TagFormatError("The text is too large to read");
+    m_index = std::make_shared<TagIndex>(std::move(buffer), begin, end);
+    m_beginByte = quint32(begin);
+    m_endByte = quint32(end);
+    m_firstTag = 0;
+    m_endTag = kNoTag; // set once the tags are known
+}
+
+TagSource::TagSource(std::shared_ptr<TagIndex> index, quint32 beginByte, quint32 endByte,
+                     quint32 firstTag, quint32 endTag)
+    : m_index(std::move(index)), m_beginByte(beginByte), m_endByte(endByte), m_firstTag(firstTag),
+      m_endTag(endTag)
+{}
+
+TagIndex& TagSource::index() const
+{
+    TagIndex& index = *m_index;
+    index.build();
+    // A source over a text of its own covers all its tags.
+    if (m_endTag == kNoTag)
+        const_cast<TagSource*>(this)->m_endTag = quint32(index.tags.size());
+    return index;
+}
+
+const TagSource::Hole* TagSource::holeAt(quint32 tag) const
+{
+    if (m_holes.empty())
+        return nullptr;
+    auto it = m_holes.upper_bound(tag);
+    if (it == m_holes.begin())
+        return nullptr;
+    --it;
+    return tag < it->second.endTag ? &it->second : nullptr;
+}
+
+quint32 TagSource::firstLiveOpening(int name, size_t* position) const
+{
+    TagIndex::Name& entry = index().names[size_t(name)];
+    size_t at = seek(entry.openings, entry.openingHint, m_firstTag);
+    while (at < entry.openings.size()) {
+        const quint32 tag = entry.openings[at];
+        if (tag >= m_endTag)
+            return kNoTag;
+        const Hole* hole = holeAt(tag);
+        if (!hole) {
+            *position = at;
+            return tag;
+        }
+        at = seek(entry.openings, entry.openingHint, hole->endTag);
+    }
+    return kNoTag;
+}
+
+void TagSource::fail(QByteArrayView name, int nameId, quint32 open)
+{
+    bool known = false;
+    for (const Failure& failure : m_failures)
+        known = known || (failure.name == nameId && failure.open == open);
+    if (!known)
+        m_failures.push_back({nameId, open});
+    throw TagFormatError("Invalid XML when reading tag " + name.toByteArray().toStdString() + ">");
+}
+
+bool TagSource::findElement(QByteArrayView name, bool allowUnclosed, Element& element)
+{
+    TagIndex& idx = index();
+    const int id = idx.nameId(name);
+    if (id < 0)
+        return false;
+    size_t openingAt = 0;
+    const quint32 open = firstLiveOpening(id, &openingAt);
+    if (open == kNoTag)
+        return false;
+    element.open = open;
+    element.close = m_endTag;
+    if (allowUnclosed)
+        return true;
+    // The same missing closing tag is not looked for again.
+    for (const Failure& failure : m_failures) {
+        if (failure.name == id && failure.open == open)
+            fail(name, id, open);
+    }
+
+    TagIndex::Name& entry = idx.names[size_t(id)];
+    const auto& openings = entry.openings;
+    const auto& closings = entry.closings;
+    size_t nextOpening = openingAt + 1;
+    size_t nextClosing = seek(closings, entry.closingHint, open + 1);
+    qsizetype depth = 1;
+    for (;;) {
+        quint32 o = nextOpening < openings.size() ? openings[nextOpening] : kNoTag;
+        quint32 c = nextClosing < closings.size() ? closings[nextClosing] : kNoTag;
+        if (o >= m_endTag)
+            o = kNoTag;
+        if (c >= m_endTag)
+            c = kNoTag;
+        if (o == kNoTag && c == kNoTag)
+            fail(name, id, open);
+        if (o < c) {
+            if (const Hole* hole = holeAt(o)) {
+                nextOpening = size_t(std::lower_bound(openings.begin() + qsizetype(nextOpening),
+                                                      openings.end(), hole->endTag) -
+                                     openings.begin());
+                continue;
+            }
+            ++depth;
+            ++nextOpening;
+        } else {
+            if (const Hole* hole = holeAt(c)) {
+                nextClosing = size_t(std::lower_bound(closings.begin() + qsizetype(nextClosing),
+                                                      closings.end(), hole->endTag) -
+                                     closings.begin());
+                continue;
+            }
+            if (--depth == 0) {
+                element.close = c;
+                entry.closingHint = nextClosing + 1;
+                return true;
+            }
+            ++nextClosing;
+        }
+    }
+}
+
+bool TagSource::findClosed(QByteArrayView name, Element& element)
+{
+    return findElement(name, false, element);
+}
+
+QByteArray TagSource::liveText(quint32 fromByte, quint32 toByte, quint32 fromTag) const
+{
+    if (fromByte >= toByte)
         return {};
+    const char* data = m_index->data();
     QByteArray result;
-    int pos = from;
-    auto it = m_removed.upper_bound(from);
-    if (it != m_removed.begin()) {
-        auto before = std::prev(it);
-        if (before->second > pos)
-            pos = before->second;
+    quint32 pos = fromByte;
+    auto it = m_holes.lower_bound(fromTag);
+    for (; it != m_holes.end() && it->second.beginByte < toByte; ++it) {
+        if (it->second.endByte <= pos)
+            continue;
+        if (it->second.beginByte > pos)
+            result.append(data + pos, it->second.beginByte - pos);
+        pos = std::max(pos, it->second.endByte);
     }
-    for (; it != m_removed.end() && it->first < to; ++it) {
-        if (it->first > pos)
-            result.append(m_text.constData() + pos, it->first - pos);
-        pos = std::max(pos, it->second);
-    }
-    if (pos < to)
-        result.append(m_text.constData() + pos, to - pos);
+    if (pos < toByte)
+        result.append(data + pos, toByte - pos);
     return result;
 }
 
-void TagSource::removeRange(int begin, int end, size_t firstTag, size_t lastTag)
+bool TagSource::liesWhole(quint32 fromByte, quint32 toByte, quint32 fromTag, quint32 toTag) const
 {
-    for (size_t i = firstTag; i <= lastTag && i < m_tags.size(); ++i)
-        m_tags[i].removed = true;
-    // Merge with neighbouring ranges so the map stays small for sequential reads.
-    auto it = m_removed.lower_bound(begin);
-    if (it != m_removed.begin()) {
+    auto it = m_holes.lower_bound(fromTag);
+    const bool holeInside = it != m_holes.end() && it->first < toTag;
+    return !holeInside && !m_index->hasEscapes(fromByte, toByte);
+}
+
+TagContent TagSource::contentOf(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                                quint32 endByte) const
+{
+    TagContent content;
+    if (liesWhole(beginByte, endByte, firstTag, endTag)) {
+        content.m_keep = m_index;
+        content.m_view = QByteArrayView(m_index->data() + beginByte, endByte - beginByte);
+        return content;
+    }
+    content.m_owned = unescapeTagText(liveText(beginByte, endByte, firstTag));
+    content.m_view = content.m_owned;
+    return content;
+}
+
+bool TagSource::childNeedsOwnText(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                                  quint32 endByte) const
+{
+    // Unescaping makes brackets of "&le;" and "&ge;": the nested text has other tags then.
+    if (m_index->hasEscapes(beginByte, endByte))
+        return true;
+    // Text on both sides of a removed element joins up: a '<' left open before it or an '&'
+    // just before it may become a tag or an escape in the joined text.
+    const char* data = m_index->data();
+    quint32 previousEnd = beginByte;
+    for (auto it = m_holes.lower_bound(firstTag); it != m_holes.end() && it->first < endTag; ++it) {
+        quint32 pos = it->second.beginByte;
+        for (int back = 0;; ++back) {
+            if (pos == beginByte)
+                break;
+            // Another removed element just before: rare, and not worth following.
+            if (pos == previousEnd)
+                return true;
+            const char c = data[--pos];
+            if (c == '>')
+                break;
+            if (c == '<' || (c == '&' && back < 3))
+                return true;
+        }
+        previousEnd = it->second.endByte;
+    }
+    return false;
+}
+
+TagSource TagSource::childSource(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                                 quint32 endByte) const
+{
+    if (childNeedsOwnText(firstTag, endTag, beginByte, endByte))
+        return TagSource(unescapeTagText(liveText(beginByte, endByte, firstTag)));
+    TagSource child(m_index, beginByte, endByte, firstTag, endTag);
+    for (auto it = m_holes.lower_bound(firstTag); it != m_holes.end() && it->first < endTag; ++it)
+        child.m_holes.insert(*it);
+    return child;
+}
+
+void TagSource::remove(quint32 firstTag, quint32 endTag, quint32 beginByte, quint32 endByte)
+{
+    ++m_takeCount;
+    // A removal that takes a tag of a name that failed may change how that name reads.
+    if (!m_failures.empty()) {
+        TagIndex& idx = index();
+        std::erase_if(m_failures, [&](const Failure& failure) {
+            const TagIndex::Name& entry = idx.names[size_t(failure.name)];
+            for (const auto* list : {&entry.openings, &entry.closings}) {
+                auto it = std::lower_bound(list->begin(), list->end(), firstTag);
+                if (it != list->end() && *it < endTag)
+                    return true;
+            }
+            return false;
+        });
+    }
+    // Reading from the front, as readers mostly do, only moves the front.
+    if (beginByte == m_beginByte && firstTag == m_firstTag) {
+        m_beginByte = endByte;
+        m_firstTag = endTag;
+        for (auto it = m_holes.begin();
+             it != m_holes.end() && it->second.beginByte <= m_beginByte;) {
+            m_beginByte = std::max(m_beginByte, it->second.endByte);
+            m_firstTag = std::max(m_firstTag, it->second.endTag);
+            it = m_holes.erase(it);
+        }
+        return;
+    }
+    auto it = m_holes.lower_bound(firstTag);
+    if (it != m_holes.begin()) {
         auto before = std::prev(it);
-        if (before->second >= begin) {
-            begin = before->first;
-            end = std::max(end, before->second);
-            it = m_removed.erase(before);
+        if (before->second.endByte >= beginByte) {
+            Hole& hole = before->second;
+            hole.endTag = std::max(hole.endTag, endTag);
+            hole.endByte = std::max(hole.endByte, endByte);
+            while (it != m_holes.end() && it->second.beginByte <= hole.endByte) {
+                hole.endTag = std::max(hole.endTag, it->second.endTag);
+                hole.endByte = std::max(hole.endByte, it->second.endByte);
+                it = m_holes.erase(it);
+            }
+            return;
         }
     }
-    while (it != m_removed.end() && it->first <= end) {
-        end = std::max(end, it->second);
-        it = m_removed.erase(it);
+    Hole hole{endTag, beginByte, endByte};
+    while (it != m_holes.end() && it->second.beginByte <= hole.endByte) {
+        hole.endTag = std::max(hole.endTag, it->second.endTag);
+        hole.endByte = std::max(hole.endByte, it->second.endByte);
+        it = m_holes.erase(it);
     }
-    m_removed.emplace(begin, end);
+    m_holes.emplace_hint(it, firstTag, hole);
 }
 
 QByteArray TagSource::text() const
 {
-    return liveText(0, static_cast<int>(m_text.size()));
+    index();
+    return liveText(m_beginByte, m_endByte, m_firstTag);
 }
 
 bool TagSource::isBlank() const
 {
-    const auto isBlankByte = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    int pos = 0;
-    for (const auto& [begin, end] : m_removed) {
-        for (; pos < begin; ++pos) {
-            if (!isBlankByte(m_text[pos]))
+    const char* data = m_index->data();
+    quint32 pos = m_beginByte;
+    for (const auto& [first, hole] : m_holes) {
+        for (; pos < hole.beginByte; ++pos) {
+            if (!isBlankByte(data[pos]))
                 return false;
         }
-        pos = std::max(pos, end);
+        pos = std::max(pos, hole.endByte);
     }
-    for (; pos < m_text.size(); ++pos) {
-        if (!isBlankByte(m_text[pos]))
+    for (; pos < m_endByte; ++pos) {
+        if (!isBlankByte(data[pos]))
             return false;
     }
     return true;
 }
 
-size_t TagSource::advanceToOpening(size_t& cursor, const QByteArray& name, uint hash) const
+bool TagSource::isEmpty() const
 {
-    // The cursor only moves forward, so a search never scans the same tags twice.
-    while (cursor < m_tags.size() && !tagIs(m_tags[cursor], name, hash, false))
-        ++cursor;
-    return cursor;
-}
-
-QByteArray TagSource::take(const QByteArray& name)
-{
-    ensureIndexed();
-    const uint hash = qHash(QByteArrayView(name));
-    size_t& cursor = cursorFor(name, hash);
-    const size_t open = advanceToOpening(cursor, name, hash);
-    if (open >= m_tags.size())
-        return {};
-
-    int depth = 1;
-    size_t close = open + 1;
-    for (; close < m_tags.size(); ++close) {
-        const Tag& tag = m_tags[close];
-        if (tagIs(tag, name, hash, false)) {
-            ++depth;
-        } else if (tagIs(tag, name, hash, true)) {
-            if (--depth == 0)
-                break;
-        }
+    quint32 pos = m_beginByte;
+    for (const auto& [first, hole] : m_holes) {
+        if (pos < hole.beginByte)
+            return false;
+        pos = std::max(pos, hole.endByte);
     }
-    if (close >= m_tags.size())
-        throw TagFormatError("Invalid XML when reading tag " + name.toStdString() + ">");
-
-    const Tag& opening = m_tags[open];
-    const Tag& closing = m_tags[close];
-    QByteArray content = liveText(opening.end, closing.begin);
-    removeRange(opening.begin, closing.end, open, close);
-    cursor = open + 1;
-    ++m_takeCount;
-    return unescapeTagText(content);
+    return pos >= m_endByte;
 }
 
-QByteArray TagSource::takeUnclosed(const QByteArray& name)
+TagContent TagSource::takeContent(QByteArrayView name)
 {
-    ensureIndexed();
-    const uint hash = qHash(QByteArrayView(name));
-    size_t& cursor = cursorFor(name, hash);
-    const size_t open = advanceToOpening(cursor, name, hash);
-    if (open >= m_tags.size())
+    Element element;
+    if (!findClosed(name, element))
         return {};
-    const Tag& opening = m_tags[open];
-    const int end = static_cast<int>(m_text.size());
-    QByteArray content = liveText(opening.end, end);
-    removeRange(opening.begin, end, open, m_tags.size() - 1);
-    cursor = m_tags.size();
-    ++m_takeCount;
-    return unescapeTagText(content);
+    const TagIndex& idx = index();
+    const TagIndex::Tag& opening = idx.tags[element.open];
+    const TagIndex::Tag& closing = idx.tags[element.close];
+    TagContent content = contentOf(element.open + 1, element.close, opening.end, closing.begin);
+    remove(element.open, element.close + 1, opening.begin, closing.end);
+    return content;
+}
+
+QByteArray TagSource::take(QByteArrayView name)
+{
+    return takeContent(name).toByteArray();
+}
+
+TagSource TagSource::takeSource(QByteArrayView name)
+{
+    Element element;
+    if (!findClosed(name, element))
+        return {};
+    const TagIndex& idx = index();
+    const TagIndex::Tag& opening = idx.tags[element.open];
+    const TagIndex::Tag& closing = idx.tags[element.close];
+    TagSource child = childSource(element.open + 1, element.close, opening.end, closing.begin);
+    remove(element.open, element.close + 1, opening.begin, closing.end);
+    return child;
+}
+
+QByteArray TagSource::takeUnclosed(QByteArrayView name)
+{
+    Element element;
+    if (!findElement(name, true, element))
+        return {};
+    const TagIndex::Tag& opening = index().tags[element.open];
+    QByteArray content = unescapeTagText(liveText(opening.end, m_endByte, element.open + 1));
+    remove(element.open, m_endTag, opening.begin, m_endByte);
+    return content;
+}
+
+TagSource TagSource::takeUnclosedSource(QByteArrayView name)
+{
+    Element element;
+    if (!findElement(name, true, element))
+        return {};
+    const TagIndex::Tag& opening = index().tags[element.open];
+    TagSource child = childSource(element.open + 1, m_endTag, opening.end, m_endByte);
+    remove(element.open, m_endTag, opening.begin, m_endByte);
+    return child;
 }
 
 QByteArray TagSource::firstElementName()
 {
-    ensureIndexed();
-    for (const Tag& tag : m_tags) {
-        if (tag.removed)
-            continue;
-        if (tag.closing)
-            return {};
-        return m_text.mid(tag.nameBegin(), tag.nameLength());
+    const TagIndex& idx = index();
+    quint32 tag = m_firstTag;
+    while (const Hole* hole = holeAt(tag))
+        tag = hole->endTag;
+    if (tag >= m_endTag || idx.tags[tag].closing)
+        return {};
+    return idx.names[size_t(idx.tags[tag].name)].bytes.toByteArray();
+}
+
+qsizetype TagSource::countOpenings(QByteArrayView name)
+{
+    const TagIndex& idx = index();
+    const int id = idx.nameId(name);
+    if (id < 0)
+        return 0;
+    const auto& openings = idx.names[size_t(id)].openings;
+    const auto countBetween = [&openings](quint32 from, quint32 to) {
+        return std::lower_bound(openings.begin(), openings.end(), to) -
+               std::lower_bound(openings.begin(), openings.end(), from);
+    };
+    qsizetype count = countBetween(m_firstTag, m_endTag);
+    for (const auto& [first, hole] : m_holes)
+        count -= countBetween(first, hole.endTag);
+    return count;
+}
+
+TagSource TagSource::withoutLineBreaks() const
+{
+    index();
+    const char* data = m_index->data();
+    bool lineBreaks = false;
+    quint32 pos = m_beginByte;
+    const auto scan = [&](quint32 from, quint32 to) {
+        // A CR LF pair may also form across a removed element.
+        for (quint32 at = from; at < to && !lineBreaks; ++at)
+            lineBreaks = data[at] == '\r' || data[at] == '\n';
+    };
+    for (const auto& [first, hole] : m_holes) {
+        scan(pos, hole.beginByte);
+        pos = std::max(pos, hole.endByte);
     }
-    return {};
+    scan(pos, m_endByte);
+    if (!lineBreaks)
+        return *this;
+    QByteArray text = liveText(m_beginByte, m_endByte, m_firstTag);
+    text.replace("\r\n", "");
+    return TagSource(text);
 }
 
 namespace {
@@ -412,6 +824,42 @@ namespace {
 // Format errors met by the reading primitives on this thread, so that a reader can tell whether
 // a document was whole.
 thread_local int t_tagFormatErrors = 0;
+thread_local int t_tagFormatErrorsMet = 0;
+thread_local int t_reportScopes = 0;
+thread_local bool t_reportedInScope = false;
+
+// Names are mostly plain ASCII literals: those need no converter and no trimming.
+struct TagName
+{
+    explicit TagName(const QString& name)
+    {
+        const qsizetype size = name.size();
+        bool plain = size > 0 && size <= qsizetype(sizeof(m_buffer));
+        for (qsizetype i = 0; plain && i < size; ++i) {
+            const char16_t c = name[i].unicode();
+            plain = c > u' ' && c < 0x7f;
+            m_buffer[i] = char(c);
+        }
+        if (plain) {
+            m_view = QByteArrayView(m_buffer, size);
+        } else {
+            m_converted = toAnsi(trimControl(name));
+            m_view = m_converted;
+        }
+    }
+    QByteArrayView view() const { return m_view; }
+
+private:
+    char m_buffer[64];
+    QByteArray m_converted;
+    QByteArrayView m_view;
+};
+
+void formatErrorMet(const TagFormatError& error)
+{
+    ++t_tagFormatErrors;
+    reportTagFormatError(error);
+}
 
 } // namespace
 
@@ -420,60 +868,244 @@ int TagFormatErrors()
     return t_tagFormatErrors;
 }
 
+int TagFormatErrorsMet()
+{
+    return t_tagFormatErrorsMet;
+}
+
+void reportTagFormatError(const TagFormatError& error)
+{
+    ++t_tagFormatErrorsMet;
+    if (t_reportScopes > 0) {
+        if (t_reportedInScope)
+            return;
+        t_reportedInScope = true;
+    }
+    ReportException(error, 7);
+}
+
+TagReportScope::TagReportScope()
+{
+    if (t_reportScopes++ == 0)
+        t_reportedInScope = false;
+}
+
+TagReportScope::~TagReportScope()
+{
+    --t_reportScopes;
+}
+
 QByteArray ReadTagBytes(TagSource& source, const QString& name)
 {
-    const QByteArray trimmed = tagName(name);
+    return ReadTagContent(source, name).toByteArray();
+}
+
+TagContent ReadTagContent(TagSource& source, const QString& name)
+{
+    const TagName trimmed(name);
     try {
-        return source.take(trimmed);
+        return source.takeContent(trimmed.view());
     } catch (const TagFormatError& error) {
-        ++t_tagFormatErrors;
-        ReportException(error, 7);
+        formatErrorMet(error);
         return {};
+    }
+}
+
+TagSource ReadTagSource(TagSource& source, const QString& name)
+{
+    const TagName trimmed(name);
+    try {
+        return source.takeSource(trimmed.view());
+    } catch (const TagFormatError& error) {
+        formatErrorMet(error);
+        return {};
+    }
+}
+
+TagSource ReadContainer(TagSource& source, const QString& name)
+{
+    const TagName trimmed(name);
+    try {
+        return source.takeSource(trimmed.view());
+    } catch (const TagFormatError& error) {
+        formatErrorMet(error);
+        return source.takeUnclosedSource(trimmed.view());
     }
 }
 
 QByteArray ReadContainerBytes(TagSource& source, const QString& name)
 {
-    const QByteArray trimmed = tagName(name);
+    const TagName trimmed(name);
     try {
-        return source.take(trimmed);
+        return source.take(trimmed.view());
     } catch (const TagFormatError& error) {
-        ++t_tagFormatErrors;
-        ReportException(error, 7);
-        return source.takeUnclosed(trimmed);
+        formatErrorMet(error);
+        return source.takeUnclosed(trimmed.view());
     }
 }
 
 QString ReadTag(TagSource& source, const QString& name)
 {
-    return fromAnsi(ReadTagBytes(source, name));
+    const TagContent content = ReadTagContent(source, name);
+    if (content.isEmpty())
+        return {};
+    return fromAnsi(content.view().toByteArray());
 }
 
 int ReadTagInt(TagSource& source, const QString& name)
 {
-    const QByteArray content = ReadTagBytes(source, name);
-    if (!IsNumber(content))
+    const TagContent content = ReadTagContent(source, name);
+    const QByteArrayView text = content.view();
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '-'))
+            return -1;
+    }
+    if (text.isEmpty())
         return -1;
-    return toIntegerOrThrow(content);
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        throw ConvertError("'" + text.toByteArray().toStdString() +
+                           "' is not a valid integer value");
+    return value;
 }
 
 bool ReadTagBool(TagSource& source, const QString& name)
 {
-    return ReadTagBytes(source, name) == "1";
+    return ReadTagContent(source, name).view() == "1";
 }
+
+namespace {
+
+bool isBase64Byte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// Decoding goes through OpenSSL's block decoder in pieces of this many characters: Qt's own
+// decoder reads about 80 MB a second, too slow for documents full of pictures.
+constexpr qsizetype kDecodeChunk = 64 * 1024;
+
+// Appends the alphabet characters of the text, with the fast way for lines of the alphabet
+// separated by CR LF; false when something else is in there.
+bool gatherLines(QByteArrayView text, QByteArray& out)
+{
+    const char* data = text.data();
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        const char* cr = static_cast<const char*>(memchr(data + pos, '\r', size_t(size - pos)));
+        const qsizetype stop = cr ? cr - data : size;
+        out.append(data + pos, stop - pos);
+        if (!cr)
+            break;
+        if (stop + 1 >= size || data[stop + 1] != '\n')
+            return false;
+        pos = stop + 2;
+    }
+    return true;
+}
+
+void gatherAlphabet(QByteArrayView text, QByteArray& out)
+{
+    for (char c : text) {
+        if (isBase64Byte(static_cast<unsigned char>(c)))
+            out.append(c);
+    }
+}
+
+} // namespace
+
+bool decodeBase64Into(QByteArrayView text, const std::function<bool(QByteArrayView)>& sink)
+{
+    QByteArray characters;
+    characters.reserve(kDecodeChunk + 4);
+    QByteArray bytes(kDecodeChunk / 4 * 3 + 3, Qt::Uninitialized);
+    for (qsizetype pos = 0; pos < text.size(); pos += kDecodeChunk) {
+        const QByteArrayView piece = text.sliced(pos, std::min(kDecodeChunk, text.size() - pos));
+        const qsizetype carried = characters.size();
+        int decoded = -1;
+        qsizetype whole = 0;
+        // OpenSSL would take '=' anywhere as zero bits; here it is skipped like any other
+        // character outside the alphabet.
+        if (gatherLines(piece, characters) &&
+            !QByteArrayView(characters).sliced(carried).contains('=')) {
+            whole = characters.size() / 4 * 4;
+            decoded = whole == 0 ? 0
+                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                                   reinterpret_cast<const unsigned char*>(
+                                                       characters.constData()),
+                                                   int(whole));
+        }
+        if (decoded != whole / 4 * 3) {
+            // Something outside the alphabet: take the characters one by one.
+            const QByteArray before = characters.left(carried);
+            characters.clear();
+            gatherAlphabet(before, characters);
+            gatherAlphabet(piece, characters);
+            whole = characters.size() / 4 * 4;
+            decoded = whole == 0 ? 0
+                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                                   reinterpret_cast<const unsigned char*>(
+                                                       characters.constData()),
+                                                   int(whole));
+            if (decoded != whole / 4 * 3)
+                return false;
+        }
+        if (decoded > 0 && !sink(QByteArrayView(bytes.constData(), decoded)))
+            return false;
+        characters.remove(0, whole);
+    }
+    // The last two or three characters give one or two bytes; a single one gives none.
+    QByteArray tail;
+    gatherAlphabet(characters, tail);
+    if (tail.size() >= 2) {
+        const QByteArray last = QByteArray::fromBase64(tail);
+        if (!sink(last))
+            return false;
+    }
+    return true;
+}
+
+QByteArray decodeFileBase64(QByteArrayView text)
+{
+    QByteArray result;
+    result.reserve(text.size() / 4 * 3 + 3);
+    decodeBase64Into(text, [&result](QByteArrayView bytes) {
+        result.append(bytes);
+        return true;
+    });
+    return result;
+}
+
+namespace {
+
+bool decodeIntoFile(QByteArrayView base64, QFile& file)
+{
+    return decodeBase64Into(base64, [&file](QByteArrayView bytes) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+}
+
+bool isBlankText(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), isBlankByte);
+}
+
+} // namespace
 
 QString ReadTagFile(TagSource& source, const QString& name, const QString& targetPath)
 {
     try {
-        const QByteArray content = ReadTagBytes(source, name);
+        const TagContent content = ReadTagContent(source, name);
         QFile::remove(targetPath);
-        if (trimControl(content).isEmpty())
+        if (isBlankText(content.view()))
             return targetPath;
         QFile file(targetPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return {};
-        const QByteArray bytes = decodeFileBase64(content);
-        if (file.write(bytes) != bytes.size())
+        if (!decodeIntoFile(content.view(), file))
             return {};
         return targetPath;
     } catch (const std::exception&) {
@@ -494,15 +1126,68 @@ QString safeFileName(const QString& storedPath, const QString& fallbackName)
     return name;
 }
 
-// Files with the same bytes share a folder, so reading the same document again gives the same
-// paths; the name is what keeps two different pictures of the same name apart.
+// Files with the same content share a folder, so reading the same document again gives the same
+// paths; the name is what keeps two different pictures of the same name apart. The folder name
+// is a keyed hash of the bytes, 128 bits with keys of this process: the folder is this process's
+// own, and nobody can make another picture land in it without knowing the keys.
 constexpr QLatin1StringView kNothingStoredFolder("none");
 
-QString contentFolderName(const QByteArray& bytes)
+class ContentHash
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24));
-}
+public:
+    // The bytes go in blocks of this size whatever pieces they come in, so that the same bytes
+    // give the same name however their Base64 was laid out.
+    static constexpr qsizetype kBlock = 64 * 1024;
+
+    ContentHash() { m_block.reserve(kBlock); }
+
+    // Hands each full block to the writer as well; false when it refused one.
+    template <typename Writer> bool add(QByteArrayView bytes, Writer&& write)
+    {
+        while (!bytes.isEmpty()) {
+            const qsizetype room = kBlock - m_block.size();
+            const qsizetype taken = std::min(room, bytes.size());
+            m_block.append(bytes.data(), taken);
+            bytes = bytes.sliced(taken);
+            if (m_block.size() == kBlock && !flush(write))
+                return false;
+        }
+        return true;
+    }
+    template <typename Writer> bool flush(Writer&& write)
+    {
+        if (m_block.isEmpty())
+            return true;
+        for (size_t i = 0; i < m_state.size(); ++i)
+            m_state[i] =
+                qHashBits(m_block.constData(), size_t(m_block.size()), m_state[i] ^ keys()[i]);
+        const bool written = write(QByteArrayView(m_block));
+        m_block.clear();
+        return written;
+    }
+    QString folderName() const
+    {
+        QString name;
+        for (size_t value : m_state)
+            name += QStringLiteral("%1").arg(quint64(value), 16, 16, QLatin1Char('0'));
+        return name;
+    }
+
+private:
+    static const std::array<size_t, 2>& keys()
+    {
+        static const std::array<size_t, 2> k = [] {
+            std::array<size_t, 2> values{};
+            for (size_t& key : values)
+                key = size_t(QRandomGenerator::system()->generate64());
+            return values;
+        }();
+        return k;
+    }
+
+    QByteArray m_block;
+    std::array<size_t, 2> m_state{};
+};
 
 } // namespace
 
@@ -516,36 +1201,93 @@ QString TempFileKeepingName(const QString& path)
     }
 }
 
+QString extractBase64File(QByteArrayView base64, const QString& storedPath,
+                          const QString& fallbackName)
+{
+    if (storedPath.isEmpty() && fallbackName.isEmpty())
+        return {};
+    const QString fileName = safeFileName(storedPath, fallbackName);
+    if (isBlankText(base64))
+        return PrivateTemp::sessionFolder() + kNothingStoredFolder + QLatin1Char('/') + fileName;
+    // Decoded once, straight into a file of its own; it moves to its folder, named after its
+    // bytes, only once it is complete, so a file found there is always whole.
+    const QString partial = TempFileName(QStringLiteral(".part"));
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    ContentHash hash;
+    const auto write = [&file](QByteArrayView bytes) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    bool written =
+        decodeBase64Into(base64, [&](QByteArrayView bytes) { return hash.add(bytes, write); });
+    written = written && hash.flush(write);
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(partial);
+        return {};
+    }
+    const QString path = PrivateTemp::sessionSubFolder(hash.folderName()) + fileName;
+    // Undo and redo read the same pictures again and again: the file already there stays.
+    const QFileInfo existing(path);
+    if (existing.isFile() && !existing.isSymLink()) {
+        QFile::remove(partial);
+        return path;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
+}
+
 QString ExtractTagFile(TagSource& source, const QString& name, const QString& storedPath,
                        const QString& fallbackName)
 {
     try {
-        const QByteArray content = ReadTagBytes(source, name);
-        if (storedPath.isEmpty() && fallbackName.isEmpty())
-            return {};
-        const QString fileName = safeFileName(storedPath, fallbackName);
-        if (trimControl(content).isEmpty())
-            return PrivateTemp::sessionFolder() + kNothingStoredFolder + QLatin1Char('/') +
-                   fileName;
-        const QByteArray bytes = decodeFileBase64(content);
-        const QString path = PrivateTemp::sessionSubFolder(contentFolderName(bytes)) + fileName;
-        // Undo and redo read the same pictures again and again: an identical file stays.
-        const QFileInfo existing(path);
-        if (existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size())
-            return path;
-        QFile::remove(path);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(bytes) != bytes.size())
-            return {};
-        return path;
+        const TagContent content = ReadTagContent(source, name);
+        return extractBase64File(content.view(), storedPath, fallbackName);
     } catch (const std::exception&) {
         return {};
     }
 }
 
+bool normalisedRange(const QByteArray& bytes, qsizetype& begin, qsizetype& end)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype pos = 0; pos < size;) {
+        const char* lf = static_cast<const char*>(memchr(data + pos, '\n', size_t(size - pos)));
+        if (!lf)
+            break;
+        if (lf == data || lf[-1] != '\r')
+            return false;
+        pos = lf - data + 1;
+    }
+    for (qsizetype pos = 0; pos < size;) {
+        const char* cr = static_cast<const char*>(memchr(data + pos, '\r', size_t(size - pos)));
+        if (!cr)
+            break;
+        if (cr - data + 1 >= size || cr[1] != '\n')
+            return false;
+        pos = cr - data + 2;
+    }
+    begin = 0;
+    end = size;
+    while (begin < end && isBlankByte(data[begin]))
+        ++begin;
+    while (end > begin && isBlankByte(data[end - 1]))
+        --end;
+    return true;
+}
+
 QByteArray NormaliseTextLines(const QByteArray& bytes)
 {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    if (normalisedRange(bytes, begin, end))
+        return begin == 0 && end == bytes.size() ? bytes : bytes.mid(begin, end - begin);
     QByteArray result;
     result.reserve(bytes.size() + bytes.size() / 64);
     const char* data = bytes.constData();

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QByteArrayView>
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -74,104 +78,185 @@ void WriteTagFile(TagWriter& out, const QString& name, const QString& path);
 // a multiple of 76).
 QByteArray encodeFileBase64(const QByteArray& bytes);
 // Decodes ignoring every character outside the Base64 alphabet.
-QByteArray decodeFileBase64(const QByteArray& text);
+QByteArray decodeFileBase64(QByteArrayView text);
 
 // --- reading -------------------------------------------------------------------------------
 
+class TagIndex;
+
+// The content of one element, unescaped: a view into the text it was read from when it lies there
+// whole (large Base64 blocks are never copied), a copy of its own otherwise. Keeps what it
+// views alive.
+class TagContent
+{
+public:
+    TagContent() = default;
+    QByteArrayView view() const { return m_view; }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    QByteArray toByteArray() const;
+
+private:
+    friend class TagSource;
+    std::shared_ptr<const TagIndex> m_keep;
+    QByteArray m_owned;
+    QByteArrayView m_view;
+};
+
 // A source text from which elements are read and removed. Reading an element removes it, so a
 // second read of the same name yields the next element of that name. Behaves as if the text
-// were cut on every read, but finds elements through an index of its tags so that reading a
-// large document takes time linear in its size.
+// were cut on every read and every nested element were a text of its own, but all the sources
+// of one document are ranges of one buffer with one index of its tags: a read costs about the
+// bytes of what it returns, and a missing closing tag is looked for once.
 class TagSource
 {
 public:
-    TagSource() = default;
+    TagSource();
     explicit TagSource(QByteArray text);
+    // A range of a buffer, for a document read from a larger file without copying it.
+    TagSource(QByteArray buffer, qsizetype begin, qsizetype end);
 
     // The text with every element read so far removed.
     QByteArray text() const;
     bool isBlank() const;
+    // No text left at all.
+    bool isEmpty() const;
     // How many elements were read from this source so far.
     int takeCount() const { return m_takeCount; }
 
     // The content of the first element of that name, unescaped, and removes it. An empty result
     // when there is none. A malformed element raises TagFormatError and leaves the text as it
     // was.
-    QByteArray take(const QByteArray& name);
+    QByteArray take(QByteArrayView name);
+    TagContent takeContent(QByteArrayView name);
+    // The same element as a source of its own, for reading the elements inside it.
+    TagSource takeSource(QByteArrayView name);
 
     // For a document cut short: the content of the first element of that name from its opening
     // tag to the end of the text, which is removed. Empty when there is no such element.
-    QByteArray takeUnclosed(const QByteArray& name);
+    QByteArray takeUnclosed(QByteArrayView name);
+    TagSource takeUnclosedSource(QByteArrayView name);
 
     // The name of the first element left, or empty when the rest holds no opening tag.
     QByteArray firstElementName();
 
     // How many opening tags of that name are left (an upper bound for a list's length).
-    qsizetype countOpenings(const QByteArray& name);
+    qsizetype countOpenings(QByteArrayView name);
+
+    // The same source with every CR LF removed from its text (menus are read that way).
+    TagSource withoutLineBreaks() const;
 
 private:
-    struct Tag
+    struct Hole
     {
-        int begin = 0; // position of '<'
-        int end = 0;   // position after '>'
-        uint hash = 0;
-        bool closing = false;
-        bool removed = false;
-
-        int nameBegin() const { return begin + (closing ? 2 : 1); }
-        int nameLength() const { return end - 1 - nameBegin(); }
+        quint32 endTag = 0; // tags [key, endTag) are removed
+        quint32 beginByte = 0;
+        quint32 endByte = 0;
     };
-    struct Cursor
+    struct Element
     {
-        QByteArray name;
-        uint hash = 0;
-        size_t next = 0; // tags before it hold no live opening of the name
+        quint32 open = 0;
+        quint32 close = 0; // the closing tag, or the end of the source's tags when unclosed
+    };
+    struct Failure
+    {
+        int name = -1;
+        quint32 open = 0;
     };
 
-    void ensureIndexed();
-    bool tagIs(const Tag& tag, const QByteArray& name, uint hash, bool closing) const;
-    QByteArray liveText(int from, int to) const;
-    void removeRange(int begin, int end, size_t firstTag, size_t lastTag);
+    TagSource(std::shared_ptr<TagIndex> index, quint32 beginByte, quint32 endByte, quint32 firstTag,
+              quint32 endTag);
 
-    QByteArray m_text;
-    std::vector<Tag> m_tags;
-    bool m_indexed = false;
+    TagIndex& index() const;
+    const Hole* holeAt(quint32 tag) const;
+    quint32 firstLiveOpening(int name, size_t* position) const;
+    // The first element of that name: false when there is none; raises TagFormatError when its
+    // closing tag is missing (unless unclosed elements are wanted).
+    bool findElement(QByteArrayView name, bool allowUnclosed, Element& element);
+    bool findClosed(QByteArrayView name, Element& element);
+    QByteArray liveText(quint32 fromByte, quint32 toByte, quint32 fromTag) const;
+    bool liesWhole(quint32 fromByte, quint32 toByte, quint32 fromTag, quint32 toTag) const;
+    void remove(quint32 firstTag, quint32 endTag, quint32 beginByte, quint32 endByte);
+    TagSource childSource(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                          quint32 endByte) const;
+    bool childNeedsOwnText(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                           quint32 endByte) const;
+    TagContent contentOf(quint32 firstTag, quint32 endTag, quint32 beginByte,
+                         quint32 endByte) const;
+    [[noreturn]] void fail(QByteArrayView name, int nameId, quint32 open);
+
+    std::shared_ptr<TagIndex> m_index;
+    quint32 m_beginByte = 0;
+    quint32 m_endByte = 0;
+    quint32 m_firstTag = 0;
+    quint32 m_endTag = 0;
+    // Elements read so far that are not at the front, by their first tag.
+    std::map<quint32, Hole> m_holes;
+    // Names whose first element has no closing tag, so that reading them again costs nothing.
+    std::vector<Failure> m_failures;
     int m_takeCount = 0;
-    std::map<int, int> m_removed; // begin -> end of text ranges already read
-    std::vector<Cursor> m_cursors;
-    size_t& cursorFor(const QByteArray& name, uint hash);
-    // Moves the cursor to the next opening tag of that name (or the end) and returns it.
-    size_t advanceToOpening(size_t& cursor, const QByteArray& name, uint hash) const;
 };
 
 // The primitives on a source. ReadTag reports format errors itself (call-site 7) and then
 // returns an empty content without changing the source.
 QString ReadTag(TagSource& source, const QString& name);
 QByteArray ReadTagBytes(TagSource& source, const QString& name);
+TagContent ReadTagContent(TagSource& source, const QString& name);
+// An element that holds further elements, as a source of its own (empty on a format error).
+TagSource ReadTagSource(TagSource& source, const QString& name);
 int ReadTagInt(TagSource& source, const QString& name);
 bool ReadTagBool(TagSource& source, const QString& name);
-// ReadTagBytes for an element that holds further elements: when its closing tag is missing (a
-// document cut short), the rest of the text is its content, so that what is there can still be
-// read. The format error is reported and counted all the same.
+// ReadTagSource for a container: when its closing tag is missing (a document cut short), the
+// rest of the text is its content, so that what is there can still be read. The format error
+// is reported and counted all the same.
+TagSource ReadContainer(TagSource& source, const QString& name);
 QByteArray ReadContainerBytes(TagSource& source, const QString& name);
 // How many format errors the reading primitives met on this thread so far; a reader compares
 // the count before and after to know whether its document was whole.
 int TagFormatErrors();
+// Every format error met on this thread, also those in property and event lists that a reader
+// passes over.
+int TagFormatErrorsMet();
+// Reports a format error (call-site 7) unless one was reported already in the current
+// TagReportScope.
+void reportTagFormatError(const TagFormatError& error);
+
+// While one lives on this thread, only the first format error is reported: a damaged document
+// makes one report per read, however many elements it cuts short.
+class TagReportScope
+{
+public:
+    TagReportScope();
+    ~TagReportScope();
+    TagReportScope(const TagReportScope&) = delete;
+    TagReportScope& operator=(const TagReportScope&) = delete;
+};
+
 // Decodes the element into a new file at the target; returns the target, or empty on error.
 QString ReadTagFile(TagSource& source, const QString& name, const QString& targetPath);
 
 // Reads a file element into a file of the private temporary folder that keeps the file name
-// part of storedPath (fallbackName when that has none), in a folder named after the file's
+// part of storedPath (fallbackName when that has none), in a folder named after the element's
 // content: the same document read twice gives the same paths, and stored names never grow.
 // An empty storedPath without a fallbackName stays empty (the element is still consumed). When
 // nothing is stored, the result names a file that does not exist. Empty on a write error.
 QString ExtractTagFile(TagSource& source, const QString& name, const QString& storedPath,
                        const QString& fallbackName = {});
 
+// ExtractTagFile for content already read.
+QString extractBase64File(QByteArrayView base64, const QString& storedPath,
+                          const QString& fallbackName);
+
+// Decodes Base64 ignoring every character outside its alphabet, handing the bytes to the sink
+// piece by piece; false when the sink refused a piece.
+bool decodeBase64Into(QByteArrayView text, const std::function<bool(QByteArrayView)>& sink);
+
 // The whole file as text: lines joined with CR LF, trimmed of blanks and control characters.
 QByteArray ReadTextFile(const QString& path);
 // The same rules applied to bytes already in memory.
 QByteArray NormaliseTextLines(const QByteArray& bytes);
+// The same as a range of the bytes when they follow the rules already (every CR is followed by
+// LF and every LF follows a CR): nothing is copied then. False otherwise.
+bool normalisedRange(const QByteArray& bytes, qsizetype& begin, qsizetype& end);
 
 // --- utilities -----------------------------------------------------------------------------
 

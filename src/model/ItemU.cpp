@@ -20,9 +20,8 @@ bool carriesMousePictures(int itemType)
 }
 
 // Calls the visitor with name and content of each child element of a container, in order.
-template <typename Visitor> void forEachChild(const QByteArray& container, Visitor&& visit)
+template <typename Visitor> void forEachChild(TagSource children, Visitor&& visit)
 {
-    TagSource children(container);
     while (true) {
         const QByteArray name = children.firstElementName();
         if (name.isEmpty())
@@ -31,7 +30,7 @@ template <typename Visitor> void forEachChild(const QByteArray& container, Visit
         try {
             value = children.take(name);
         } catch (const TagFormatError& error) {
-            ReportException(error, 7);
+            reportTagFormatError(error);
             return;
         }
         visit(name, value);
@@ -145,7 +144,7 @@ void TItem::WriteXML(TagWriter& out) const
 
 void TItem::ReadXML(TagSource& source)
 {
-    TagSource record(ReadTagBytes(source, QStringLiteral("ComponentItem")));
+    TagSource record = ReadTagSource(source, QStringLiteral("ComponentItem"));
     ItemType = ReadTagInt(record, QStringLiteral("Type"));
     Caption = ReadTag(record, QStringLiteral("Caption"));
     Hint = ReadTag(record, QStringLiteral("Hint"));
@@ -202,7 +201,7 @@ void TItem::ReadXML(TagSource& source)
     MaxLimit = ReadTagInt(record, QStringLiteral("MaxLimit"));
     ReadOnly = ReadTagBool(record, QStringLiteral("ReadOnly"));
 
-    TagSource actions(ReadTagBytes(record, QStringLiteral("KivoActions")));
+    TagSource actions = ReadTagSource(record, QStringLiteral("KivoActions"));
     const int lastAction = boundedLastIndex(storedActionCount, actions.countOpenings("ActionItem"));
     Actions.clear();
     Actions.reserve(static_cast<size_t>(lastAction + 1));
@@ -215,7 +214,7 @@ void TItem::ReadXML(TagSource& source)
     // A property's kind is decided by its value: digits make an integer property.
     PropsI.clear();
     PropsS.clear();
-    forEachChild(ReadTagBytes(source, QStringLiteral("ComponentProperties")),
+    forEachChild(ReadTagSource(source, QStringLiteral("ComponentProperties")),
                  [this](const QByteArray& name, const QByteArray& value) {
                      int number = 0;
                      if (toInteger(value, number))
@@ -226,7 +225,7 @@ void TItem::ReadXML(TagSource& source)
 
     Events.clear();
     EventNames.clear();
-    forEachChild(ReadTagBytes(source, QStringLiteral("ComponentEvents")),
+    forEachChild(ReadTagSource(source, QStringLiteral("ComponentEvents")),
                  [this](const QByteArray& name, const QByteArray& value) {
                      int number = 0;
                      if (!toInteger(value, number))

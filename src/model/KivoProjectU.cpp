@@ -144,11 +144,11 @@ void writeNecessaryFiles(TagWriter& out, const TProject& project)
 
 std::vector<TField> readFields(TagSource& record, int fieldCount)
 {
-    TagSource fields(ReadTagBytes(record, QStringLiteral("Fields")));
+    TagSource fields = ReadTagSource(record, QStringLiteral("Fields"));
     std::vector<TField> result(
         countFromLast(boundedLastIndex(fieldCount, fields.countOpenings("Field"))));
     for (TField& field : result) {
-        TagSource one(ReadTagBytes(fields, QStringLiteral("Field")));
+        TagSource one = ReadTagSource(fields, QStringLiteral("Field"));
         field.Name = ReadTag(one, QStringLiteral("Name"));
         field.FieldType = ReadTag(one, QStringLiteral("FieldType"));
     }
@@ -157,11 +157,11 @@ std::vector<TField> readFields(TagSource& record, int fieldCount)
 
 void readEntities(TagSource& document, TProject& project, int entityCount, int userTypeCount)
 {
-    TagSource entities(ReadContainerBytes(document, QStringLiteral("ArrEntities")));
+    TagSource entities = ReadContainer(document, QStringLiteral("ArrEntities"));
     project.ArrEntities.assign(
         countFromLast(boundedLastIndex(entityCount, entities.countOpenings("Entity"))), TEntity{});
     for (TEntity& entity : project.ArrEntities) {
-        TagSource record(ReadTagBytes(entities, QStringLiteral("Entity")));
+        TagSource record = ReadTagSource(entities, QStringLiteral("Entity"));
         entity.Name = ReadTag(record, QStringLiteral("Name"));
         entity.NRFIndex = ReadTagInt(record, QStringLiteral("NRFIndex"));
         entity.ERFIndex = ReadTagInt(record, QStringLiteral("ERFIndex"));
@@ -169,9 +169,9 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
         const int fieldCount = ReadTagInt(record, QStringLiteral("FieldCount"));
         entity.ArrUsers.assign(countFromLast(userTypeCount), TPermissions{});
         entity.ArrFields = readFields(record, fieldCount);
-        TagSource users(ReadTagBytes(record, QStringLiteral("Users")));
+        TagSource users = ReadTagSource(record, QStringLiteral("Users"));
         for (TPermissions& permissions : entity.ArrUsers) {
-            TagSource one(ReadTagBytes(users, QStringLiteral("UserPermissions")));
+            TagSource one = ReadTagSource(users, QStringLiteral("UserPermissions"));
             permissions.Read = ReadTagBool(one, QStringLiteral("Read"));
             permissions.Write = ReadTagBool(one, QStringLiteral("Write"));
             permissions.Update = ReadTagBool(one, QStringLiteral("Update"));
@@ -182,10 +182,10 @@ void readEntities(TagSource& document, TProject& project, int entityCount, int u
 
 void readUserTypes(TagSource& document, TProject& project, int userTypeCount)
 {
-    TagSource userTypes(ReadContainerBytes(document, QStringLiteral("ArrUserTypes")));
+    TagSource userTypes = ReadContainer(document, QStringLiteral("ArrUserTypes"));
     project.ArrUserTypes.assign(countFromLast(userTypeCount), TUserType{});
     for (TUserType& userType : project.ArrUserTypes) {
-        TagSource record(ReadTagBytes(userTypes, QStringLiteral("UserType")));
+        TagSource record = ReadTagSource(userTypes, QStringLiteral("UserType"));
         userType.Name = ReadTag(record, QStringLiteral("Name"));
         userType.SUFIndex = ReadTagInt(record, QStringLiteral("SUFIndex"));
         userType.SIFIndex = ReadTagInt(record, QStringLiteral("SIFIndex"));
@@ -216,7 +216,7 @@ void readWindow(TagSource& record, TWindow& window)
     window.WindowStyle = ReadTagInt(record, QStringLiteral("WindowStyle"));
     window.BGImageStretch = ReadTagBool(record, QStringLiteral("BGImageStretch"));
     const int itemsCount = ReadTagInt(record, QStringLiteral("ItemsCount"));
-    TagSource components(ReadContainerBytes(record, QStringLiteral("AllComponents")));
+    TagSource components = ReadContainer(record, QStringLiteral("AllComponents"));
     window.ArrItems.clear();
     window.setItemsCount(boundedLastIndex(itemsCount, components.countOpenings("ComponentItem")));
     for (size_t i = 0; i < window.ArrItems.size(); ++i) {
@@ -234,7 +234,7 @@ void readWindow(TagSource& record, TWindow& window)
 
 void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHooks& hooks)
 {
-    TagSource files(ReadContainerBytes(document, QStringLiteral("NecessaryFiles")));
+    TagSource files = ReadContainer(document, QStringLiteral("NecessaryFiles"));
     const QString iconPath =
         ExtractTagFile(files, QStringLiteral("DefaultIcon"), QString(), QStringLiteral("icon.ico"));
     if (hooks.OnIconExtracted)
@@ -249,13 +249,9 @@ void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHook
         ExtractTagFile(files, QStringLiteral("SplashScreenFile"), project.SplashPath);
 }
 
-void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
+void readAll(TagSource& document, TProject& project, const ReaderHooks& hooks)
 {
-    // Containers cut short still give what they hold, so a damaged document opens as far as
-    // it goes; the reader's caller learns from the format errors that it was damaged.
-    TagSource document(ReadContainerBytes(source, QStringLiteral("KivoProject")));
-
-    TagSource properties(ReadContainerBytes(document, QStringLiteral("Properties")));
+    TagSource properties = ReadContainer(document, QStringLiteral("Properties"));
     project.Type = ReadTagInt(properties, QStringLiteral("Type"));
     if (project.Type != TProject::kBlankApplication && project.Type != TProject::kDataApplication)
         project.Type = TProject::kBlankApplication;
@@ -275,7 +271,7 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     readEntities(document, project, entityCount, userTypeCount);
     readUserTypes(document, project, userTypeCount);
 
-    TagSource windows(ReadContainerBytes(document, QStringLiteral("AllWindows")));
+    TagSource windows = ReadContainer(document, QStringLiteral("AllWindows"));
     // There is always a window 0, whatever a damaged document claims.
     const int lastWindow =
         std::max(0, boundedLastIndex(windowCount, windows.countOpenings("Window")));
@@ -283,7 +279,7 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
     for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
         TWindow& window = project.ArrWindows[i];
         const int errorsBefore = TagFormatErrors();
-        TagSource record(ReadContainerBytes(windows, QStringLiteral("Window")));
+        TagSource record = ReadContainer(windows, QStringLiteral("Window"));
         readWindow(record, window);
         // A window cut off before its name is dropped with the rest, as an item is.
         if (i > 0 && TagFormatErrors() != errorsBefore && window.Name.isEmpty()) {
@@ -294,12 +290,12 @@ void readAll(TagSource& source, TProject& project, const ReaderHooks& hooks)
             for (int item = 0; item <= window.ItemsCount(); ++item)
                 hooks.OnItemRead(0, item);
         }
-        TagSource menu(ReadTagBytes(record, QStringLiteral("MainMenu")));
+        TagSource menu = ReadTagSource(record, QStringLiteral("MainMenu"));
         window.MainMenuLink = TMenuEntry{};
         KivoProject::readMenu(menu, window.MainMenuLink);
     }
 
-    TagSource programItems(ReadContainerBytes(document, QStringLiteral("ProgramItems")));
+    TagSource programItems = ReadContainer(document, QStringLiteral("ProgramItems"));
     project.TrayItem.ReadXML(programItems);
     project.ProgramItem.ReadXML(programItems);
     project.TimerItem.ReadXML(programItems);
@@ -435,6 +431,76 @@ bool KivoProject::isProjectDocument(const QByteArray& text)
     return text.contains("<KivoProject>");
 }
 
+namespace {
+
+// The first "<KivoProject>" element of the text, found the way the tag reader finds elements.
+// Nested "KivoProject" tags count; without a closing tag the rest of the text is the document.
+bool findDocumentElement(QByteArrayView text, qsizetype& contentBegin, qsizetype& contentEnd,
+                         bool& closed)
+{
+    constexpr QByteArrayView kOpening = "<KivoProject>";
+    constexpr QByteArrayView kClosing = "</KivoProject>";
+    const qsizetype open = text.indexOf(kOpening);
+    if (open < 0)
+        return false;
+    contentBegin = open + kOpening.size();
+    contentEnd = text.size();
+    closed = false;
+    qsizetype depth = 1;
+    qsizetype pos = contentBegin;
+    qsizetype nextOpening = text.indexOf(kOpening, pos);
+    for (;;) {
+        const qsizetype nextClosing = text.indexOf(kClosing, pos);
+        if (nextClosing < 0)
+            return true;
+        if (nextOpening >= 0 && nextOpening < nextClosing) {
+            ++depth;
+            pos = nextOpening + kOpening.size();
+            nextOpening = text.indexOf(kOpening, pos);
+            continue;
+        }
+        if (--depth == 0) {
+            contentEnd = nextClosing;
+            closed = true;
+            return true;
+        }
+        pos = nextClosing + kClosing.size();
+    }
+}
+
+// The content of the document element as the source every other element is read from: a range
+// of the file's own bytes when they need neither their line breaks mended nor their brackets
+// unescaped, so that a document full of pictures is not copied.
+TagSource documentSource(const QByteArray& file)
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QByteArray text = file;
+    if (!normalisedRange(text, begin, end)) {
+        text = NormaliseTextLines(file);
+        begin = 0;
+        end = text.size();
+    }
+    const QByteArrayView whole(text.constData() + begin, end - begin);
+    qsizetype contentBegin = 0;
+    qsizetype contentEnd = 0;
+    bool closed = false;
+    if (!findDocumentElement(whole, contentBegin, contentEnd, closed))
+        return {};
+    if (!closed) {
+        // Containers cut short still give what they hold, so a damaged document opens as far
+        // as it goes; the reader's caller learns from the format errors that it was damaged.
+        TagSource source(text, begin, end);
+        ReadContainer(source, QStringLiteral("KivoProject"));
+    }
+    const QByteArrayView content = whole.sliced(contentBegin, contentEnd - contentBegin);
+    if (content.contains("&le;") || content.contains("&ge;"))
+        return TagSource(unescapeTagText(content.toByteArray()));
+    return TagSource(text, begin + contentBegin, begin + contentEnd);
+}
+
+} // namespace
+
 ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
                                      const ReaderHooks& hooks)
 {
@@ -446,9 +512,11 @@ ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
     }
     result.recognised = true;
     const int errorsBefore = TagFormatErrors();
+    // However damaged, a document makes one error report per read.
+    const TagReportScope oneReport;
     try {
-        TagSource source(NormaliseTextLines(text));
-        readAll(source, project, hooks);
+        TagSource document = documentSource(text);
+        readAll(document, project, hooks);
         const int formatErrors = TagFormatErrors() - errorsBefore;
         result.complete = formatErrors == 0;
         if (!result.complete)
@@ -497,19 +565,16 @@ void KivoProject::writeMenu(TagWriter& out, const TMenuEntry& entry)
 void KivoProject::readMenu(TagSource& source, TMenuEntry& entry, int depth)
 {
     entry.SubEntries.clear();
-    const QByteArray itemText = ReadTagBytes(source, QStringLiteral("MenuItem"));
-    if (trimControl(itemText).isEmpty())
+    TagSource item = ReadTagSource(source, QStringLiteral("MenuItem"));
+    if (item.isBlank())
         return;
-    TagSource item(itemText);
-    TagSource data(ReadTagBytes(item, QStringLiteral("itemdata")));
+    TagSource data = ReadTagSource(item, QStringLiteral("itemdata"));
     entry.Caption = ReadTag(data, QStringLiteral("caption"));
     entry.Name = ReadTag(data, QStringLiteral("name"));
     entry.ShortCut = TextToShortCut(ReadTag(data, QStringLiteral("shortcut")));
     entry.Enabled = ReadTagBool(data, QStringLiteral("enabled"));
 
-    QByteArray subText = ReadTagBytes(item, QStringLiteral("subitems"));
-    subText.replace("\r\n", "");
-    TagSource subItems(subText);
+    TagSource subItems = ReadTagSource(item, QStringLiteral("subitems")).withoutLineBreaks();
     while (depth < kMaxMenuDepth && !subItems.isBlank()) {
         const int readBefore = subItems.takeCount();
         entry.SubEntries.emplace_back();

@@ -2,7 +2,6 @@
 
 #include "model/GlobalFunctionsU.h"
 #include "model/KivoProjectU.h"
-#include "reporting/ErrorReport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,30 +14,6 @@ namespace {
 
 constexpr QByteArrayView kDocumentStart = "<KivoProject>";
 constexpr QByteArrayView kDocumentEnd = "</KivoProject>";
-
-// Counts the format errors the reader reports while it lives; the reader carries on past them,
-// but a program whose document has any is damaged.
-class FormatErrorCount
-{
-public:
-    FormatErrorCount()
-    {
-        m_previous = setReportObserver([this](const ExceptionReport& report) {
-            ++m_count;
-            if (m_previous)
-                m_previous(report);
-        });
-    }
-    ~FormatErrorCount() { setReportObserver(m_previous); }
-    FormatErrorCount(const FormatErrorCount&) = delete;
-    FormatErrorCount& operator=(const FormatErrorCount&) = delete;
-
-    int count() const { return m_count; }
-
-private:
-    ReportObserver m_previous;
-    int m_count = 0;
-};
 
 bool endsWithDocumentEnd(const QByteArray& document)
 {
@@ -74,8 +49,17 @@ ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
         result.error = QStringLiteral("%1 holds no program document.").arg(programPath);
         return result;
     }
-    image.seek(result.offset);
-    const QByteArray document = image.readAll();
+    // The document is read straight from the mapped file: a program carrying many pictures is
+    // not copied into memory first.
+    const qint64 length = image.size() - result.offset;
+    uchar* mapped = length > 0 ? image.map(result.offset, length) : nullptr;
+    QByteArray document;
+    if (mapped) {
+        document = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), length);
+    } else {
+        image.seek(result.offset);
+        document = image.readAll();
+    }
     if (!endsWithDocumentEnd(document)) {
         result.error = QStringLiteral("The program document in %1 is cut short.").arg(programPath);
         return result;
@@ -84,13 +68,10 @@ ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
     QString iconPath;
     ReaderHooks hooks;
     hooks.OnIconExtracted = [&iconPath](const QString& path) { iconPath = path; };
-    ReadResult read;
-    int formatErrors = 0;
-    {
-        const FormatErrorCount errors;
-        read = KivoProject::readDocument(project, document, hooks);
-        formatErrors = errors.count();
-    }
+    // The reader goes on past format errors, but a program whose document has any is damaged.
+    const int errorsBefore = TagFormatErrorsMet();
+    const ReadResult read = KivoProject::readDocument(project, document, hooks);
+    const int formatErrors = TagFormatErrorsMet() - errorsBefore;
     // Whatever the read got to extract must go again, whether the program runs or not.
     result.extractedFiles = extractedFiles(project, iconPath);
     if (!read.complete) {

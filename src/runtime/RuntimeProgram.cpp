@@ -9,6 +9,8 @@
 #include "runtime/ItemEvents.h"
 #include "runtime/RuntimeSplash.h"
 #include "runtime/RuntimeWindow.h"
+#include "runtime/ScriptItemAccess.h"
+#include <QInputDialog>
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +51,7 @@ constexpr const char* kDumpVariable = "KIVO_RUNTIME_DUMP";
 constexpr int kLongestTimerMs = 10'000'000;
 // How long the end waits for an event that is still waiting on the network.
 constexpr int kStopWaitMs = 5000;
+constexpr uint kWorkerStackBytes = 64u << 20;
 
 void printLine(FILE* stream, const QString& line)
 {
@@ -159,9 +163,18 @@ RuntimeProgram::RuntimeProgram(const TProject& project, QObject* parent)
 
 RuntimeProgram::~RuntimeProgram()
 {
+    m_destroying = true;
+    m_queue.clear();
     if (m_worker) {
+        QObject::disconnect(m_worker.get(), nullptr, this, nullptr);
         m_runner->requestStop();
-        m_worker->wait(kStopWaitMs);
+        // The worker may be waiting for this thread to answer a request it made (a script
+        // writing a label, a failure to report): answer those while waiting, or both threads
+        // would wait for each other.
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_worker->wait(10) && waited.elapsed() < kStopWaitMs)
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     // Windows go before the runner they raise events into.
     m_windows.clear();
@@ -328,6 +341,8 @@ bool RuntimeProgram::isQueued(const TItem* item, int eventId) const
 
 void RuntimeProgram::pump()
 {
+    if (m_destroying)
+        return;
     while (!m_running && !m_queue.empty())
         runNext();
 }
@@ -348,6 +363,8 @@ void RuntimeProgram::runNext()
     }
     m_worker.reset(QThread::create(
         [this, event] { m_runner->runEvent(event.window, *event.item, event.eventId); }));
+    // Scripts may recurse deeply; the interpreter watches the stack it is given.
+    m_worker->setStackSize(kWorkerStackBytes);
     connect(m_worker.get(), &QThread::finished, this, [this, event] {
         m_worker->wait();
         m_worker.reset();
@@ -792,6 +809,105 @@ void RuntimeProgram::reportFailure(const QString& caption, const QString& reason
             QStringLiteral("The step \"%1\" could not be done.\n\n%2").arg(caption, reason),
             QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
+    });
+}
+
+HostResult RuntimeProgram::readProperty(const ScriptItemRef& target, ScriptProperty property,
+                                        int index, QVariant& value)
+{
+    return onUiThread([&] {
+        if (target.item.isEmpty()) {
+            RuntimeWindow* shown = this->window(target.window);
+            if (!shown)
+                return missingWindow(target.window);
+            value = shown->windowTitle();
+            return HostResult::done();
+        }
+        HostResult failure;
+        QWidget* widget = itemWidget(target.window, target.item, failure);
+        if (!widget)
+            return failure;
+        const HostResult result = ScriptItemAccess::read(
+            findItem(target.window, target.item)->ItemType, widget, property, index, value);
+        if (!result.ok())
+            return HostResult::failure(
+                QStringLiteral("%1.%2: %3").arg(target.window, target.item, result.reason));
+        return result;
+    });
+}
+
+HostResult RuntimeProgram::writeProperty(const ScriptItemRef& target, ScriptProperty property,
+                                         int index, const QVariant& value)
+{
+    return onUiThread([&] {
+        if (target.item.isEmpty()) {
+            RuntimeWindow* shown = this->window(target.window);
+            if (!shown)
+                return missingWindow(target.window);
+            shown->setWindowTitle(value.toString());
+            return HostResult::done();
+        }
+        HostResult failure;
+        QWidget* widget = itemWidget(target.window, target.item, failure);
+        if (!widget)
+            return failure;
+        const HostResult result = ScriptItemAccess::write(
+            findItem(target.window, target.item)->ItemType, widget, property, index, value);
+        if (!result.ok())
+            return HostResult::failure(
+                QStringLiteral("%1.%2: %3").arg(target.window, target.item, result.reason));
+        return result;
+    });
+}
+
+HostResult RuntimeProgram::callItemMethod(const ScriptItemRef& target, ScriptItemMethod method,
+                                          const QVariant& argument)
+{
+    if (method == ScriptItemMethod::Show)
+        return showWindow(target.window);
+    if (method == ScriptItemMethod::Hide)
+        return hideWindow(target.window);
+    return onUiThread([&] {
+        HostResult failure;
+        QWidget* widget = itemWidget(target.window, target.item, failure);
+        if (!widget)
+            return failure;
+        const HostResult result = ScriptItemAccess::call(
+            findItem(target.window, target.item)->ItemType, widget, method, argument);
+        if (!result.ok())
+            return HostResult::failure(
+                QStringLiteral("%1.%2: %3").arg(target.window, target.item, result.reason));
+        return result;
+    });
+}
+
+std::optional<QString> RuntimeProgram::askText(const QString& caption, const QString& prompt,
+                                               const QString& defaultText)
+{
+    return onUiThread([&]() -> std::optional<QString> {
+        if (!dialogsAllowed()) {
+            printLine(stdout, QStringLiteral("input: %1: %2").arg(caption, prompt));
+            return std::nullopt;
+        }
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(),
+                                                   caption.isEmpty() ? programTitle() : caption,
+                                                   prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    });
+}
+
+bool RuntimeProgram::askYesNo(const QString& question)
+{
+    return onUiThread([&] {
+        if (!dialogsAllowed()) {
+            printLine(stdout, QStringLiteral("question: ") + question);
+            return true;
+        }
+        return QMessageBox::question(QApplication::activeWindow(), programTitle(), question,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     });
 }
 

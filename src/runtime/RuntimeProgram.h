@@ -84,6 +84,15 @@ public:
     HostResult closeProgram() override;
     HostResult openWithPlatform(const QString& pathOrAddress) override;
     void reportFailure(const QString& caption, const QString& reason) override;
+    HostResult readProperty(const ScriptItemRef& target, ScriptProperty property, int index,
+                            QVariant& value) override;
+    HostResult writeProperty(const ScriptItemRef& target, ScriptProperty property, int index,
+                             const QVariant& value) override;
+    HostResult callItemMethod(const ScriptItemRef& target, ScriptItemMethod method,
+                              const QVariant& argument) override;
+    std::optional<QString> askText(const QString& caption, const QString& prompt,
+                                   const QString& defaultText) override;
+    bool askYesNo(const QString& question) override;
     std::optional<QList<QStringList>> gridCells(const QString& window,
                                                 const QString& item) const override;
     HostResult setGridCells(const QString& window, const QString& item,
@@ -147,6 +156,7 @@ private:
     bool m_started = false;
     bool m_closing = false;
     bool m_ended = false;
+    bool m_destroying = false;
 };
 
 } // namespace kivo

@@ -130,7 +130,7 @@ RuntimeWindow::RuntimeWindow(const TWindow& window, QWidget* parent)
     applyBorder();
     // Until the window system tells us how large the frame is, the inside takes the whole
     // designed size.
-    resize(m_designedSize);
+    resize(withMenuBar(m_designedSize));
     move(window.X, window.Y);
     m_items = ItemWidgetFactory::buildWindow(m_design, m_surface);
 }
@@ -181,7 +181,7 @@ void RuntimeWindow::showAsDesigned()
         move(centred.topLeft());
     }
     if (m_fixedSize && m_design.WindowState == kStateNormal)
-        setFixedSize(m_designedSize);
+        setFixedSize(withMenuBar(m_designedSize));
     switch (m_design.WindowState) {
     case kStateMaximized:
         showMaximized();
@@ -208,9 +208,20 @@ void RuntimeWindow::fitToFrame()
     const QSize inside(std::max(m_designedSize.width() - frame.left() - frame.right(), 1),
                        std::max(m_designedSize.height() - frame.top() - frame.bottom(), 1));
     if (m_fixedSize)
-        setFixedSize(inside);
+        setFixedSize(withMenuBar(inside));
     else
-        resize(inside);
+        resize(withMenuBar(inside));
+}
+
+QSize RuntimeWindow::withMenuBar(const QSize& size) const
+{
+    // The designer shows the menu bar above the items, adding to the window's height, so the
+    // items keep all of the room they were placed in and nothing at the bottom is cut off.
+    if (!m_design.UseMainMenu || menuWidget() == nullptr)
+        return size;
+    // Measured once the bar has its style and font, which may change its height.
+    menuWidget()->ensurePolished();
+    return {size.width(), size.height() + menuWidget()->sizeHint().height()};
 }
 
 bool RuntimeWindow::event(QEvent* event)

@@ -67,6 +67,8 @@ private:
     void applyBorder();
     void buildMenu();
     void fitToFrame();
+    // A size of the inside without the menu bar, grown by the menu bar's height.
+    QSize withMenuBar(const QSize& size) const;
 
     TWindow m_design;
     WindowSurface* m_surface;

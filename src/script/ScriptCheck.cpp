@@ -1,16 +1,25 @@
 #include "script/ScriptCheck.h"
 
+#include "script/ScriptLibrary.h"
+#include "script/ScriptProgram.h"
+
 namespace kivo {
 
-// Placeholder until the script language lands: every text is accepted.
-std::optional<ScriptProblem> checkScript(const QString&)
+std::optional<ScriptProblem> checkScript(const QString& source)
 {
-    return std::nullopt;
+    ScriptProblem problem;
+    if (ScriptProgram::compile(source, nullptr, problem))
+        return std::nullopt;
+    return problem;
 }
 
 QStringList scriptLibraryRoutines()
 {
-    return {};
+    QStringList names;
+    for (const script::BuiltinInfo& info : script::builtinRoutines())
+        names.append(QString::fromLatin1(info.name));
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 
 } // namespace kivo

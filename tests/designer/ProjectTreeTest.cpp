@@ -226,3 +226,44 @@ TEST(ProjectTreeTest, CountTextIsTheNumberInParentheses)
 
 } // namespace
 } // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST(ProjectTreeTest, ItemsWithStepsShowHowMany)
+{
+    TProject project = projectWith({{{"Button1", kItemButton, "Panel10"},
+                                     {"Button2", kItemButton, "Panel10"},
+                                     {"Panel1", kItemPanel, "Panel10"},
+                                     {"Label1", kItemLabel, "Panel1"}}});
+    std::vector<TItem>& items = project.ArrWindows[0].ArrItems;
+    items[0].Actions.resize(3);
+    items[1].Actions.resize(1);
+    items[3].Actions.resize(2);
+    const std::vector<ProjectTreeNode> tree = buildProjectTree(project);
+    EXPECT_EQ(outline(tree[0]),
+              QStringLiteral("MainWindow{Button1 (3 steps),Button2 (1 step),Panel1{Label1 (2 "
+                             "steps)}}"));
+}
+
+TEST(ProjectTreeTest, TheSelectedItemCountsTheStepsOfItsWorkingCopy)
+{
+    TProject project =
+        projectWith({{{"Button1", kItemButton, "Panel10"}}, {{"Button1", kItemButton, "Panel10"}}});
+    TDesignerState state;
+    state.CurrentWindow = 1;
+    state.CurrentItemIndex = 0;
+    state.ItemBeingEdited = true;
+    state.CurrentItem = project.ArrWindows[1].ArrItems[0];
+    state.CurrentItem.Actions.resize(2);
+
+    const std::vector<ProjectTreeNode> tree = buildProjectTree(project, &state);
+    EXPECT_EQ(tree[0].children[0].text, QStringLiteral("Button1"));
+    EXPECT_EQ(tree[1].children[0].text, QStringLiteral("Button1 (2 steps)"));
+    // Without an item being edited the working copy is nobody's.
+    state.ItemBeingEdited = false;
+    EXPECT_EQ(buildProjectTree(project, &state)[1].children[0].text, QStringLiteral("Button1"));
+}
+
+} // namespace
+} // namespace kivo

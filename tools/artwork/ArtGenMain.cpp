@@ -6,12 +6,15 @@
 //   OUT_DIR/data/3.jpg       264 x 17 Track Bar background
 //   OUT_DIR/data/2.jpg 4.jpg 11 x 17 Track Bar thumb: mouse on, mouse down
 //   OUT_DIR/data/icons/kivo-<size>.png  the builder's own icon for the desktop's theme
+//   OUT_DIR/data/fnheader-open.png, fnheader-closed.png  462 x 40 Functions dialog category
+//                            headers, with "@2x" copies
 //   OUT_DIR/bin/0..96.png    toolbox and window frame pictures (numbers in ToolboxArt.cpp),
 //                            each with a twice-as-large "<n>@2x.png" drawn from the same code
 // Nothing is read from disk and nothing depends on the clock, so every run draws the same
 // pictures. The offscreen platform lets it run on build machines without a display.
 #include "ArtPainting.h"
 #include "BuilderIconArt.h"
+#include "FunctionsArt.h"
 #include "PictureArt.h"
 #include "ProgramIconArt.h"
 #include "ToolboxArt.h"
@@ -39,7 +42,8 @@ int main(int argc, char* argv[])
     }
     const bool ok =
         kivo::art::writeProgramIcon(QDir(dataDir).filePath(QStringLiteral("dicon.ico"))) &&
-        kivo::art::writeDataPictures(dataDir) && kivo::art::writeToolboxPictures(binDir) &&
+        kivo::art::writeDataPictures(dataDir) && kivo::art::writeFunctionsPictures(dataDir) &&
+        kivo::art::writeToolboxPictures(binDir) &&
         kivo::art::writeBuilderIcons(QDir(dataDir).filePath(QStringLiteral("icons")));
     return ok ? 0 : 1;
 }

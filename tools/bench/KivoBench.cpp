@@ -1,23 +1,31 @@
-// Measures how long the project document takes to write, read and build into a program image,
-// next to the time it takes to copy a file of the same size, and how fast the engine runs steps.
-// Run with `make bench`; pass a scale factor (default 1) to grow the generated project, e.g.
-// `kivo_bench 2`.
+// Measures how long the project document takes to write, read, resave, undo and build into a
+// program image, next to the time it takes to copy a file of the same size; how soon a built
+// program with that document shows its window; how long damaged documents of unclosed tags take;
+// and how fast the engine runs steps. Run with `make bench`; pass the largest scale factor
+// (default 2, each scale doubles the project), e.g. `kivo_bench 4`, or `kivo_bench engine`.
+// The builder's own open time is measured under a display by open-in-builder.sh.
 
 #include "EngineBench.h"
 
 #include "builder/ProgramImage.h"
 #include "model/KivoProjectU.h"
+#include "model/UndoRedo.h"
 #include "platform/Folders.h"
+#include "reporting/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kivo;
 
@@ -28,7 +36,8 @@ struct Size
     int windows = 30;
     int items = 2000;
     int actions = 5000;
-    qint64 pictureBytes = 30 * 1024 * 1024;
+    // 30 MB once written as Base64 into the document, which then comes to about 47 MB.
+    qint64 pictureBytes = 45 * 512 * 1024;
 };
 
 QString makePicture(const QString& folder, int index, qint64 bytes)
@@ -47,6 +56,7 @@ QString makePicture(const QString& folder, int index, qint64 bytes)
 TProject makeProject(const Size& size, const QString& folder)
 {
     TProject project;
+    project.Title = QStringLiteral("Bench Project");
     project.DefaultIcon = Folders::dataFile(QStringLiteral("dicon.ico"));
     project.ArrWindows.clear();
     for (int w = 0; w < size.windows; ++w) {
@@ -100,6 +110,75 @@ template <typename Body> double bestOf(int runs, Body&& body)
     return best;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString kivoBinary()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kivo");
+}
+
+// Wall time of one `kivo resave`, a process of its own as a user runs it; -1 when it failed.
+double resaveOnce(const QString& in, const QString& out, bool acceptDamaged = false)
+{
+    QProcess process;
+    QStringList arguments{QStringLiteral("resave"), in, out};
+    if (acceptDamaged)
+        arguments.append(QStringLiteral("--accept-damaged"));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(kivoBinary(), arguments);
+    if (!process.waitForFinished(600000))
+        return -1;
+    const double elapsed = milliseconds(timer);
+    return process.exitCode() == 0 ? elapsed : -1;
+}
+
+// From starting a built program until its first window is shown (the runtime writes its dump
+// right then), median of several runs.
+double programFirstWindow(const QString& program, const QString& folder)
+{
+    constexpr int kRuns = 5;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString dump = folder + QStringLiteral("/dump%1.json").arg(run);
+        QFile::remove(dump);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dump);
+        environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, {});
+        while (!QFileInfo::exists(dump) && timer.elapsed() < 60000)
+            QThread::usleep(200);
+        times.push_back(milliseconds(timer));
+        process.waitForFinished(60000);
+    }
+    return median(times);
+}
+
+// One change and its undo as the builder makes them: a snapshot before the change, then Undo,
+// which keeps the present state for Redo and reads the snapshot back.
+double undoOneStep(TProject& project, const QString& folder)
+{
+    TUndoRedo history(folder + QStringLiteral("/undo"));
+    history.prepareFolder();
+    TDesignerState state;
+    history.takeSnapshot(project);
+    project.Title += QStringLiteral(" changed");
+    QElapsedTimer timer;
+    timer.start();
+    history.undo(project, state, {});
+    return milliseconds(timer);
+}
+
 void runScale(int scale, const QString& folder)
 {
     Size size;
@@ -110,6 +189,7 @@ void runScale(int scale, const QString& folder)
     TProject project = makeProject(size, folder);
     const QString document = folder + QStringLiteral("/bench.kivo");
     const QString copy = folder + QStringLiteral("/copy.kivo");
+    const QString resaved = folder + QStringLiteral("/resaved.kivo");
     const QString image = folder + QStringLiteral("/bench.exe");
 
     const double write = bestOf(3, [&] { KivoProject::writeProject(project, document); });
@@ -122,15 +202,73 @@ void runScale(int scale, const QString& folder)
         TProject reread;
         KivoProject::readProject(reread, document);
     });
+    double resave = 1e300;
+    for (int run = 0; run < 3; ++run)
+        resave = std::min(resave, resaveOnce(document, resaved));
     const double build = bestOf(3, [&] { copyStubAndBuild(project, image); });
+    const double firstWindow = programFirstWindow(image, folder);
+    const double undo = undoOneStep(project, folder);
 
     std::printf("scale %d: %d windows, %d items, %d actions, document %.1f MB\n", scale,
                 size.windows, size.items, size.actions, double(bytes) / (1024.0 * 1024.0));
     std::printf("  copy same bytes   %8.1f ms\n", copyTime);
     std::printf("  write project     %8.1f ms  (%.1fx copy)\n", write, write / copyTime);
-    std::printf("  read project      %8.1f ms  (%.1fx copy)\n", read, read / copyTime);
+    std::printf("  read project      %8.1f ms  (%.1fx copy; goal 8x)\n", read, read / copyTime);
+    std::printf("  kivo resave       %8.1f ms  (%.1fx copy; goal 15x)\n", resave,
+                resave / copyTime);
     std::printf("  build program     %8.1f ms  (%.1fx copy)\n", build, build / copyTime);
+    std::printf("  program window    %8.1f ms  (median from start until shown; goal 500 ms)\n",
+                firstWindow);
+    std::printf("  undo one step     %8.1f ms  (goal 1000 ms)\n", undo);
     std::fflush(stdout);
+}
+
+// A document whose list claims as many entries as it has opening tags, none of them closed:
+// every read of an entry meets the same missing closing tag.
+QByteArray unclosedDocument(const char* tag, qsizetype bytes)
+{
+    const QByteArray opening = QByteArray("<") + tag + ">";
+    const qsizetype count = bytes / opening.size();
+    const bool windows = qstrcmp(tag, "Window") == 0;
+    QByteArray document = "<KivoProject><Properties><Type>1</Type>";
+    document += windows ? "<WindowCount>" + QByteArray::number(count - 1) + "</WindowCount>"
+                        : QByteArray("<WindowCount>0</WindowCount>");
+    document += "<UserTypes>-1</UserTypes>";
+    document += windows ? QByteArray("<Entities>-1</Entities>")
+                        : "<Entities>" + QByteArray::number(count - 1) + "</Entities>";
+    document += "</Properties>";
+    document += windows ? "<AllWindows>" : "<ArrEntities>";
+    document += opening.repeated(count);
+    return document;
+}
+
+void runUnclosed(const QString& folder)
+{
+    // Thousands of format errors must not become thousands of reports on their way out.
+    setReportDelivery(false);
+    for (const char* tag : {"Entity", "Window"}) {
+        for (const qsizetype kilobytes : {128, 256, 1024}) {
+            const QString path =
+                folder +
+                QStringLiteral("/unclosed-%1-%2k.kivo").arg(QLatin1String(tag)).arg(kilobytes);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                continue;
+            file.write(unclosedDocument(tag, kilobytes * 1024));
+            file.close();
+            QElapsedTimer timer;
+            timer.start();
+            TProject project;
+            KivoProject::readProject(project, path);
+            const double read = milliseconds(timer);
+            const double resave =
+                resaveOnce(path, folder + QStringLiteral("/unclosed-out.kivo"), true);
+            std::printf("unclosed <%s> x %lld (%lld KB): read %.1f ms, kivo resave %.1f ms\n", tag,
+                        static_cast<long long>(kilobytes * 1024 / (qstrlen(tag) + 2)),
+                        static_cast<long long>(kilobytes), read, resave);
+            std::fflush(stdout);
+        }
+    }
 }
 
 } // namespace
@@ -153,6 +291,8 @@ int main(int argc, char** argv)
                                : dir.path();
     for (int scale = 1; scale <= maxScale; scale *= 2)
         runScale(scale, folder);
+    if (!engineOnly)
+        runUnclosed(folder);
     runEngineBench(folder);
     return 0;
 }

@@ -2,13 +2,17 @@
 // dragging an item (with the repaint it causes), selecting an item, placing one more and
 // deleting one (each of which refreshes the project tree), the tree refresh alone, and the
 // undo snapshot every change takes first (the whole project document written to the history
-// folder), which the first step of every drag pays. Runs offscreen; pass the item count
-// (default 500), e.g. `kivo_designer_bench 1000`.
+// folder), which the first step of every drag pays. Then the Functions dialog on a project of
+// 30 windows and 600 items: opening it, and opening a category of 40 rows. Runs offscreen; pass the
+// item count (default 500), e.g. `kivo_designer_bench 1000`.
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
+#include "functions/CustomFunctionOrder.h"
+#include "functions/ui/FunctionsAccordion.h"
+#include "functions/ui/FunctionsF.h"
 #include "model/UndoRedo.h"
 #include "platform/Folders.h"
 #include "reporting/ErrorReport.h"
@@ -64,6 +68,84 @@ void send(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton
 double ms(qint64 nanoseconds)
 {
     return double(nanoseconds) / 1e6;
+}
+
+// The user's custom functions, all finished, so that each is offered twice.
+class FinishedFunctions : public CustomFunctionService
+{
+public:
+    explicit FinishedFunctions(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            TCustomFunctionRecord record;
+            record.GUID = QStringLiteral("%1-1-1-1").arg(i);
+            record.Name = QStringLiteral("Custom Function %1").arg(i + 1);
+            record.Status = kCustomFunctionFinished;
+            m_records.push_back(record);
+        }
+    }
+    std::vector<TCustomFunctionRecord> currentFunctions() const override { return m_records; }
+    void sendOrder(const TCustomFunctionOrder&, const TProject&) override {}
+    int appendRecord(const TCustomFunctionRecord&) override { return 0; }
+    void refresh() override {}
+
+private:
+    std::vector<TCustomFunctionRecord> m_records;
+};
+
+// The Functions dialog on a project of 30 windows with 20 items each: opening it, and opening
+// a category of 40 rows with its repaint.
+void benchFunctionsDialog()
+{
+    TProject project;
+    project.ArrWindows.clear();
+    const auto& kinds = ItemCatalogue::kinds();
+    for (int w = 0; w < 30; ++w) {
+        TWindow window = TProject::newMainWindow();
+        window.Name = QStringLiteral("Window%1").arg(w + 1);
+        for (int i = 0; i < 20; ++i) {
+            TItem item;
+            const int kind = kinds[size_t(w * 20 + i) % kinds.size()].code;
+            ItemCatalogue::fillDefaults(item, kind, i);
+            item.Name = QStringLiteral("Item%1").arg(i + 1);
+            window.ArrItems.push_back(item);
+        }
+        project.ArrWindows.push_back(window);
+    }
+    TDesignerState state;
+    FinishedFunctions functions(20);
+    FunctionsDialogRequest request{project, state, 12, EVNT_NONE, -1};
+    request.customFunctions = &functions;
+
+    const int rounds = 10;
+    qint64 opening = 0;
+    qint64 category = 0;
+    size_t entries = 0;
+    size_t categories = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        TfmFunctions dialog(request);
+        dialog.show();
+        QApplication::processEvents();
+        opening += timer.nsecsElapsed();
+        entries = dialog.entries().size();
+        FunctionsAccordion* accordion = dialog.accordion();
+        categories = accordion->categories().size();
+        timer.restart();
+        accordion->toggle(int(categories) - 1);
+        dialog.repaint();
+        QApplication::processEvents();
+        category += timer.nsecsElapsed();
+        if (accordion->bands().size() != 40)
+            std::printf("  (the custom function category has %zu rows)\n",
+                        accordion->bands().size());
+    }
+    std::printf("functions dialog, 30 windows with 600 items (%zu entries, %zu categories)\n",
+                entries, categories);
+    std::printf("  open and show dialog   %8.2f ms (mean of %d)\n", ms(opening / rounds), rounds);
+    std::printf("  open 40-row category   %8.2f ms (mean of %d, with repaint)\n",
+                ms(category / rounds), rounds);
 }
 
 } // namespace
@@ -174,5 +256,7 @@ int main(int argc, char** argv)
                 double(snapshotBytes) / 1024.0, snapshots);
     std::printf("  undo snapshot, picture %8.2f ms (%.1f KB document with a 4 MB background)\n",
                 ms(pictureSnapshot), double(pictureBytes) / 1024.0);
+
+    benchFunctionsDialog();
     return 0;
 }

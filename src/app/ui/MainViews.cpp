@@ -3,7 +3,12 @@
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
+#include "database/ui/DataViews.h"
+#include "database/ui/DatabaseWizard.h"
+#include "database/ui/DesignerTextWidth.h"
 #include "designer/ui/BuilderWindow.h"
+#include "designer/ui/DesignSurface.h"
+#include "designer/ui/DesignViewport.h"
 #include "designer/ui/SideButtonIcons.h"
 #include "reporting/Guard.h"
 #include "reporting/ui/FeedBackF.h"
@@ -17,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +32,7 @@ namespace {
 
 constexpr int kViewShownCallSite = 5180;
 constexpr int kFeedbackSentCallSite = 5181;
+constexpr int kDataViewsCallSite = 5182;
 constexpr int kCardWidth = 560;
 constexpr int kCardMargin = 32;
 constexpr int kStartPageWidth = 960;
@@ -189,6 +196,73 @@ MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
         guarded(kFeedbackSentCallSite, [&] { window.showView(feedback); });
     });
     return views;
+}
+
+namespace {
+
+// Puts the design view's toolbox, surface and properties into a page of their own, below the
+// data application tabs and beside the data overview, which takes the same room.
+QStackedWidget* stackDesignPage(BuilderWindow& window, DataAppTabs*& tabs, QWidget*& content)
+{
+    QWidget* design = window.view(QString::fromLatin1(BuilderWindow::kDesignView));
+    auto* row = qobject_cast<QBoxLayout*>(design->layout());
+    content = new QWidget(design);
+    auto* contentRow = new QHBoxLayout(content);
+    contentRow->setContentsMargins(0, 0, 0, 0);
+    contentRow->setSpacing(0);
+    while (row->count() > 0) {
+        QLayoutItem* item = row->takeAt(0);
+        if (QWidget* widget = item->widget())
+            contentRow->addWidget(widget, widget == window.viewport() ? 1 : 0);
+        delete item;
+    }
+    row->setDirection(QBoxLayout::TopToBottom);
+    tabs = new DataAppTabs(design);
+    row->addWidget(tabs);
+    auto* area = new QStackedWidget(design);
+    area->addWidget(content);
+    row->addWidget(area, 1);
+    return area;
+}
+
+} // namespace
+
+DataViews* addDataViews(BuilderWindow& window, ProjectLifecycle& lifecycle, TProject& project,
+                        TDesignerState& state)
+{
+    DataAppTabs* tabs = nullptr;
+    QWidget* content = nullptr;
+    QStackedWidget* area = stackDesignPage(window, tabs, content);
+    auto* data = new DataViews(project, state, area, content, tabs, &window);
+    data->openWindow = [&window](int index) { window.openWindow(index); };
+    data->beforeChange = [&window] { window.surface()->ClearSelection(); };
+    data->changed = [&window] {
+        if (window.surface()->markChanged)
+            window.surface()->markChanged();
+    };
+    // Labels are as wide as their caption in the font the designer draws them with.
+    data->textWidth = &designerTextWidth;
+    QObject::connect(&window, &BuilderWindow::windowOpened, data, [data](int index) {
+        guarded(kDataViewsCallSite, [&] { data->windowOpened(index); });
+    });
+    QObject::connect(&lifecycle, &ProjectLifecycle::projectReplaced, data, [data, &project] {
+        guarded(kDataViewsCallSite, [&] {
+            data->followProject();
+            if (project.Type == TProject::kDataApplication)
+                data->showOverview(DataOverview::List::Tables);
+        });
+    });
+    lifecycle.dialogs().showDataWizard = [&window, &lifecycle, data] {
+        DatabaseWizard wizard(&window);
+        if (wizard.exec() != QDialog::Accepted)
+            return;
+        const TWizardAnswers answers = wizard.answers();
+        // The wizard makes a new project; whatever was open was saved or let go before the
+        // application type was asked.
+        lifecycle.newBlankProject();
+        data->finishWizard(answers);
+    };
+    return data;
 }
 
 } // namespace kivo

@@ -5,6 +5,9 @@ class QWidget;
 namespace kivo {
 
 class BuilderWindow;
+class DataViews;
+class TProject;
+struct TDesignerState;
 class FeedBackF;
 class ProgramCommands;
 class ProjectLifecycle;
@@ -27,6 +30,12 @@ struct MainViews
 // project chosen on the start page leads back to the design, the Projects view always opens
 // on "Recent Projects", and the feedback view comes to front again after every send.
 MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle);
+
+// For data applications: the data application tabs above the design view, the data overview
+// in front of the design surface, the New Table and New User Type dialogs, and the database
+// application wizard behind "Data Management Application".
+DataViews* addDataViews(BuilderWindow& window, ProjectLifecycle& lifecycle, TProject& project,
+                        TDesignerState& state);
 
 // The command buttons under the views: run and stop the program, and the help and updates
 // pages of the (already filled) Help menu.

@@ -6,6 +6,7 @@
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "reporting/Guard.h"
+#include "settings/ui/ProgramSettingsCommands.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -52,6 +53,12 @@ ProgramCommands::ProgramCommands(BuilderWindow& window, TProject& project, TDesi
     connectRun();
     RunLogPanel::attach(m_window, m_project, m_run);
     updateRunCommands();
+    // The settings dialogs hold the tray, timer and splash settings while the user works: they
+    // go into every project written and come back from every project read.
+    m_settings = new ProgramSettingsCommands(
+        window, project, state, [this] { runProgram(); }, this);
+    lifecycle.gatherEditorSettings = [this](TProject& target) { m_settings->gather(target); };
+    lifecycle.refreshEditorSettings = [this](bool newProject) { m_settings->refresh(newProject); };
 }
 
 void ProgramCommands::buildMenus()

@@ -18,6 +18,7 @@ class QToolButton;
 namespace kivo {
 
 class BuilderWindow;
+class ProgramSettingsCommands;
 class ProjectLifecycle;
 
 // "Run Program", the stop button, "Save Program" and "Save Program As" in the main window.
@@ -51,6 +52,8 @@ public:
     QToolButton* stopButton() const { return m_stopButton; }
 
     RunController& runController() { return m_run; }
+    // The program settings dialogs and their Program and View menu commands.
+    ProgramSettingsCommands& settings() { return *m_settings; }
     Deployer& deployer() { return m_deployer; }
 
     // A run that ended before the program started; the real message box unless a test puts
@@ -86,6 +89,7 @@ private:
     QLabel* m_buildingLabel = nullptr;
     QToolButton* m_runButton = nullptr;
     QToolButton* m_stopButton = nullptr;
+    ProgramSettingsCommands* m_settings = nullptr;
 };
 
 } // namespace kivo

@@ -519,6 +519,7 @@ void ProjectLifecycle::newBlankProject()
     updateEditCommands();
     m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
     m_window.openWindow(0);
+    refreshEditorSettings(true);
 }
 
 ReaderHooks ProjectLifecycle::readerHooks()
@@ -629,6 +630,8 @@ void ProjectLifecycle::refreshAfterReading()
     m_window.properties()->refresh();
     surface()->refreshTree();
     surface()->update();
+    refreshEditorSettings(false);
+    Q_EMIT projectReplaced();
 }
 
 void ProjectLifecycle::bringToFront()

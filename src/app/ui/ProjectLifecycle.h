@@ -103,6 +103,9 @@ public:
     // Editors that hold settings while the user works (splash, timer, tray, backgrounds) put
     // them into the model here before a project file is written.
     std::function<void(TProject&)> gatherEditorSettings;
+    // ... and show the model's settings again once a project was read (newProject false) or
+    // made new (true).
+    std::function<void(bool newProject)> refreshEditorSettings = [](bool) {};
 
     // --- File menu and main window -----------------------------------------------------------
     void newProject();
@@ -171,6 +174,11 @@ public:
     const ReopenMenu& reopenEntries() const { return m_reopen; }
     // The File menu is about to open: the Reopen entries show the newest history paths.
     void showReopenEntries();
+
+Q_SIGNALS:
+    // A project was read into the model (opened, undone, redone); the views that show the
+    // project as a whole follow it.
+    void projectReplaced();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

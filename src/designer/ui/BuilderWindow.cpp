@@ -12,6 +12,7 @@
 #include "designer/ui/ToolboxColumn.h"
 #include "designer/ui/WindowBackgroundDialog.h"
 #include "designer/ui/panels/KindPanel.h"
+#include "functions/ui/ItemFunctionsEntry.h"
 #include "reporting/Guard.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ BuilderWindow::BuilderWindow(TProject& project, TDesignerState& state, QWidget* 
     m_properties->setFixedWidth(kPropertiesWidth);
     m_properties->setAutoFillBackground(true);
     row->addWidget(m_properties);
+    m_properties->services().manageFunctions = [this] { manageFunctions(); };
 
     addView(QString::fromLatin1(kDesignView), sideButtonIcon(QString::fromLatin1(kDesignView)),
             design);
@@ -258,13 +260,20 @@ void BuilderWindow::buildProgramMenu()
     };
     // Title, state and border are fields of the window's properties; these commands bring
     // the window's properties up with the field ready for typing.
-    addWindowCommand(QStringLiteral("Edit Title"),
-                     [this] { focusWindowField(QStringLiteral("Window Title")); });
+    const auto detailsOr = [this](WindowField field, const char* caption) {
+        return [this, field, caption] {
+            if (openProgramDetails)
+                openProgramDetails(field);
+            else
+                focusWindowField(QString::fromLatin1(caption));
+        };
+    };
+    addWindowCommand(QStringLiteral("Edit Title"), detailsOr(WindowField::Title, "Window Title"));
     addWindowCommand(QStringLiteral("Edit Background"), [this] { editBackground(); });
     addWindowCommand(QStringLiteral("Change Window Size"),
-                     [this] { focusWindowField(QStringLiteral("Window State")); });
+                     detailsOr(WindowField::WindowState, "Window State"));
     addWindowCommand(QStringLiteral("Change Border"),
-                     [this] { focusWindowField(QStringLiteral("Border Type")); });
+                     detailsOr(WindowField::BorderType, "Border Type"));
     m_programMenu->addSeparator();
     addWindowCommand(QStringLiteral("Program Windows"), [this] { showProgramWindows(); });
 }
@@ -426,6 +435,7 @@ void BuilderWindow::openWindow(int index, bool refreshTree)
     m_viewport->paintFrame();
     if (refreshTree)
         designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::newWindow()
@@ -441,6 +451,7 @@ void BuilderWindow::newWindow()
     showView(QString::fromLatin1(kDesignView));
     m_viewport->paintFrame();
     designSurface->refreshTree();
+    Q_EMIT windowOpened(m_state.CurrentWindow);
 }
 
 void BuilderWindow::wireProgramWindowsDialog(ProgramWindowsDialog& dialog)
@@ -463,6 +474,18 @@ void BuilderWindow::showProgramWindows()
     ProgramWindowsDialog dialog(m_project, m_state, this);
     wireProgramWindowsDialog(dialog);
     dialog.exec();
+}
+
+void BuilderWindow::manageFunctions()
+{
+    // Changed steps are one undo step; they go into the item at once so that the project tree
+    // counts them and a save keeps them.
+    if (manageCurrentItemFunctions(this, m_project, m_state,
+                                   [this] { surface()->beginChange(); })) {
+        surface()->commitWorkingCopy();
+        surface()->markChanged();
+        surface()->refreshTree();
+    }
 }
 
 void BuilderWindow::editBackground()

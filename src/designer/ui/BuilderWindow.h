@@ -86,6 +86,10 @@ public:
     // Where the owner of the undo history joins in: switching windows starts a fresh history
     // (without forgetting that the project has unsaved changes).
     std::function<void()> clearUndoHistory = [] {};
+    // The Program menu's title, size and border commands open the program details dialog once
+    // it is joined in here; until then they bring up the window's own fields.
+    enum class WindowField { Title, WindowState, BorderType };
+    std::function<void(WindowField)> openProgramDetails;
 
     // The views of the main window, each with its side button in the column at the left edge.
     // The window brings the design view itself; whoever builds the application adds the others,
@@ -109,6 +113,8 @@ public:
 Q_SIGNALS:
     // After a view came to front, by its side button or by showView.
     void viewShown(const QString& name);
+    // After OpenWindow or "&New Window" put a window on the surface.
+    void windowOpened(int index);
 
 private:
     void buildMenus();
@@ -117,6 +123,7 @@ private:
     void focusWindowField(const QString& caption);
     void editBackground();
     void showProgramWindows();
+    void manageFunctions();
     QWidget* buildSideBar(QWidget* parent);
 
     TProject& m_project;

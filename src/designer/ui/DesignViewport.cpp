@@ -87,8 +87,11 @@ TWindow& DesignViewport::currentWindow()
 void DesignViewport::paintFrame()
 {
     const TWindow& window = currentWindow();
-    const QSize size(std::max(window.Width, 1), std::max(window.Height, 1));
-    m_picture->paintFrame(window.BorderType, window.Title, size);
+    const QSize designed(std::max(window.Width, 1), std::max(window.Height, 1));
+    m_picture->paintFrame(window.BorderType, window.Title, designed,
+                          window.UseMainMenu ? &window.MainMenuLink : nullptr);
+    // The grips sit at the edges of the picture, menu bar included.
+    const QSize size = m_picture->size();
     const QPoint origin(kCanvasMargin, kCanvasMargin);
     m_picture->move(origin);
     m_grips[kBottomGrip]->move(origin + QPoint(size.width() / 2 - kGripSize / 2, size.height()));
@@ -125,8 +128,9 @@ void DesignViewport::gripMove(const QPoint& globalPos)
         int height = window.Height;
         if (m_activeGrip == kRightGrip || m_activeGrip == kCornerGrip)
             width = std::max(pointer.x(), kMinimumGripLeft + scrollX);
+        // The menu bar adds to the picture but not to the window's stored height.
         if (m_activeGrip == kBottomGrip || m_activeGrip == kCornerGrip)
-            height = std::max(pointer.y(), kMinimumGripTop + scrollY);
+            height = std::max(pointer.y(), kMinimumGripTop + scrollY) - m_picture->menuHeight();
         Q_EMIT gripDragged(width, height);
     });
 }

@@ -1,5 +1,6 @@
 #include "designer/ui/ProgramWindowsDialog.h"
 
+#include "database/WindowIndexes.h"
 #include "designer/ui/DialogButtons.h"
 #include "reporting/Guard.h"
 
@@ -131,6 +132,8 @@ void ProgramWindowsDialog::deleteSelected()
         const DeleteResult result = DeleteWindow(m_project, m_state, position);
         if (!result.deleted)
             return;
+        // Forms of tables and user types and steps on items name windows by index.
+        renumberAfterWindowDeletion(m_project, position);
         // Nothing stays selected, so a second press cannot take the next window by accident.
         fillList();
         enableButtons();

@@ -250,7 +250,7 @@ void ProjectTreePanel::buildTree()
     const int scrolled = m_tree->verticalScrollBar()->value();
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
-    for (const ProjectTreeNode& root : buildProjectTree(m_project))
+    for (const ProjectTreeNode& root : buildProjectTree(m_project, &m_state))
         m_tree->addTopLevelItem(makeNode(root));
     m_tree->expandAll();
     m_tree->setUpdatesEnabled(true);

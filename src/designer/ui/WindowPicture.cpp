@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 
 #include <QIcon>
+#include <QMenuBar>
 #include <QPainter>
 
 namespace kivo {
@@ -69,22 +70,46 @@ const QPixmap& WindowPicture::piece(int number)
     return found->second;
 }
 
-QRect WindowPicture::surfaceRect(int borderType, const QSize& pictureSize)
+QRect WindowPicture::surfaceRect(int borderType, const QSize& pictureSize, int menuHeight)
 {
     if (borderType == kBorderNone)
-        return {QPoint(0, 0), pictureSize};
-    const int title = titleHeight(borderType);
+        return {0, menuHeight, pictureSize.width(), std::max(pictureSize.height() - menuHeight, 0)};
+    const int title = titleHeight(borderType) + menuHeight;
     return {kBorder, title, std::max(pictureSize.width() - 2 * kBorder, 0),
             std::max(pictureSize.height() - title - kBorder, 0)};
 }
 
-void WindowPicture::paintFrame(int borderType, const QString& title, const QSize& size)
+void WindowPicture::paintFrame(int borderType, const QString& title, const QSize& size,
+                               const TMenuEntry* menu)
 {
     m_borderType = borderType;
     m_title = title;
-    resize(size);
+    m_menuHeight = 0;
+    if (menu != nullptr) {
+        if (m_menuBar == nullptr) {
+            m_menuBar = new QMenuBar(this);
+            m_menuBar->setObjectName(QStringLiteral("DesignMenuBar"));
+            m_menuBar->setNativeMenuBar(false);
+            // The bar only shows the menu; clicks belong to the designer.
+            m_menuBar->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_menuBar->setFocusPolicy(Qt::NoFocus);
+        }
+        m_menuBar->clear();
+        for (const TMenuEntry& top : menu->SubEntries) {
+            QAction* entry = m_menuBar->addAction(top.Caption);
+            entry->setEnabled(top.Enabled);
+        }
+        m_menuHeight = m_menuBar->sizeHint().height();
+        const QRect inside = surfaceRect(borderType, size);
+        m_menuBar->setGeometry(inside.left(), inside.top(), inside.width(), m_menuHeight);
+        m_menuBar->show();
+    } else if (m_menuBar != nullptr) {
+        m_menuBar->hide();
+    }
+    const QSize withMenu(size.width(), size.height() + m_menuHeight);
+    resize(withMenu);
     if (m_surface)
-        m_surface->setGeometry(surfaceRect(borderType, size));
+        m_surface->setGeometry(surfaceRect(borderType, withMenu, m_menuHeight));
     update();
 }
 

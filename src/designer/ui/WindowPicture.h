@@ -1,10 +1,14 @@
 #pragma once
 
+#include "model/MenuTree.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <map>
+
+class QMenuBar;
 
 namespace kivo {
 
@@ -26,12 +30,20 @@ class WindowPicture : public QWidget
 public:
     explicit WindowPicture(QWidget* parent = nullptr);
 
-    // Where the surface lies inside a picture of the given size for a border type.
-    static QRect surfaceRect(int borderType, const QSize& pictureSize);
+    // Where the surface lies inside a picture of the given size for a border type, below a menu
+    // bar of the given height.
+    static QRect surfaceRect(int borderType, const QSize& pictureSize, int menuHeight = 0);
 
     // PaintFrame: the picture takes the window's border type, title and size and is composed
-    // afresh; the surface (the one child given by setSurface) is placed inside the frame.
-    void paintFrame(int borderType, const QString& title, const QSize& size);
+    // afresh; the surface (the one child given by setSurface) is placed inside the frame. A
+    // window with a main menu shows its top entries in a menu bar between the title bar and
+    // the surface, which adds to the window's height just as the built program's menu bar
+    // does, so that the surface keeps the size the items were placed on.
+    void paintFrame(int borderType, const QString& title, const QSize& size,
+                    const TMenuEntry* menu = nullptr);
+    // The height the menu bar takes, 0 without a menu.
+    int menuHeight() const { return m_menuHeight; }
+    QMenuBar* menuBar() const { return m_menuBar; }
     void setSurface(QWidget* surface) { m_surface = surface; }
     int borderType() const { return m_borderType; }
 
@@ -42,6 +54,8 @@ private:
     const QPixmap& piece(int number);
 
     QWidget* m_surface = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    int m_menuHeight = 0;
     int m_borderType = kBorderAllButtons;
     QString m_title;
     std::map<int, QPixmap> m_pieces;

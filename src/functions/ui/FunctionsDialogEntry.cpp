@@ -1,15 +1,25 @@
 #include "functions/ui/FunctionsDialogEntry.h"
 
-#include <QMessageBox>
+#include "functions/ui/FunctionsF.h"
+#include "model/GlobalValuesU.h"
 
 namespace kivo {
 
-// Placeholder until the Functions dialog lands: says so instead of doing nothing.
-bool runFunctionsDialog(QWidget* parent, const FunctionsDialogRequest&)
+bool runFunctionsDialog(QWidget* parent, const FunctionsDialogRequest& request)
 {
-    QMessageBox::information(parent, QStringLiteral("Functions"),
-                             QStringLiteral("Adding steps is not available in this build yet."));
-    return false;
+    const TItem& item = request.state.CurrentItem;
+    // Editing needs a step that exists; without one nothing opens.
+    if (request.editedAction < -1 || request.editedAction > item.ActionCount())
+        return false;
+    const bool wasOpen = request.state.DialogOpen;
+    request.state.DialogOpen = true;
+    bool stored = false;
+    {
+        TfmFunctions dialog(request, parent);
+        stored = dialog.exec() == QDialog::Accepted;
+    }
+    request.state.DialogOpen = wasOpen;
+    return stored;
 }
 
 } // namespace kivo

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace kivo {
 
+class CustomFunctionService;
+class TKivoAction;
 class TProject;
 struct TDesignerState;
 
@@ -19,6 +21,13 @@ struct FunctionsDialogRequest
     TEventEnum eventKind = EVNT_NONE;
     // Index into CurrentItem.Actions of the step to change; -1 adds a new step.
     int editedAction = -1;
+    // New mode: the step being prepared. What the value-source dialog and the condition's
+    // database details wrote into it stays there when the user cancels, and the next new step
+    // of the same item starts from it; after "&OK" it is fresh again. nullptr: the dialog
+    // prepares a step of its own.
+    TKivoAction* preparedStep = nullptr;
+    // The user's custom functions and the service orders go to; nullptr: none configured.
+    CustomFunctionService* customFunctions = nullptr;
 };
 
 // Shows the Functions dialog modally over parent. True when "&OK" stored the step.

@@ -351,12 +351,14 @@ QWidget* TGetTextForm::buildRegistryPage()
 
 // --- an opening ---------------------------------------------------------------------------
 
-bool TGetTextForm::editSlot(const Request& request, TKivoAction& step, int slot)
+bool TGetTextForm::editSlot(const Request& request, TKivoAction& step, int slot,
+                            const ActionInfo* layout)
 {
     prepare(request);
-    loadSlot(step, slot);
+    loadSlot(step, slot, layout);
     m_editedStep = &step;
     m_editedSlot = slot;
+    m_editedLayout = layout;
     const bool stored = exec() == QDialog::Accepted;
     m_editedStep = nullptr;
     return stored;
@@ -368,7 +370,7 @@ void TGetTextForm::confirm()
         // Stored into a copy first: should storing fail, the dialog stays open and the slot
         // keeps its keys.
         TKivoAction updated = *m_editedStep;
-        storeSlot(updated, m_editedSlot);
+        storeSlot(updated, m_editedSlot, m_editedLayout);
         *m_editedStep = updated;
     }
     accept();
@@ -432,10 +434,10 @@ void TGetTextForm::fillComponentLists()
         fillList(list, choices);
 }
 
-void TGetTextForm::loadSlot(const TKivoAction& step, int slot)
+void TGetTextForm::loadSlot(const TKivoAction& step, int slot, const ActionInfo* layout)
 {
     // An unknown source kind reads as a typed-in value.
-    const TValueSlot stored = readValueSlot(step, slot);
+    const TValueSlot stored = readValueSlot(step, slot, layout);
     switch (stored.source) {
     case kSourceComponent:
         selectReference(m_componentList, stored.value);
@@ -555,11 +557,11 @@ void TGetTextForm::fillSlot(TValueSlot& slot) const
     }
 }
 
-void TGetTextForm::storeSlot(TKivoAction& step, int slot) const
+void TGetTextForm::storeSlot(TKivoAction& step, int slot, const ActionInfo* layout) const
 {
-    TValueSlot value = readValueSlot(step, slot);
+    TValueSlot value = readValueSlot(step, slot, layout);
     fillSlot(value);
-    writeValueSlot(step, slot, value);
+    writeValueSlot(step, slot, value, layout);
 }
 
 // --- pages and sizes ----------------------------------------------------------------------

@@ -79,13 +79,15 @@ public:
 
     // The whole opening from a Set button: prepares the dialog for the request, loads the
     // slot from the step, runs modally and, on "&OK", stores the slot into the step. True
-    // when the slot was stored.
-    bool editSlot(const Request& request, TKivoAction& step, int slot);
+    // when the slot was stored. `layout` is the action whose key layout the slot follows
+    // (nullptr: the one the step's ActionID names), for a step about to become another action.
+    bool editSlot(const Request& request, TKivoAction& step, int slot,
+                  const ActionInfo* layout = nullptr);
 
     // The parts of an opening.
     void prepare(const Request& request);
-    void loadSlot(const TKivoAction& step, int slot);
-    void storeSlot(TKivoAction& step, int slot) const;
+    void loadSlot(const TKivoAction& step, int slot, const ActionInfo* layout = nullptr);
+    void storeSlot(TKivoAction& step, int slot, const ActionInfo* layout = nullptr) const;
 
     // The open page, numbered as the source kind it stores (TSourceKind).
     int page() const;
@@ -162,6 +164,7 @@ private:
     Request m_request;
     TKivoAction* m_editedStep = nullptr; // while editSlot runs
     int m_editedSlot = 1;
+    const ActionInfo* m_editedLayout = nullptr;
 
     QLabel* m_heading = nullptr;
     QTabWidget* m_pages = nullptr;

@@ -1,17 +1,62 @@
 #include "functions/ui/ItemFunctionsEntry.h"
 
+#include "functions/ui/EditItemForm.h"
 #include "model/GlobalValuesU.h"
 
-#include <QMessageBox>
+#include <memory>
 
 namespace kivo {
 
-// Placeholder until the item functions dialog lands: says so instead of doing nothing.
-void runItemFunctionsDialog(QWidget* parent, TProject&, TDesignerState&)
+namespace {
+
+bool sameSteps(const std::vector<TKivoAction>& a, const std::vector<TKivoAction>& b)
 {
-    QMessageBox::information(
-        parent, QStringLiteral("Item Functions"),
-        QStringLiteral("Managing functions is not available in this build yet."));
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i].ParamsI == b[i].ParamsI) || !(a[i].ParamsS == b[i].ParamsS))
+            return false;
+    return true;
+}
+
+// Keeps the dialog open flag set while the dialog runs, and puts it back afterwards.
+class DialogOpenScope
+{
+public:
+    explicit DialogOpenScope(TDesignerState& state) : m_state(state), m_before(state.DialogOpen)
+    {
+        m_state.DialogOpen = true;
+    }
+    ~DialogOpenScope() { m_state.DialogOpen = m_before; }
+    DialogOpenScope(const DialogOpenScope&) = delete;
+    DialogOpenScope& operator=(const DialogOpenScope&) = delete;
+
+private:
+    TDesignerState& m_state;
+    bool m_before;
+};
+
+} // namespace
+
+void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state)
+{
+    const DialogOpenScope open(state);
+    // The dialog is made once per window that opens it, so that it remembers the mode last
+    // used and its script editor keeps its marks.
+    QWidget* owner = parent ? parent->window() : nullptr;
+    TEditItemForm* form = nullptr;
+    if (owner) {
+        for (auto* candidate :
+             owner->findChildren<TEditItemForm*>(QString(), Qt::FindDirectChildrenOnly))
+            if (candidate->isFor(project, state))
+                form = candidate;
+        if (!form)
+            form = new TEditItemForm(project, state, owner);
+        form->openForCurrentItem();
+        return;
+    }
+    TEditItemForm alone(project, state);
+    alone.openForCurrentItem();
 }
 
 void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state, TItem& owner)
@@ -21,6 +66,21 @@ void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state
     runItemFunctionsDialog(parent, project, state);
     owner = state.CurrentItem;
     state.CurrentItem = previous;
+}
+
+bool manageCurrentItemFunctions(QWidget* parent, TProject& project, TDesignerState& state,
+                                const std::function<void()>& beforeChange)
+{
+    const std::vector<TKivoAction> before = state.CurrentItem.Actions;
+    runItemFunctionsDialog(parent, project, state);
+    if (sameSteps(before, state.CurrentItem.Actions))
+        return false;
+    // The undo step has to hold the steps as they were before the dialog.
+    std::vector<TKivoAction> after = std::move(state.CurrentItem.Actions);
+    state.CurrentItem.Actions = before;
+    beforeChange();
+    state.CurrentItem.Actions = std::move(after);
+    return true;
 }
 
 } // namespace kivo

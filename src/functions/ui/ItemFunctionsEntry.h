@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace kivo {
@@ -15,5 +17,11 @@ void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& 
 // For the program settings dialogs: copies owner into CurrentItem, shows the dialog, copies
 // the edited item back into owner and restores the previous CurrentItem.
 void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state, TItem& owner);
+
+// "Manage Functions" of the property panels: the dialog on the selected item's working copy.
+// When its steps changed, beforeChange runs first with the steps as they were (it takes the
+// undo snapshot), and the result is true; the caller then writes the working copy back.
+bool manageCurrentItemFunctions(QWidget* parent, TProject& project, TDesignerState& state,
+                                const std::function<void()>& beforeChange);
 
 } // namespace kivo

@@ -7,11 +7,20 @@
 
 #include "FunctionsUiTestSupport.h"
 
+#include "functions/CustomFunctionOrder.h"
+#include "functions/FunctionCategories.h"
+#include "functions/ValueSlot.h"
 #include "functions/ui/ConditionBox.h"
+#include "functions/ui/CustomFunctionOrderForm.h"
+#include "functions/ui/DatabaseStepPanel.h"
+#include "functions/ui/FunctionsAccordion.h"
+#include "functions/ui/FunctionsF.h"
 #include "functions/ui/GetTextForm.h"
 #include "functions/ui/RegistryBrowser.h"
+#include "functions/ui/StepPanel.h"
 #include "functions/ui/SubTextOptions.h"
 #include "model/ActionsU.h"
+#include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 
@@ -19,9 +28,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -44,8 +56,31 @@ TProject lookProject()
         {"Orders", kItemTextField, "OrderId"},
         {"Orders", kItemCheckList, "Extras"},
         {"Orders", kItemRadioGroup, "Shipping"},
+        {"Orders", kItemButton, "Send"},
+        {"Orders", kItemDataGrid, "Lines"},
     });
 }
+
+// One ordered function, being worked on.
+class OneCustomFunction : public CustomFunctionService
+{
+public:
+    std::vector<TCustomFunctionRecord> currentFunctions() const override
+    {
+        TCustomFunctionRecord record;
+        record.GUID = QStringLiteral("1-2-3-4");
+        record.Name = QStringLiteral("Invoice PDF");
+        record.Description = QStringLiteral("Turns the order into a PDF invoice.");
+        record.Working = true;
+        record.Status = 2;
+        record.Time = QTime(3, 25, 10);
+        record.MaxTime = 12;
+        return {record};
+    }
+    void sendOrder(const TCustomFunctionOrder&, const TProject&) override {}
+    int appendRecord(const TCustomFunctionRecord&) override { return 0; }
+    void refresh() override {}
+};
 
 } // namespace
 
@@ -75,6 +110,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         setReportDelivery(false);
+        // The category header pictures come from the build's artwork.
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR "/"));
         m_lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
         if (m_lookDir.isEmpty())
             QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the dialogs.");
@@ -187,6 +224,110 @@ private Q_SLOTS:
         box->load(step);
         host.resize(620, 200);
         photograph(host, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The Functions dialog on six different entries, as a user sees it after choosing them.
+    void functionsDialog_data()
+    {
+        QTest::addColumn<int>("actionId");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("functions-message") << int(kActionDisplayMessage) << -1 << false;
+        QTest::newRow("functions-email-attachments") << int(kActionEmailData) << 8 << true;
+        QTest::newRow("functions-email-server") << int(kActionEmailData) << 3 << true;
+        QTest::newRow("functions-savedata") << int(kActionSaveDataToFile) << 1 << false;
+        QTest::newRow("functions-move-component") << int(kActionMoveComponent) << 1 << false;
+        QTest::newRow("functions-add-record") << int(kActionAddRecord) << 1 << true;
+        QTest::newRow("functions-update-record") << int(kActionUpdateRecord) << 0 << false;
+        QTest::newRow("functions-order") << int(kActionOrderCustomFunction) << 0 << false;
+        QTest::newRow("functions-button-caption") << int(kActionButtonCaption) << -1 << true;
+        QTest::newRow("functions-beep") << int(kActionBeep) << -1 << false;
+        QTest::newRow("functions-grid-load") << int(kActionGridLoadFromDatabase) << -1 << false;
+        QTest::newRow("functions-condition-text") << int(kActionDisplayMessage) << -1 << true;
+        QTest::newRow("functions-order-status") << int(kActionOrderCustomFunction) << 1 << true;
+    }
+
+    void functionsDialog()
+    {
+        QFETCH(int, actionId);
+        QFETCH(int, tab);
+        QFETCH(bool, editing);
+        TDesignerState state;
+        TKivoAction step;
+        step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+        const bool textCondition = QString::fromLatin1(QTest::currentDataTag()) ==
+                                   QStringLiteral("functions-condition-text");
+        step.ParamsI.insert(QStringLiteral("ConditionID"), textCondition ? 5 : 0);
+        step.ParamsS.insert(QStringLiteral("ConditionParam3"), textCondition
+                                                                   ? QStringLiteral("CustomerName")
+                                                                   : QStringLiteral("Agree"));
+        step.ParamsS.insert(QStringLiteral("ConditionParam1"), QStringLiteral("Smith"));
+        step.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("1-2-3-4"));
+        step.ParamsI.insert(QStringLiteral("Param2"), 0);
+        step.ParamsS.insert(QStringLiteral("Param13"),
+                            QStringLiteral("Dear [[MainWindow.CustomerName]],\nthank you."));
+        step.ParamsS.insert(QStringLiteral("Param13b"), QStringLiteral("0"));
+        TValueSlot fromItem;
+        fromItem.source = kSourceComponent;
+        fromItem.value = QStringLiteral("MainWindow.CustomerName");
+        step.ParamsS.insert(QStringLiteral("Param15b"),
+                            QStringLiteral("/home/anna/invoice.pdf||||") +
+                                encodeAttachment(fromItem) + QStringLiteral("||||"));
+        step.ParamsS.insert(
+            QStringLiteral("Param9"),
+            QStringLiteral("name=MainWindow.CustomerName||||notes=MainWindow.Notes||||"));
+        step.ParamsS.insert(QStringLiteral("Param3"), QStringLiteral("customers"));
+        step.ParamsS.insert(QStringLiteral("Param5"), QStringLiteral("Send"));
+        step.ParamsS.insert(QStringLiteral("Param9"),
+                            actionId == kActionButtonCaption
+                                ? QStringLiteral("Orders")
+                                : step.ParamsS.value(QStringLiteral("Param9")));
+        step.ParamsI.insert(QStringLiteral("Param10"), actionId == kActionButtonCaption ? 1 : -1);
+        state.CurrentItem.Actions.push_back(step);
+        FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, editing ? 0 : -1};
+        OneCustomFunction functions;
+        request.customFunctions = &functions;
+        TfmFunctions dialog(request);
+        if (!editing) {
+            int line = actionId;
+            for (const TExecution& entry : dialog.entries())
+                if (entry.actionId() == actionId) {
+                    line = entry.ListBoxIndex;
+                    break;
+                }
+            dialog.accordion()->closeAll();
+            dialog.chooseLine(line);
+            dialog.accordion()->open(categoryOfLine(dialog.accordion()->categories(), line));
+        }
+        if (tab >= 0 && dialog.panel()->orderForm())
+            dialog.panel()->orderForm()->setCurrentIndex(tab);
+        if (tab >= 0 && dialog.panel()->tabs())
+            dialog.panel()->tabs()->setCurrentIndex(tab);
+        if (tab >= 0 && dialog.panel()->database())
+            dialog.panel()->database()->setCurrentIndex(tab);
+        if (actionId == kActionMoveComponent)
+            dialog.panel()->componentList()->setCurrentIndex(2);
+        photograph(dialog, QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The pointer over a closed header (caption underlined) after a real click opened
+    // another category, and over a row (lighter fill).
+    void functionsDialogHover()
+    {
+        TDesignerState state;
+        FunctionsDialogRequest request{m_project, state, 12, EVNT_NONE, -1};
+        TfmFunctions dialog(request);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        FunctionsAccordion* accordion = dialog.accordion();
+        QTest::mouseClick(accordion->header(2), Qt::LeftButton, {}, QPoint(100, 20));
+        QTest::qWait(100);
+        QTest::mouseMove(accordion->bandOfLine(kActionCopyFile), QPoint(100, 25));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-row"));
+        QTest::mouseMove(accordion->header(3), QPoint(100, 20));
+        QTest::qWait(100);
+        photograph(dialog, QStringLiteral("functions-hover-header"));
     }
 };
 

@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -699,6 +700,11 @@ void RuntimeProgramTest::menuEntriesRunTheirStepsAndKeepTheirSettings()
         makeStep(kActionMenuItemClick, kEventButtonClick, {}, QStringLiteral("MenuGone")));
     window.ArrItems.push_back(button);
     RuntimeProgram& program = start(project);
+    // The menu bar adds to the window's height: the items keep the room they were placed in,
+    // as the designer shows them below its menu bar.
+    const QMargins frame = program.mainWindow()->windowHandle()->frameMargins();
+    QCOMPARE(program.mainWindow()->surface()->height(),
+             program.mainWindow()->designedSize().height() - frame.top() - frame.bottom());
 
     QAction* entry = program.mainWindow()->menuEntries().value(QStringLiteral("MenuOpen"));
     QVERIFY(entry);

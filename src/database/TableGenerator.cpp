@@ -1,0 +1,412 @@
+#include "database/TableGenerator.h"
+
+#include "database/FormBuilder.h"
+#include "database/RecordInputs.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/ComponentReference.h"
+
+#include <QSet>
+
+namespace kivo {
+
+namespace {
+
+const char* const kShowWindowCaption = "Show a Window";
+const char* const kHideWindowCaption = "Hide a Window";
+const char* const kLoadGridCaption = "Load A Database Table Into The DB Grid";
+
+// What every database step of a table's forms says about its connection.
+struct TableKeys
+{
+    QString target;
+    QString table;
+    QString port;
+    QString primaryKey;
+    QString parameters;
+    int dbms = 0;
+    QString fieldPairs; // field=field for every field, for loading the grid
+    QString gridReference;
+    QString gridName;
+};
+
+void setText(TKivoAction& step, const char* key, const QString& value)
+{
+    step.ParamsS.insert(QString::fromLatin1(key), value);
+}
+
+void setNumber(TKivoAction& step, const char* key, int value)
+{
+    step.ParamsI.insert(QString::fromLatin1(key), value);
+}
+
+struct FieldStepKind
+{
+    int actionId;
+    const char* caption;
+};
+
+FieldStepKind saveStepOf(const QString& type)
+{
+    if (type == QLatin1String(kFieldTypeText))
+        return {kActionTextBoxSaveToDatabase, "Save Text From This Text Box To A Database"};
+    if (type == QLatin1String(kFieldTypeInteger))
+        return {kActionNumberFieldSaveToDatabase,
+                "Save Number From This Number Field To A Database"};
+    if (type == QLatin1String(kFieldTypeDate))
+        return {kActionDateSelectorSaveToDatabase,
+                "Save Date From This Date Selector To A Database"};
+    return {kActionTextFieldSaveToDatabase, "Save Text From This Text Field To A Database"};
+}
+
+FieldStepKind loadStepOf(const QString& type)
+{
+    if (type == QLatin1String(kFieldTypeText))
+        return {kActionTextBoxLoadFromDatabase, "Load Text To This Text Box From A Database"};
+    if (type == QLatin1String(kFieldTypeInteger))
+        return {kActionNumberFieldLoadFromDatabase,
+                "Load Text To This Number Field From A Database"};
+    if (type == QLatin1String(kFieldTypeDate))
+        return {kActionDateSelectorLoadFromDatabase,
+                "Load Date From A Database To This Date Selector"};
+    return {kActionTextFieldLoadFromDatabase, "Load Text To This Text Field From A Database"};
+}
+
+// A step that moves one field's value between the Change Record form's input and the record
+// selected in the View All form's grid.
+TKivoAction fieldStep(const TProject& project, const FieldStepKind& kind, const TableKeys& keys,
+                      const TField& field, int changeFormIndex)
+{
+    const QString input = field.Name + QStringLiteral("_db");
+    TKivoAction step =
+        makeStep(project, kind.actionId, QString::fromLatin1(kind.caption), changeFormIndex, input);
+    setText(step, "Param1b", keys.gridReference);
+    setText(step, "Param13b", keys.target);
+    setText(step, "Param3b", keys.table);
+    setNumber(step, "Param2b", keys.dbms);
+    setNumber(step, "Param10", changeFormIndex);
+    setText(step, "Param11b", keys.primaryKey);
+    setText(step, "Param9b", field.Name);
+    setText(step, "Param5", input);
+    setText(step, "Param1", keys.port);
+    setText(step, "Param5b", keys.parameters);
+    return step;
+}
+
+TKivoAction loadGridStep(const TProject& project, const TableKeys& keys, int viewAllIndex)
+{
+    TKivoAction step = makeStep(project, kActionDBGridLoadTable,
+                                QString::fromLatin1(kLoadGridCaption), viewAllIndex, keys.gridName);
+    setText(step, "Param13b", keys.target);
+    setText(step, "Param3b", keys.table);
+    setText(step, "Param11b", keys.port);
+    setNumber(step, "Param2b", keys.dbms);
+    setNumber(step, "Param10", viewAllIndex);
+    setText(step, "Param5", keys.gridName);
+    setText(step, "Param5b", keys.parameters);
+    setText(step, "Param9b", keys.fieldPairs);
+    return step;
+}
+
+TKivoAction windowStep(const TProject& project, int actionId, const QString& windowName)
+{
+    const char* caption = actionId == kActionShowWindow ? kShowWindowCaption : kHideWindowCaption;
+    TKivoAction step = makeStep(project, actionId, QString::fromLatin1(caption));
+    setText(step, "Param1", windowName);
+    return step;
+}
+
+QString fieldMap(const std::vector<TField>& fields, const QString& windowName)
+{
+    QString map;
+    for (const TField& field : fields)
+        map += field.Name + QLatin1Char('=') +
+               componentReference(windowName, field.Name + QStringLiteral("_db")) +
+               QLatin1String(kListSeparator);
+    return map;
+}
+
+TableKeys keysOf(const TTableRequest& request, const std::vector<TField>& fields)
+{
+    TableKeys keys;
+    keys.target = request.Connection.target();
+    keys.table = request.Name;
+    keys.port = request.Connection.Port;
+    keys.primaryKey = request.PrimaryKey;
+    keys.parameters = request.Connection.parameterList();
+    keys.dbms = request.Connection.Dbms;
+    for (const TField& field : fields)
+        keys.fieldPairs +=
+            field.Name + QLatin1Char('=') + field.Name + QLatin1String(kListSeparator);
+    keys.gridName = request.Name + QStringLiteral("_db");
+    return keys;
+}
+
+// Title, one caption and input per field, and the save button below them.
+int recordForm(TDataContext& context, const QString& title, const QString& heading, RecordForm kind,
+               const std::vector<TField>& fields, int& saveButton)
+{
+    const int index = addGeneratedWindow(context, title);
+    FormBuilder form(context, index);
+    form.label(10, 10, heading);
+    const int y = placeFieldRows(form, kind, fields);
+    saveButton = form.button(kCaptionLeft, y + 10, 80, 25, QStringLiteral("Save"));
+    form.window().Height = y + 10 + 80;
+    return index;
+}
+
+void addNewRecordSteps(TDataContext& context, const TTableRequest& request,
+                       const std::vector<TField>& fields, int formIndex, int saveButton)
+{
+    TProject& project = context.Project;
+    const QString windowName = project.ArrWindows[size_t(formIndex)].Name;
+    TKivoAction add =
+        makeStep(project, kActionAddRecord, QStringLiteral("Add New Record To Table"));
+    setText(add, "Param13", request.Connection.target());
+    setText(add, "Param3", request.Name);
+    setNumber(add, "Param2", request.Connection.Dbms);
+    setNumber(add, "Param10", 0);
+    setText(add, "Param11", request.Connection.Port);
+    setText(add, "Param5", request.Connection.parameterList());
+    setText(add, "Param9", fieldMap(fields, windowName));
+    // The database name, where the Functions dialog keeps it for this step.
+    setText(add, "Param1", request.Connection.Database);
+    TItem& button = project.ArrWindows[size_t(formIndex)].ArrItems[size_t(saveButton)];
+    appendStep(button, std::move(add));
+    appendStep(button, windowStep(project, kActionHideWindow, windowName));
+}
+
+int viewAllForm(TDataContext& context, const TTableRequest& request,
+                const std::vector<TField>& fields, int& editButton, int& deleteButton)
+{
+    const int index = addGeneratedWindow(context, QStringLiteral("View All: ") + request.Name);
+    FormBuilder form(context, index);
+    form.label(10, 10, QStringLiteral("View ") + request.Name + QStringLiteral(" records"));
+    QString columns;
+    for (const TField& field : fields)
+        columns += field.Name + QLatin1String(kListSeparator);
+    const int grid =
+        form.add(kItemDBGrid, 20, 50, 400, 250, request.Name + QStringLiteral("_db"), columns);
+    form.item(grid).Location = request.PrimaryKey;
+    editButton = form.button(20, 310, 110, 25, QStringLiteral("Edit Selected"),
+                             request.Name + QStringLiteral("_es"));
+    deleteButton = form.button(140, 310, 125, 25, QStringLiteral("Delete Selected"),
+                               request.Name + QStringLiteral("_ds"));
+    form.window().Height = 390;
+    return index;
+}
+
+TItem& itemAt(TProject& project, int windowIndex, int itemIndex)
+{
+    return project.ArrWindows[size_t(windowIndex)].ArrItems[size_t(itemIndex)];
+}
+
+// The "View All Records" and "Add New Record" row of one table on one window.
+void addRow(TDataContext& context, int windowIndex, const TEntity& table,
+            const TPermissions& granted, int y, int labelY, int buttonWidth, int addLeft,
+            const TableKeys& keys)
+{
+    TProject& project = context.Project;
+    FormBuilder form(context, windowIndex);
+    form.label(30, labelY, table.Name + QLatin1Char(':'), table.Name + QStringLiteral("_l1"));
+    if (granted.Read) {
+        const int view = form.button(130, y, buttonWidth, 25, QStringLiteral("View All Records"),
+                                     table.Name + QStringLiteral("_vr"));
+        TKivoAction load = loadGridStep(project, keys, table.VAFIndex);
+        const QString viewAllName = validWindowIndex(project, table.VAFIndex)
+                                        ? project.ArrWindows[size_t(table.VAFIndex)].Name
+                                        : QString();
+        TItem& button = form.item(view);
+        appendStep(button, std::move(load));
+        appendStep(button, windowStep(project, kActionShowWindow, viewAllName));
+    }
+    if (granted.Write) {
+        const int add =
+            form.add(kItemButton, addLeft, y, buttonWidth, 25, table.Name + QStringLiteral("_ds"),
+                     QStringLiteral("Add New Record"), kFontUnset);
+        const QString newRecordName = validWindowIndex(project, table.NRFIndex)
+                                          ? project.ArrWindows[size_t(table.NRFIndex)].Name
+                                          : QString();
+        appendStep(form.item(add), windowStep(project, kActionShowWindow, newRecordName));
+    }
+}
+
+// The keys the rows' "View All Records" button loads the grid with. A table kept in the model
+// has no connection of its own, so the View All form's own load step is where they come from.
+TableKeys rowKeysOf(const TProject& project, const TEntity& table)
+{
+    TableKeys keys;
+    keys.table = table.Name;
+    keys.gridName = table.Name + QStringLiteral("_db");
+    for (const TField& field : table.ArrFields)
+        keys.fieldPairs +=
+            field.Name + QLatin1Char('=') + field.Name + QLatin1String(kListSeparator);
+    if (!validWindowIndex(project, table.VAFIndex))
+        return keys;
+    for (const TItem& item : project.ArrWindows[size_t(table.VAFIndex)].ArrItems) {
+        if (item.Name != table.Name + QStringLiteral("_ds"))
+            continue;
+        for (const TKivoAction& step : item.Actions) {
+            if (step.ParamsI.value(QStringLiteral("ActionID")) != kActionDBGridLoadTable)
+                continue;
+            keys.target = step.ParamsS.value(QStringLiteral("Param13b"));
+            keys.table = step.ParamsS.value(QStringLiteral("Param3b"));
+            keys.port = step.ParamsS.value(QStringLiteral("Param11b"));
+            keys.dbms = step.ParamsI.value(QStringLiteral("Param2b"));
+            keys.parameters = step.ParamsS.value(QStringLiteral("Param5b"));
+            keys.fieldPairs = step.ParamsS.value(QStringLiteral("Param9b"));
+            return keys;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+std::vector<TField> tableFieldsFromRows(const std::vector<TFieldRow>& rows)
+{
+    std::vector<TField> fields;
+    QSet<QString> seen;
+    for (const TFieldRow& row : rows) {
+        const QString type = row.Type.trimmed();
+        const QString name = row.Name.trimmed();
+        if (!fieldTypeWords().contains(type) || name.isEmpty())
+            continue;
+        if (seen.contains(name.toLower()))
+            continue;
+        seen.insert(name.toLower());
+        fields.push_back({name, type});
+    }
+    return fields;
+}
+
+void addTableRows(TDataContext& context, int tableIndex)
+{
+    TProject& project = context.Project;
+    if (tableIndex < 0 || tableIndex > project.Entities())
+        return;
+    const TEntity table = project.ArrEntities[size_t(tableIndex)];
+    const TableKeys keys = rowKeysOf(project, table);
+    for (int position = 0; position <= project.UserTypes(); ++position) {
+        const TPermissions granted = permissionsFor(table, position);
+        const int overview = project.ArrUserTypes[size_t(position)].OFIndex;
+        if (!(granted.Read || granted.Write) || !validWindowIndex(project, overview))
+            continue;
+        const int y = project.ArrWindows[size_t(overview)].Height - 40;
+        addRow(context, overview, table, granted, y, y, 125, 280, keys);
+        project.ArrWindows[size_t(overview)].Height = y + 80;
+    }
+    const TPermissions first = permissionsFor(table, 0);
+    if (project.UserTypes() < 0 || !(first.Read || first.Write))
+        return;
+    const int y = project.ArrWindows[0].Height + 10;
+    addRow(context, 0, table, first, y, y + 5, 100, 240, keys);
+    project.ArrWindows[0].Height = y + 80;
+}
+
+int CreateTable(TDataContext& context, const TTableRequest& request)
+{
+    TProject& project = context.Project;
+    TEntity table;
+    table.Name = request.Name;
+    table.ArrFields = tableFieldsFromRows(request.FieldRows);
+    for (int position = 0; position <= project.UserTypes(); ++position) {
+        const bool given = size_t(position) < request.Permissions.size();
+        table.ArrUsers.push_back(given ? request.Permissions[size_t(position)] : TPermissions{});
+    }
+    project.ArrEntities.push_back(table);
+    const int tableIndex = project.Entities();
+    const std::vector<TField>& fields = table.ArrFields;
+    TableKeys keys = keysOf(request, fields);
+
+    int saveButton = -1;
+    const int newRecord =
+        recordForm(context, QStringLiteral("Add New Record"),
+                   QStringLiteral("New ") + request.Name + QStringLiteral(" Record"),
+                   RecordForm::NewRecord, fields, saveButton);
+    addNewRecordSteps(context, request, fields, newRecord, saveButton);
+
+    int changeButton = -1;
+    const int changeRecord =
+        recordForm(context, QStringLiteral("Edit Record"),
+                   QStringLiteral("Edit ") + request.Name + QStringLiteral(" Record"),
+                   RecordForm::ChangeRecord, fields, changeButton);
+    int editButton = -1;
+    int deleteButton = -1;
+    const int viewAll = viewAllForm(context, request, fields, editButton, deleteButton);
+
+    TEntity& stored = project.ArrEntities[size_t(tableIndex)];
+    stored.NRFIndex = newRecord;
+    stored.ERFIndex = changeRecord;
+    stored.VAFIndex = viewAll;
+
+    // The Change Record form's steps name the View All form's grid, which exists only now.
+    keys.gridReference =
+        componentReference(project.ArrWindows[size_t(viewAll)].Name, keys.gridName);
+    const QString changeName = project.ArrWindows[size_t(changeRecord)].Name;
+    {
+        TItem& save = itemAt(project, changeRecord, changeButton);
+        for (const TField& field : fields)
+            appendStep(save,
+                       fieldStep(project, saveStepOf(field.FieldType), keys, field, changeRecord));
+        appendStep(save, windowStep(project, kActionHideWindow, changeName));
+        appendStep(save, loadGridStep(project, keys, viewAll));
+    }
+    {
+        TItem& edit = itemAt(project, viewAll, editButton);
+        for (const TField& field : fields)
+            appendStep(edit,
+                       fieldStep(project, loadStepOf(field.FieldType), keys, field, changeRecord));
+        appendStep(edit, windowStep(project, kActionShowWindow, changeName));
+    }
+    {
+        TItem& remove = itemAt(project, viewAll, deleteButton);
+        TKivoAction step =
+            makeStep(project, kActionDeleteRecord, QStringLiteral("Delete Table Record"));
+        setText(step, "Param1b", keys.gridReference);
+        setText(step, "Param13b", keys.target);
+        setText(step, "Param3b", keys.table);
+        setNumber(step, "Param2b", keys.dbms);
+        setText(step, "Param11b", keys.primaryKey);
+        setText(step, "Param5b", keys.parameters);
+        appendStep(remove, std::move(step));
+        appendStep(remove, loadGridStep(project, keys, viewAll));
+    }
+
+    addTableRows(context, tableIndex);
+    return tableIndex;
+}
+
+void EditTable(TProject& project, int tableIndex, const TTableRequest& request)
+{
+    if (tableIndex < 0 || tableIndex > project.Entities())
+        return;
+    TEntity& table = project.ArrEntities[size_t(tableIndex)];
+    table.Name = request.Name;
+    table.ArrFields = tableFieldsFromRows(request.FieldRows);
+    table.ArrUsers.clear();
+    for (int position = 0; position <= project.UserTypes(); ++position) {
+        const bool given = size_t(position) < request.Permissions.size();
+        table.ArrUsers.push_back(given ? request.Permissions[size_t(position)] : TPermissions{});
+    }
+}
+
+void DeleteTable(TProject& project, int tableIndex)
+{
+    if (tableIndex < 0 || tableIndex > project.Entities())
+        return;
+    const QString name = project.ArrEntities[size_t(tableIndex)].Name;
+    const QStringList generated{name + QStringLiteral("_l1"), name + QStringLiteral("_vr"),
+                                name + QStringLiteral("_ds")};
+    auto clear = [&](int windowIndex) {
+        if (!validWindowIndex(project, windowIndex))
+            return;
+        for (const QString& item : generated)
+            removeItemNamed(project.ArrWindows[size_t(windowIndex)], item);
+    };
+    for (const TUserType& userType : project.ArrUserTypes)
+        clear(userType.OFIndex);
+    clear(0);
+    project.ArrEntities.erase(project.ArrEntities.begin() + tableIndex);
+}
+
+} // namespace kivo

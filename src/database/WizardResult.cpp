@@ -1,0 +1,252 @@
+#include "database/WizardResult.h"
+
+#include "database/FormBuilder.h"
+#include "database/TableGenerator.h"
+#include "database/UserTypeGenerator.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/ComponentReference.h"
+#include "model/ColorText.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kivo {
+
+namespace {
+
+TConnectionSettings sampleConnection(const QString& sampleCopy)
+{
+    TConnectionSettings connection;
+    connection.Dbms = kDbmsAccess;
+    connection.Location = sampleCopy;
+    connection.Database = sampleCopy;
+    return connection;
+}
+
+QString checkConnectionAndFields(const TConnectionSettings& connection, const QString& table,
+                                 const std::vector<TFieldRow>& rows)
+{
+    if (connection.Dbms == kDbmsAccess && connection.Location.trimmed().isEmpty())
+        return QStringLiteral("Please enter the database's location.");
+    if (connection.Database.trimmed().isEmpty())
+        return QStringLiteral("Please enter the database's name.");
+    if (table.trimmed().isEmpty())
+        return QStringLiteral("Please enter the database table name.");
+    if (rows.empty() || rows.front().Name.trimmed().isEmpty())
+        return QStringLiteral("Please specify at least one table field.");
+    return {};
+}
+
+bool skipped(int page, const TWizardAnswers& answers)
+{
+    if (page == 2)
+        return answers.SampleTable;
+    if (page == 4)
+        return answers.UserTypes != WizardUserTypes::MultipleWithOwn;
+    return false;
+}
+
+} // namespace
+
+int wizardNextPage(int page, bool forward, const TWizardAnswers& answers)
+{
+    int next = page;
+    do {
+        next += forward ? 1 : -1;
+    } while (next > kWizardFirstPage && next < kWizardLastPage && skipped(next, answers));
+    if (next < kWizardFirstPage || next > kWizardLastPage)
+        return page;
+    return next;
+}
+
+QString validateTablePage(const TWizardAnswers& answers)
+{
+    return checkConnectionAndFields(answers.TableConnection, answers.TableName,
+                                    answers.TableFieldRows);
+}
+
+QString validateUserTypePage(const TWizardAnswers& answers)
+{
+    const QString common = checkConnectionAndFields(answers.UserConnection, answers.UserTypeName,
+                                                    answers.UserFieldRows);
+    if (!common.isEmpty())
+        return common;
+    if (answers.UsernameField.trimmed().isEmpty())
+        return QStringLiteral("Please specify which field keeps the username.");
+    if (answers.PasswordField.trimmed().isEmpty())
+        return QStringLiteral("Please specify which field keeps the password.");
+    return {};
+}
+
+QString validateWizardPage(int page, const TWizardAnswers& answers)
+{
+    if (page == 2 && !answers.SampleTable)
+        return validateTablePage(answers);
+    if (page == 4 && answers.UserTypes == WizardUserTypes::MultipleWithOwn)
+        return validateUserTypePage(answers);
+    return {};
+}
+
+QString sampleDatabaseSource()
+{
+    return Folders::dataFile(QStringLiteral("sample.mdb"));
+}
+
+QString sampleDatabaseCopyPath()
+{
+    return Folders::tempFolder() + QString::fromLatin1(kSampleCopyName);
+}
+
+bool copySampleDatabase(const QString& source, const QString& target, QString* why)
+{
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!QFileInfo(source).isFile())
+        return fail(QStringLiteral("The sample database \"%1\" is missing.").arg(source));
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return fail(QStringLiteral("The old copy \"%1\" cannot be replaced.").arg(target));
+    QFile file(source);
+    if (!file.copy(target))
+        return fail(file.errorString());
+    // The shipped file may be read-only; the copy is the program's to write into.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    return true;
+}
+
+TTableRequest wizardTableRequest(const TWizardAnswers& answers, const QString& sampleCopy)
+{
+    TTableRequest request;
+    if (answers.SampleTable) {
+        request.Connection = sampleConnection(sampleCopy);
+        request.Name = QString::fromLatin1(kSampleTableName);
+        request.FieldRows = {{QStringLiteral("name"), QString::fromLatin1(kFieldTypeString)},
+                             {QStringLiteral("price"), QString::fromLatin1(kFieldTypeReal)},
+                             {QStringLiteral("quantity"), QString::fromLatin1(kFieldTypeInteger)}};
+        request.PrimaryKey = QStringLiteral("name");
+    } else {
+        request.Connection = answers.TableConnection;
+        request.Name = answers.TableName;
+        request.FieldRows = answers.TableFieldRows;
+        request.PrimaryKey = answers.PrimaryKey;
+    }
+    return request;
+}
+
+TUserTypeRequest wizardGuestRequest(const QString& sampleCopy)
+{
+    TUserTypeRequest request;
+    request.Connection = sampleConnection(sampleCopy);
+    request.Name = QString::fromLatin1(kGuestUserTypeName);
+    return request;
+}
+
+TUserTypeRequest wizardAccountRequest(const TWizardAnswers& answers, const QString& sampleCopy)
+{
+    TUserTypeRequest request;
+    if (answers.UserTypes == WizardUserTypes::MultipleWithOwn) {
+        request.Connection = answers.UserConnection;
+        request.Name = answers.UserTypeName;
+        request.FieldRows = answers.UserFieldRows;
+        request.UsernameField = answers.UsernameField;
+        request.PasswordField = answers.PasswordField;
+        return request;
+    }
+    request.Connection = sampleConnection(sampleCopy);
+    request.Name = QString::fromLatin1(kSampleUserTypeName);
+    const QString text = QString::fromLatin1(kFieldTypeString);
+    request.FieldRows = {{QStringLiteral("first_name"), text},
+                         {QStringLiteral("last_name"), text},
+                         {QStringLiteral("username"), text},
+                         {QStringLiteral("pass"), text}};
+    request.UsernameField = QStringLiteral("username");
+    request.PasswordField = QStringLiteral("pass");
+    return request;
+}
+
+void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int accountPosition,
+                  const QString& sampleCopy)
+{
+    TProject& project = context.Project;
+    if (accountPosition < 0 || accountPosition > project.UserTypes())
+        return;
+    TWindow& main = project.ArrWindows[0];
+    main.Title = QStringLiteral("Untitled");
+    const QString mainName = main.Name;
+
+    FormBuilder form(context, 0);
+    form.label(10, 10, QStringLiteral("Login"));
+    form.label(20, 60, QStringLiteral("Username:"));
+    form.add(kItemTextField, 160, 60, 200, 25, QStringLiteral("username_db"));
+    form.label(20, 100, QStringLiteral("Password:"));
+    form.add(kItemTextField, 160, 100, 200, 25, QStringLiteral("password_db"),
+             QString::fromLatin1(kPasswordCaption));
+    const int login = form.button(20, 150, 80, 25, QStringLiteral("Login"));
+    // No caption: the register buttons would cover it.
+    const int panel = form.add(kItemPanel, 10, 190, 350, 50, QString::fromLatin1(kLoginPanelName));
+    form.item(panel).Location = ColorToText(kLoginPanelColor);
+
+    const TUserType& account = project.ArrUserTypes[size_t(accountPosition)];
+    TKivoAction show = makeStep(project, kActionShowWindow, QStringLiteral("Show a Window"));
+    show.ParamsS.insert(QStringLiteral("Param1"),
+                        validWindowIndex(project, account.OFIndex)
+                            ? project.ArrWindows[size_t(account.OFIndex)].Name
+                            : QString());
+    const QString passwordInput = componentReference(mainName, QStringLiteral("password_db"));
+    auto text = [&show](const char* key, const QString& value) {
+        show.ParamsS.insert(QString::fromLatin1(key), value);
+    };
+    show.ParamsI.insert(QStringLiteral("ConditionID"), 11);
+    text("ConditionParam3", QStringLiteral("_db_"));
+    text("ConditionComponentToCompare", passwordInput);
+    text("ConditionValueToCompare", QString());
+    text("ConditionDBKeyValue", passwordInput);
+    if (answers.UserTypes == WizardUserTypes::MultipleWithOwn) {
+        text("ConditionDBPath", answers.UserConnection.Location);
+        text("ConditionDBName", answers.UserConnection.Database);
+        text("ConditionDBTable", answers.UserTypeName);
+        text("ConditionDBKeyField", answers.PasswordField);
+        text("ConditionDBField", answers.PasswordField);
+        text("ConditionDBParams", answers.UserConnection.parameterList());
+        // The check reads the user's own database, whatever its engine.
+        show.ParamsI.insert(QStringLiteral("ConditionDBMS"), answers.UserConnection.Dbms);
+        text("ConditionDBPort", answers.UserConnection.Port);
+    } else {
+        text("ConditionDBPath", sampleCopy);
+        text("ConditionDBName", QString());
+        text("ConditionDBTable", QString::fromLatin1(kSampleLoginTable));
+        text("ConditionDBKeyField", QString::fromLatin1(kSampleLoginField));
+        text("ConditionDBField", QString::fromLatin1(kSampleLoginField));
+        text("ConditionDBParams", QString());
+    }
+    appendStep(form.item(login), std::move(show));
+
+    addRegisterButton(context, project.ArrUserTypes[size_t(accountPosition)]);
+    project.ArrWindows[0].Height = 340 + 30 * project.Entities();
+}
+
+void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QString& sampleCopy)
+{
+    TProject& project = context.Project;
+    project.ArrEntities.clear();
+    project.ArrUserTypes.clear();
+
+    CreateUserType(context, wizardGuestRequest(sampleCopy));
+    int account = -1;
+    if (answers.UserTypes != WizardUserTypes::None)
+        account = CreateUserType(context, wizardAccountRequest(answers, sampleCopy));
+
+    TTableRequest table = wizardTableRequest(answers, sampleCopy);
+    table.Permissions.assign(countFromLast(project.UserTypes()),
+                             TPermissions{true, true, true, true});
+    CreateTable(context, table);
+
+    if (account >= 0)
+        addLoginArea(context, answers, account, sampleCopy);
+    project.Type = TProject::kDataApplication;
+}
+
+} // namespace kivo

@@ -1,0 +1,111 @@
+#include "functions/EventSteps.h"
+
+#include "functions/ActionCatalogue.h"
+#include "functions/OfferedEntries.h"
+#include "model/GlobalValuesU.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kivo {
+
+namespace {
+
+const QString kActionIdKey = QStringLiteral("ActionID");
+const QString kEventIdKey = QStringLiteral("EventID");
+const QString kSourceCodeKey = QStringLiteral("SourceCode");
+
+int actionIdOf(const TKivoAction& action)
+{
+    return action.ParamsI.value(kActionIdKey);
+}
+
+// The editor's lines: any of the three line break conventions ends a line, and a break at the
+// very end closes the last line rather than opening an empty one.
+QStringList linesOf(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(kBreak);
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+std::vector<int> stepsOfEvent(const TItem& item, int eventId)
+{
+    std::vector<int> steps;
+    for (int index = 0; index <= item.ActionCount(); ++index)
+        if (item.Actions[size_t(index)].ParamsI.value(kEventIdKey) == eventId)
+            steps.push_back(index);
+    return steps;
+}
+
+bool hasScriptStep(const TItem& item)
+{
+    for (const TKivoAction& action : item.Actions)
+        if (actionIdOf(action) == kActionScript)
+            return true;
+    return false;
+}
+
+QString stepListLine(const TProject& project, const TKivoAction& step)
+{
+    const int actionId = actionIdOf(step);
+    if (actionId == kActionScript)
+        return {};
+    const QString caption = stepCaption(project, step);
+    if (actionId == kActionCustomFunction)
+        return QStringLiteral("Custom Function: ") + caption;
+    return caption;
+}
+
+bool deleteStep(TItem& item, int index)
+{
+    if (index < 0 || index > item.ActionCount())
+        return false;
+    item.Actions.erase(item.Actions.begin() + index);
+    return true;
+}
+
+QString scriptOfEvent(const TItem& item, int eventId)
+{
+    const std::vector<int> steps = stepsOfEvent(item, eventId);
+    if (steps.empty())
+        return QString::fromLatin1(kNewScriptText);
+    return item.Actions[size_t(steps.front())].ParamsS.value(kSourceCodeKey);
+}
+
+int storeScript(TItem& item, int eventId, const QString& editorText)
+{
+    const QString stored = scriptForStoring(editorText);
+    const std::vector<int> steps = stepsOfEvent(item, eventId);
+    if (!steps.empty()) {
+        item.Actions[size_t(steps.front())].ParamsS.insert(kSourceCodeKey, stored);
+        return steps.front();
+    }
+    TKivoAction script(QString::fromLatin1(kScriptCaption));
+    script.ParamsI.insert(kActionIdKey, kActionScript);
+    script.ParamsI.insert(kEventIdKey, eventId);
+    script.ParamsS.insert(kSourceCodeKey, stored);
+    item.Actions.push_back(std::move(script));
+    return item.ActionCount();
+}
+
+QString scriptForStoring(const QString& editorText)
+{
+    const QStringList lines = linesOf(editorText);
+    if (lines.isEmpty())
+        return {};
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QString scriptForEditing(const QString& storedText)
+{
+    return linesOf(storedText).join(QLatin1Char('\n'));
+}
+
+} // namespace kivo

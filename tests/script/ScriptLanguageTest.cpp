@@ -1,0 +1,340 @@
+// The language as a table of small scripts and what they print, or the error they end with:
+// statements, operators and their precedence, types, routines with var parameters and
+// recursion, exceptions, and the messages (with their lines) for what is wrong.
+
+#include "ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+struct ScriptCase
+{
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScriptLanguage : public ::testing::TestWithParam<ScriptCase>
+{};
+
+TEST_P(ScriptLanguage, printsWhatItShould)
+{
+    const ScriptCase& c = GetParam();
+    EXPECT_EQ(runForOutput(QString::fromUtf8(c.source)).toStdString(), std::string(c.expected))
+        << c.source;
+}
+
+std::string caseName(const ::testing::TestParamInfo<ScriptCase>& info)
+{
+    return info.param.name;
+}
+
+const ScriptCase kStatements[] = {
+    {"BareStatements", "WriteLn('a'); WriteLn('b');", "a\nb\n"},
+    {"BlockWithFinalDot", "var x: Integer; begin x := 2; WriteLn(x) end.", "2\n"},
+    {"ProgramHeading", "program P; begin WriteLn('p') end.", "p\n"},
+    {"IfElse", "if 1 > 2 then WriteLn('yes') else WriteLn('no');", "no\n"},
+    {"DanglingElseBindsInner", "if True then if False then WriteLn('a') else WriteLn('b');", "b\n"},
+    {"CaseOrdinalAndRanges",
+     "var i: Integer; begin for i := 1 to 5 do case i of 1: Write('one '); 2..3: Write('few '); "
+     "else Write('many ') end end.",
+     "one few few many many "},
+    {"CaseString", "case 'pear' of 'apple': WriteLn('A'); 'pear', 'plum': WriteLn('P') end;",
+     "P\n"},
+    {"CaseChar", "case 'x' of 'a'..'m': WriteLn(1); 'n'..'z': WriteLn(2) end;", "2\n"},
+    {"ForTo", "var i: Integer; begin for i := 1 to 3 do Write(i) end.", "123"},
+    {"ForDownto", "var i: Integer; begin for i := 3 downto 1 do Write(i) end.", "321"},
+    {"ForEmptyRange", "var i: Integer; begin for i := 3 to 1 do Write(i); Write('-') end.", "-"},
+    {"ForChar", "var c: Char; begin for c := 'a' to 'e' do Write(c) end.", "abcde"},
+    {"While", "var i: Integer; begin i := 0; while i < 3 do begin Inc(i); Write(i) end end.",
+     "123"},
+    {"Repeat", "var i: Integer; begin i := 5; repeat Dec(i) until i < 3; Write(i) end.", "2"},
+    {"BreakAndContinue",
+     "var i: Integer; begin for i := 1 to 10 do begin if i mod 2 = 0 then Continue; if i > 7 "
+     "then Break; Write(i) end end.",
+     "1357"},
+    {"ExitFromMain", "WriteLn('a'); Exit; WriteLn('b');", "a\n"},
+    {"Comments", "{ one } (* two *) // three\nWriteLn('ok'); // end", "ok\n"},
+    {"CaseInsensitiveNames", "VAR Total: integer; BEGIN total := 4; writeln(TOTAL) END.", "4\n"},
+    {"ConstAndTypedConst",
+     "const N = 3 * 4; Greeting: String = 'hi'; begin WriteLn(N, Greeting) end.", "12hi\n"},
+    {"VarWithStart", "var x: Integer = 7; begin WriteLn(x) end.", "7\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Statements, ScriptLanguage, ::testing::ValuesIn(kStatements), caseName);
+
+const ScriptCase kOperators[] = {
+    {"MultiplicationBeforeAddition", "WriteLn(2 + 3 * 4);", "14\n"},
+    {"Parentheses", "WriteLn((2 + 3) * 4);", "20\n"},
+    {"UnaryMinus", "WriteLn(-2 * -3, ' ', 10 - -2);", "6 12\n"},
+    {"DivAndMod", "WriteLn(17 div 5, ' ', 17 mod 5, ' ', -17 div 5, ' ', -17 mod 5);",
+     "3 2 -3 -2\n"},
+    {"SlashGivesReal", "WriteLn(7 / 2);", "3.5\n"},
+    {"MixedIntegerAndReal", "WriteLn(1 + 0.5, ' ', 2 * 1.25);", "1.5 2.5\n"},
+    {"LeftToRight", "WriteLn(20 - 5 - 3, ' ', 100 div 10 div 5);", "12 2\n"},
+    {"BitwiseAndOrXorNot", "WriteLn(12 and 10, ' ', 12 or 3, ' ', 12 xor 10, ' ', not 0);",
+     "8 15 6 -1\n"},
+    {"Shifts", "WriteLn(1 shl 10, ' ', 1024 shr 3);", "1024 128\n"},
+    {"AndBindsTighterThanComparison", "WriteLn((1 < 2) and (3 < 4), ' ', not (1 = 1) or True);",
+     "True True\n"},
+    {"BooleanXor", "WriteLn(True xor True, ' ', True xor False);", "False True\n"},
+    {"ShortCircuit",
+     "var a: array of Integer; begin if (Length(a) > 0) and (a[0] = 1) then WriteLn('x') else "
+     "WriteLn('safe') end.",
+     "safe\n"},
+    {"Comparisons", "WriteLn(1 <> 2, 2 <= 2, 3 >= 4, 'a' < 'b', 'abc' = 'abc', 2.5 > 2);",
+     "TrueTrueFalseTrueTrueTrue\n"},
+    {"StringConcatAndCompare", "WriteLn('ab' + 'c' + 'd', ' ', 'abc' < 'abd', ' ', 'B' < 'a');",
+     "abcd True True\n"},
+    {"CharPlusString", "var c: Char; begin c := 'x'; WriteLn(c + 'y' + c) end.", "xyx\n"},
+    {"InSet", "var c: Char; begin c := 'k'; WriteLn(c in ['a'..'z'], ' ', 5 in [1, 3, 7..9]) end.",
+     "True False\n"},
+    {"IntegerIs64Bits", "WriteLn(MaxInt, ' ', 3000000000 * 3);",
+     "9223372036854775807 9000000000\n"},
+    {"OverflowWraps", "WriteLn(MaxInt + 1 < 0);", "True\n"},
+    {"HexLiteral", "WriteLn($FF + 1);", "256\n"},
+    {"CharCodes", "WriteLn(Length('a'#13#10'b'), ' ', Ord(#65));", "4 65\n"},
+    {"QuotesInStrings", "WriteLn('it''s');", "it's\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Operators, ScriptLanguage, ::testing::ValuesIn(kOperators), caseName);
+
+const ScriptCase kTypesAndRoutines[] = {
+    {"StaticArray",
+     "var a: array[1..3] of Integer; i: Integer; begin for i := 1 to 3 do a[i] := i * i; "
+     "WriteLn(a[1] + a[2] + a[3], ' ', Low(a), ' ', High(a), ' ', Length(a)) end.",
+     "14 1 3 3\n"},
+    {"TwoDimensions",
+     "var m: array[0..1, 0..2] of Integer; begin m[1, 2] := 5; m[0][1] := 3; WriteLn(m[1][2] + "
+     "m[0, 1]) end.",
+     "8\n"},
+    {"DynamicArray",
+     "var a: array of String; begin SetLength(a, 2); a[0] := 'x'; a[1] := 'y'; SetLength(a, 3); "
+     "WriteLn(Length(a), a[0], a[1], '[', a[2], ']', High(a)) end.",
+     "3xy[]2\n"},
+    {"DynamicArraysAreShared",
+     "var a, b: array of Integer; begin SetLength(a, 1); b := a; b[0] := 9; WriteLn(a[0]) end.",
+     "9\n"},
+    {"StaticArraysAreCopied",
+     "type T = array[1..2] of Integer; var a, b: T; begin a[1] := 1; b := a; b[1] := 5; "
+     "WriteLn(a[1], b[1]) end.",
+     "15\n"},
+    {"Records",
+     "type TP = record Name: String; Age: Integer; end; var p, q: TP; begin p.Name := 'Ann'; "
+     "p.Age := 30; q := p; q.Age := 31; WriteLn(p.Name, p.Age, q.Age) end.",
+     "Ann3031\n"},
+    {"ArrayOfRecords",
+     "type TP = record X, Y: Integer end; var a: array of TP; begin SetLength(a, 2); a[1].X := "
+     "4; a[1].Y := a[1].X * 2; WriteLn(a[1].Y) end.",
+     "8\n"},
+    {"StringIndexAndAssign", "var s: String; begin s := 'cat'; s[1] := 'b'; WriteLn(s, s[3]) end.",
+     "batt\n"},
+    {"RealAndTypes",
+     "var d: Double; e: Extended; r: Real; begin d := 1; e := d / 4; r := e; "
+     "WriteLn(r) end.",
+     "0.25\n"},
+    {"Booleans", "var b: Boolean; begin b := not False; WriteLn(b, ' ', Ord(b)) end.", "True 1\n"},
+    {"Procedure", "procedure Hi(name: String); begin WriteLn('hi ', name) end; begin Hi('Bo') end.",
+     "hi Bo\n"},
+    {"FunctionResultAndName",
+     "function A: Integer; begin Result := 1 end; function B: Integer; begin B := 2 end; begin "
+     "WriteLn(A + B) end.",
+     "3\n"},
+    {"VarParameters",
+     "procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t end; var x, "
+     "y: Integer; begin x := 1; y := 2; Swap(x, y); WriteLn(x, y) end.",
+     "21\n"},
+    {"VarParameterOnElement",
+     "procedure Bump(var n: Integer); begin n := n + 10 end; var a: array[1..2] of Integer; "
+     "begin Bump(a[2]); WriteLn(a[2]) end.",
+     "10\n"},
+    {"ConstParameter",
+     "function Twice(const s: String): String; begin Result := s + s end; "
+     "begin WriteLn(Twice('ab')) end.",
+     "abab\n"},
+    {"ValueParameterIsACopy",
+     "type T = array[1..1] of Integer; procedure P(a: T); begin a[1] := 9 end; var x: T; begin "
+     "P(x); WriteLn(x[1]) end.",
+     "0\n"},
+    {"Recursion",
+     "function Fact(n: Integer): Integer; begin if n <= 1 then Result := 1 else Result := n * "
+     "Fact(n - 1) end; begin WriteLn(Fact(20)) end.",
+     "2432902008176640000\n"},
+    {"NestedRoutinesSeeOuterLocals",
+     "procedure Outer; var count: Integer; procedure Inner; begin Inc(count) end; begin count := "
+     "0; Inner; Inner; WriteLn(count) end; begin Outer end.",
+     "2\n"},
+    {"ForwardAndMutualRecursion",
+     "function IsOdd(n: Integer): Boolean; forward; function IsEven(n: Integer): Boolean; begin "
+     "if n = 0 then Result := True else Result := IsOdd(n - 1) end; function IsOdd(n: Integer): "
+     "Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1) end; begin "
+     "WriteLn(IsEven(10), IsOdd(7)) end.",
+     "TrueTrue\n"},
+    {"ExitWithValue",
+     "function F(n: Integer): String; begin if n > 0 then Exit('pos'); Result := 'other' end; "
+     "begin WriteLn(F(1), F(0)) end.",
+     "posother\n"},
+    {"GlobalsFromRoutines",
+     "var total: Integer; procedure Add(n: Integer); begin total := total + n end; begin Add(2); "
+     "Add(3); WriteLn(total) end.",
+     "5\n"},
+    {"WriteWidths", "WriteLn(5:3, '|', 3.14159:0:2, '|', 'x':2);", "  5|3.14| x\n"},
+};
+INSTANTIATE_TEST_SUITE_P(TypesAndRoutines, ScriptLanguage, ::testing::ValuesIn(kTypesAndRoutines),
+                         caseName);
+
+const ScriptCase kExceptions[] = {
+    {"TryExceptCatchesRunTimeErrors",
+     "var x: Integer; begin try x := 0; WriteLn(1 div x) except WriteLn('caught') end end.",
+     "caught\n"},
+    {"RaiseWithMessage",
+     "try raise Exception.Create('boom') except on E: Exception do WriteLn(E.Message) end;",
+     "boom\n"},
+    {"FinallyRunsOnError",
+     "try try raise Exception.Create('x') finally WriteLn('cleanup') end except WriteLn('after') "
+     "end;",
+     "cleanup\nafter\n"},
+    {"FinallyRunsOnExit",
+     "procedure P; begin try Exit finally WriteLn('f') end; WriteLn('no') end; begin P end.",
+     "f\n"},
+    {"ReRaise",
+     "try try raise Exception.Create('inner') except WriteLn('log'); raise end except on E: "
+     "Exception do WriteLn('outer ', E.Message) end;",
+     "log\nouter inner\n"},
+    {"UncaughtRaiseNamesItsLine", "WriteLn('a');\nraise Exception.Create('stop here');",
+     "a\nerror 2: stop here"},
+    {"ErrorInsideRoutineNamesItsLine",
+     "function F(a: Integer): Integer;\nbegin\n  Result := 10 div a;\nend;\nbegin WriteLn(F(0)) "
+     "end.",
+     "error 3: Division by zero."},
+};
+INSTANTIATE_TEST_SUITE_P(Exceptions, ScriptLanguage, ::testing::ValuesIn(kExceptions), caseName);
+
+const ScriptCase kLibrary[] = {
+    {"IntToStrAndBack", "WriteLn(IntToStr(42) + '!', StrToInt(' 17 ') + 1);", "42!18\n"},
+    {"StrToIntBad", "WriteLn(StrToInt('12a'));", "error 1: '12a' is not a valid integer value."},
+    {"StrToIntDef", "WriteLn(StrToIntDef('x', -1), StrToIntDef('5', -1));", "-15\n"},
+    {"FloatConversions", "WriteLn(FloatToStr(2.5), ' ', StrToFloat('1.25') * 2);", "2.5 2.5\n"},
+    {"StrToFloatBad", "WriteLn(StrToFloat('abc'));",
+     "error 1: 'abc' is not a valid floating point value."},
+    {"FormatFloat",
+     "WriteLn(FormatFloat('0.00', 3.14159), ' ', FormatFloat('#,##0.0', 1234567.891));",
+     "3.14 1,234,567.9\n"},
+    {"Format",
+     "WriteLn(Format('%d items, %s, %.1f, %f, %5d|%-3s|', [3, 'ok', 2.25, 1.0, 42, 'a']));",
+     "3 items, ok, 2.3, 1.00,    42|a  |\n"},
+    {"FormatMissingValue", "WriteLn(Format('%d %d', [1]));",
+     "error 1: Format has fewer values than the text asks for."},
+    {"LengthCopyPos",
+     "WriteLn(Length('hello'), Copy('hello', 2, 3), Pos('ll', 'hello'), Pos('z', 'a'));",
+     "5ell30\n"},
+    {"CopyBeyondTheEnd",
+     "WriteLn('[', Copy('abc', 3, 10), Copy('abc', 9, 1), Copy('abc', 2), ']');", "[cbc]\n"},
+    {"DeleteInsert",
+     "var s: String; begin s := 'abcdef'; Delete(s, 2, 3); WriteLn(s); Insert('XY', s, 2); "
+     "WriteLn(s) end.",
+     "aef\naXYef\n"},
+    {"TrimAndCase", "WriteLn('[', Trim('  a b  '), ']', UpperCase('MiX'), LowerCase('MiX'));",
+     "[a b]MIXmix\n"},
+    {"StringReplace",
+     "WriteLn(StringReplace('a-b-c', '-', '+', []), ' ', StringReplace('a-b-c', '-', '+', "
+     "[rfReplaceAll]), ' ', StringReplace('aXbx', 'x', '_', [rfReplaceAll, rfIgnoreCase]));",
+     "a+b-c a+b+c a_b_\n"},
+    {"ChrOrd", "WriteLn(Chr(65), Ord('a'), Chr(Ord('a') + 1));", "A97b\n"},
+    {"IncDec",
+     "var i: Integer; c: Char; begin i := 5; Inc(i); Inc(i, 10); Dec(i, 2); c := 'a'; Inc(c); "
+     "WriteLn(i, c) end.",
+     "14b\n"},
+    {"AbsRoundTruncSqrt",
+     "WriteLn(Abs(-3), ' ', Abs(-2.5), ' ', Round(2.5), ' ', Round(-1.6), ' ', Trunc(-1.6), ' ', "
+     "Sqrt(16));",
+     "3 2.5 3 -2 -1 4\n"},
+    {"SqrtOfNegative", "WriteLn(Sqrt(-1));", "error 1: Sqrt of a negative number (-1)."},
+    {"RandomStaysInRange",
+     "var i, n: Integer; ok: Boolean; begin Randomize; ok := True; for i := 1 to 1000 do begin n "
+     ":= Random(6); if (n < 0) or (n > 5) then ok := False end; if Random >= 1 then ok := False; "
+     "WriteLn(ok) end.",
+     "True\n"},
+    {"DateParts",
+     "WriteLn(FormatDateTime('yyyy-mm-dd hh:nn:ss', 45000.5), ' ', FormatDateTime('d/m/yy', 2));",
+     "2023-03-15 12:00:00 1/1/00\n"},
+    {"NowDateTime",
+     "var n: Double; begin n := Now; WriteLn((n > 45000) and (Date <= n) and (Time < 1) and "
+     "(Length(DateToStr(n)) > 5) and (Length(TimeToStr(n)) = 8)) end.",
+     "True\n"},
+    {"MessageDlgQuestion",
+     "if MessageDlg('Go?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then WriteLn('yes');",
+     "yes\n"},
+    {"InputBoxGivesTheAnswer", "WriteLn(InputBox('T', 'Name?', 'none'));", "none\n"},
+    {"ShowMessageAndBeep", "ShowMessage('hello'); Beep; WriteLn('done');", "done\n"},
+    {"Sleep", "Sleep(30); WriteLn('awake');", "awake\n"},
+    {"HaltEndsWithItsCode", "WriteLn('a'); Halt(3); WriteLn('b');", "a\nhalt 3"},
+    {"CloseProgramEnds", "CloseProgram; WriteLn('b');", "halt 0"},
+    {"Write", "Write('a', 1, True, 2.5); WriteLn; WriteLn('b');", "a1True2.5\nb\n"},
+    {"HighLowOfStringAndDynamic",
+     "var a: array of Integer; begin SetLength(a, 4); WriteLn(Low(a), High(a), Low('abc'), "
+     "High('abc')) end.",
+     "0313\n"},
+    {"SetLengthOfString", "var s: String; begin s := 'abcdef'; SetLength(s, 2); WriteLn(s) end.",
+     "ab\n"},
+    {"StringBuilding",
+     "var s: String; i: Integer; begin for i := 1 to 5 do s := s + IntToStr(i) + ','; WriteLn(s) "
+     "end.",
+     "1,2,3,4,5,\n"},
+    {"AppendUsingItself", "var s: String; begin s := 'ab'; s := s + s + 'c'; WriteLn(s) end.",
+     "ababc\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Library, ScriptLanguage, ::testing::ValuesIn(kLibrary), caseName);
+
+const ScriptCase kErrors[] = {
+    {"UnknownName", "var x: Integer;\nbegin\n  x := y + 1;\nend.", "error 3: Unknown name \"y\"."},
+    {"MissingSemicolon", "WriteLn('a')\nWriteLn('b');",
+     "error 2: \";\" expected but \"WriteLn\" found."},
+    {"UnclosedString", "WriteLn('abc);", "error 1: The text is not closed: a ' is missing."},
+    {"UnclosedComment", "WriteLn(1);\n{ never closed\n", "error 2: The comment is not closed."},
+    {"TypeMismatch", "var i: Integer;\nbegin i := 'text' end.",
+     "error 2: The value must be Integer, not String."},
+    {"RealToInteger", "var i: Integer; begin i := 2.5 end.",
+     "error 1: The value must be Integer, not Double."},
+    {"ConditionNotBoolean", "if 1 then WriteLn('x');",
+     "error 1: The condition after \"if\" must be a Boolean, not Integer."},
+    {"WrongArgumentCount", "procedure P(a: Integer); begin end;\nbegin P(1, 2) end.",
+     "error 2: P takes 1 argument(s), not 2."},
+    {"LibraryArgumentCount", "WriteLn(Copy('a'));", "error 1: Copy takes 2 to 3 arguments, not 1."},
+    {"VarParameterNeedsVariable", "procedure P(var a: Integer); begin end;\nbegin P(1 + 2) end.",
+     "error 2: Argument 1 of P must be a variable (it is a var parameter)."},
+    {"DivisionByZero", "var a, b: Integer;\nbegin\n  a := 1;\n  b := a div (a - 1);\nend.",
+     "error 4: Division by zero."},
+    {"RealDivisionByZero", "var z: Double; begin z := 0; WriteLn(1 / z) end.",
+     "error 1: Division by zero."},
+    {"IndexOutOfRange", "var a: array[1..3] of Integer;\nbegin\n  a[4] := 1\nend.",
+     "error 3: Index 4 is out of range (1..3)."},
+    {"EmptyDynamicArray", "var a: array of Integer; begin WriteLn(a[0]) end.",
+     "error 1: Index 0 is out of range: the array or text is empty."},
+    {"StringIndexOutOfRange", "var s: String; begin s := 'ab'; WriteLn(s[3]) end.",
+     "error 1: Index 3 is out of range (1..2)."},
+    {"DeclaredTwice", "var a: Integer;\n  a: String;\nbegin end.",
+     "error 2: \"a\" is declared twice."},
+    {"BreakOutsideLoop", "Break;", "error 1: Break is only allowed inside a loop."},
+    {"AssignmentWithEquals", "var a: Integer; begin a = 1 end.",
+     "error 1: \":=\" expected but \"=\" found (= compares, := assigns)."},
+    {"ConstantCannotChange", "const N = 1; begin N := 2 end.",
+     "error 1: This cannot be assigned to."},
+    {"ProcedureGivesNoValue", "procedure P; begin end; var x: Integer; begin x := P end.",
+     "error 1: This routine gives no value."},
+    {"EndlessRecursion", "procedure P; begin P end;\nbegin P end.",
+     "error 1: Too many calls inside calls (endless recursion?) in P."},
+    {"UnknownType", "var x: TWhatever; begin end.", "error 1: Unknown type \"TWhatever\"."},
+    {"DeclarationsAfterStatements", "WriteLn(1);\nvar x: Integer;",
+     "error 2: Declarations must come before the statements."},
+    {"BadCharacter", "WriteLn(1) ?", "error 1: Unexpected character \"?\"."},
+};
+INSTANTIATE_TEST_SUITE_P(Errors, ScriptLanguage, ::testing::ValuesIn(kErrors), caseName);
+
+} // namespace
+} // namespace kivo
