@@ -10,7 +10,8 @@ DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2
 	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
-	cmark-gfm desktop-file-utils dpkg-dev file
+	cmark-gfm desktop-file-utils dpkg-dev file \
+	postgresql mariadb-server odbc-postgresql libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc unixodbc
 # Only for the script benchmark, which compares the interpreter with it.
 BENCH_PACKAGES := lua5.4
 
