@@ -10,7 +10,8 @@ DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2
 	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
-	cmark-gfm desktop-file-utils dpkg-dev file
+	cmark-gfm desktop-file-utils dpkg-dev file \
+	postgresql mariadb-server odbc-postgresql libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc unixodbc
 # Only for the script benchmark, which compares the interpreter with it.
 BENCH_PACKAGES := lua5.4
 
@@ -71,8 +72,11 @@ fuzz: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKIVO_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target kivo_fuzz_reader
 	mkdir -p fuzz-corpus && cp -n tests/fixtures/*.kivo fuzz-corpus/ 2>/dev/null || true
-	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-		-rss_limit_mb=2048 -timeout=10 fuzz-corpus
+	tests/fuzz/make-seeds.sh fuzz-corpus
+	# Inputs up to a megabyte, where a reader quadratic in unclosed tags takes most of a minute
+	# (a linear one a few seconds under the sanitizers); units slower than 2 s are shown.
+	$(FUZZ_DIR)/out/kivo_fuzz_reader -max_total_time=$(FUZZ_SECONDS) -max_len=1048576 \
+		-rss_limit_mb=4096 -timeout=10 -report_slow_units=2 fuzz-corpus
 
 # Coverage-guided fuzzing of the script parser and interpreter (clang + libFuzzer).
 fuzz-script: deps

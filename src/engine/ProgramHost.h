@@ -158,6 +158,24 @@ public:
     virtual bool askYesNo(const QString& question);
     // Write and WriteLn: standard output.
     virtual void writeOutput(const QString& text);
+
+    // --- text grids ------------------------------------------------------------------------
+
+    // A text grid's cells row by row, row 0 its titles; nothing when there is no such grid.
+    virtual std::optional<QList<QStringList>> gridCells(const QString& window,
+                                                        const QString& item) const
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(item);
+        return std::nullopt;
+    }
+    // Replaces a text grid's cells (row 0 its titles), resizing it to the rows given.
+    virtual HostResult setGridCells(const QString& window, const QString& item,
+                                    const QList<QStringList>& rows)
+    {
+        Q_UNUSED(rows);
+        return HostResult::failure(QStringLiteral("%1.%2 is no text grid.").arg(window, item));
+    }
 };
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #include "engine/StepActions.h"
 #include "engine/ScriptStep.h"
 
+#include "engine/DatabaseSteps.h"
 #include "engine/NetworkTransfers.h"
 #include "engine/ProgramHost.h"
 #include "engine/StepContext.h"
@@ -409,8 +410,6 @@ SlotUse useOf(int valueKind)
 void itemAction(const TKivoAction& action, const ActionInfo& info, GivenValues& given,
                 StepContext& context)
 {
-    if (info.db.isSet())
-        throw StepError(QStringLiteral("Database steps are not available in this program."));
     ItemActionRequest request;
     request.actionId = info.id;
     request.itemType = info.itemType;
@@ -592,8 +591,10 @@ void StepActions::perform(const TKivoAction& action, StepContext& context, Value
     const ActionInfo* info = findAction(id);
     if (!info)
         throw StepError(QStringLiteral("This program does not know the step %1.").arg(id));
-    if (info->db.isSet())
-        throw StepError(QStringLiteral("Database steps are not available in this program."));
+    if (info->db.isSet()) {
+        performDatabaseStep(action, *info, context, values, usedValues);
+        return;
+    }
     if (!info->isItemAction())
         throw StepError(QStringLiteral("This program does not know the step %1.").arg(id));
     itemAction(action, *info, given, context);

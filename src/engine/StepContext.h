@@ -10,6 +10,7 @@
 
 namespace kivo {
 
+class ProgramDatabases;
 class ProgramHost;
 class TProject;
 
@@ -23,6 +24,8 @@ struct StepContext
     RegistryStore registry;
     // The window that holds the item whose event runs; empty for the program items.
     QString window;
+    // The program's open databases; nothing where database steps cannot run.
+    ProgramDatabases* databases = nullptr;
 
     TransferLimits fileLimits() const
     {

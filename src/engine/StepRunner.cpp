@@ -1,6 +1,7 @@
 #include "engine/StepRunner.h"
 
 #include "engine/Conditions.h"
+#include "engine/DatabaseSteps.h"
 #include "engine/ProgramHost.h"
 #include "engine/StepActions.h"
 #include "engine/StepContext.h"
@@ -81,6 +82,7 @@ private:
     ProgramHost& m_host;
     EngineSettings m_settings;
     StepTrace m_trace;
+    ProgramDatabases m_databases;
 };
 
 EventResult StepRunner::Impl::run(const QString& window, const TItem& item, int eventId)
@@ -90,7 +92,8 @@ EventResult StepRunner::Impl::run(const QString& window, const TItem& item, int 
                         m_settings,
                         m_stop,
                         RegistryStore(m_settings.userRegistryFile, m_settings.systemRegistryFile),
-                        window};
+                        window,
+                        &m_databases};
     ValueResolver values(context);
     EventResult result;
     int number = 0;
@@ -124,7 +127,9 @@ StepResult StepRunner::Impl::runStep(const TKivoAction& action, StepContext& con
     step.actionId = action.ParamsI.value(actionIdKey());
     step.caption = captionOf(action, step.actionId);
     try {
-        step.condition = evaluateCondition(action, values, m_host);
+        step.condition = isDatabaseCondition(action)
+                             ? std::optional<bool>(databaseConditionHolds(action, context, values))
+                             : evaluateCondition(action, values, m_host);
         if (step.condition && !*step.condition)
             step.outcome = StepOutcome::Skipped;
         else

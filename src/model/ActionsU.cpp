@@ -19,6 +19,8 @@ struct KeySet
     QSet<QString> integerSet;
     // Whether each key of `all` is an integer key, and where "UniqueID" is.
     std::vector<bool> integerFlags;
+    // Each key's position in its own dictionary of a new action.
+    std::vector<qsizetype> positions;
     qsizetype uniqueIdIndex = -1;
 
     void add(const QString& key, bool integer)
@@ -27,6 +29,7 @@ struct KeySet
             uniqueIdIndex = all.size();
         all.append(key);
         integerFlags.push_back(integer);
+        positions.push_back(integer ? integers.size() : texts.size());
         if (integer) {
             integers.append(key);
             integerSet.insert(key);
@@ -161,14 +164,27 @@ void TKivoAction::ReadXML(TagSource& source)
         return;
     ParamsI.insert(QStringLiteral("UniqueID"), newUniqueId());
     const KeySet& keys = keySet();
+    // A new action holds the key set in its own order: values go in by position.
+    const bool byPosition =
+        ParamsI.sharesKeysWith(prototype().integers) && ParamsS.sharesKeysWith(prototype().texts);
     for (qsizetype i = 0; i < keys.all.size(); ++i) {
         const QString& key = keys.all[i];
         if (i == keys.uniqueIdIndex)
             continue;
-        if (keys.integerFlags[size_t(i)])
-            ParamsI.insert(key, ReadTagInt(fields, key));
-        else
-            ParamsS.insert(key, ReadTag(fields, key));
+        const qsizetype position = keys.positions[size_t(i)];
+        if (keys.integerFlags[size_t(i)]) {
+            const int value = ReadTagInt(fields, key);
+            if (byPosition)
+                ParamsI.setValueAt(position, value);
+            else
+                ParamsI.insert(key, value);
+        } else {
+            const QString value = ReadTag(fields, key);
+            if (byPosition)
+                ParamsS.setValueAt(position, value);
+            else
+                ParamsS.insert(key, value);
+        }
     }
 }
 

@@ -25,10 +25,35 @@ namespace kivo {
 
 // Opening a converter by name is costly and documents convert many small values, so each
 // thread keeps one of each and resets it between texts.
+namespace {
+
+// Windows-1252 is ASCII below 128: most texts of a document need no converter.
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray toAnsi(const QString& text)
 {
     if (text.isEmpty())
         return {};
+    if (isAscii(text))
+        return text.toLatin1();
     thread_local QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
     encoder.resetState();
     QByteArray bytes = encoder.encode(text);
@@ -43,6 +68,8 @@ QString fromAnsi(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     thread_local QStringDecoder decoder("windows-1252", QStringConverter::Flag::Default);
     decoder.resetState();
     return decoder.decode(bytes);
@@ -99,54 +126,57 @@ namespace {
 constexpr qsizetype kWriteBufferSize = 1 << 20;
 }
 
-TagWriter::TagWriter(QIODevice& device) : m_device(device)
-{
-    m_buffer.reserve(kWriteBufferSize);
-}
+TagWriter::TagWriter(QIODevice& device)
+    : m_device(device), m_buffer(kWriteBufferSize, Qt::Uninitialized)
+{}
 
 TagWriter::~TagWriter()
 {
     // Flushing here may fail; the owner flushes explicitly before closing to see that.
-    if (!m_buffer.isEmpty())
-        m_device.write(m_buffer);
+    if (m_used > 0)
+        m_device.write(m_buffer.constData(), m_used);
 }
 
-void TagWriter::write(const QByteArray& bytes)
+void TagWriter::write(QByteArrayView bytes)
 {
     m_written += bytes.size();
-    if (bytes.size() >= kWriteBufferSize) {
+    if (bytes.size() > kWriteBufferSize - m_used) {
         flush();
-        if (m_device.write(bytes) != bytes.size())
-            throw WriteError("Cannot write to " + m_device.errorString().toStdString());
-        return;
+        if (bytes.size() >= kWriteBufferSize) {
+            if (m_device.write(bytes.data(), bytes.size()) != bytes.size())
+                throw WriteError("Cannot write to " + m_device.errorString().toStdString());
+            return;
+        }
     }
-    m_buffer += bytes;
-    if (m_buffer.size() >= kWriteBufferSize)
-        flush();
+    memcpy(m_buffer.data() + m_used, bytes.data(), size_t(bytes.size()));
+    m_used += bytes.size();
 }
 
 void TagWriter::write(const char* bytes)
 {
-    write(QByteArray::fromRawData(bytes, qstrlen(bytes)));
+    write(QByteArrayView(bytes, qstrlen(bytes)));
 }
 
 void TagWriter::flush()
 {
-    if (m_buffer.isEmpty())
+    if (m_used == 0)
         return;
-    if (m_device.write(m_buffer) != m_buffer.size())
+    if (m_device.write(m_buffer.constData(), m_used) != m_used)
         throw WriteError("Cannot write: " + m_device.errorString().toStdString());
-    m_buffer.clear();
+    m_used = 0;
 }
 
 namespace {
 
 QByteArray tagName(const QString& name)
 {
-    return toAnsi(trimControl(name));
+    // Names are mostly plain literals that need no trimming.
+    const bool trimmed =
+        !name.isEmpty() && name.front().unicode() > ' ' && name.back().unicode() > ' ';
+    return toAnsi(trimmed ? name : trimControl(name));
 }
 
-void writeElement(TagWriter& out, const QByteArray& name, const QByteArray& content)
+void writeElement(TagWriter& out, QByteArrayView name, QByteArrayView content)
 {
     out.write("<");
     out.write(name);
@@ -171,7 +201,9 @@ void WriteTag(TagWriter& out, const QString& name, const QString& text)
 
 void WriteTagInt(TagWriter& out, const QString& name, qint64 value)
 {
-    writeElement(out, tagName(name), QByteArray::number(value));
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), value);
+    writeElement(out, tagName(name), QByteArrayView(digits, end - digits));
 }
 
 void WriteTagBool(TagWriter& out, const QString& name, bool value)
@@ -186,7 +218,25 @@ void WriteTagFile(TagWriter& out, const QString& name, const QString& path)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    writeElement(out, tagName(name), encodeFileBase64(file.readAll()));
+    const QByteArray nameBytes = tagName(name);
+    out.write("<");
+    out.write(nameBytes);
+    out.write(">");
+    // Whole lines at a time: 57 bytes make one line of 76 characters, so the pieces join up
+    // exactly as the whole file would have been encoded.
+    constexpr qint64 kPiece = 57 * 2048;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(piece.data(), kPiece);
+        if (read <= 0)
+            break;
+        out.write(encodeFileBase64(QByteArray::fromRawData(piece.constData(), read)));
+        if (read < kPiece)
+            break;
+    }
+    out.write("</");
+    out.write(nameBytes);
+    out.write(">");
 }
 
 QByteArray encodeFileBase64(const QByteArray& bytes)
@@ -409,7 +459,23 @@ QByteArray TagContent::toByteArray() const
     return m_view.toByteArray();
 }
 
-TagSource::TagSource() : TagSource(QByteArray()) {}
+namespace {
+
+// Failed and missing reads give empty sources by the thousand in a damaged document: they all
+// share one empty text.
+const std::shared_ptr<TagIndex>& emptyIndex()
+{
+    static const std::shared_ptr<TagIndex> index = [] {
+        auto empty = std::make_shared<TagIndex>(QByteArray(), 0, 0);
+        empty->build();
+        return empty;
+    }();
+    return index;
+}
+
+} // namespace
+
+TagSource::TagSource() : m_index(emptyIndex()) {}
 
 TagSource::TagSource(QByteArray text) : TagSource(text, 0, text.size()) {}
 
@@ -471,34 +537,38 @@ quint32 TagSource::firstLiveOpening(int name, size_t* position) const
     return kNoTag;
 }
 
-void TagSource::fail(QByteArrayView name, int nameId, quint32 open)
+void TagSource::rememberFailure(int nameId, quint32 open)
 {
-    bool known = false;
-    for (const Failure& failure : m_failures)
-        known = known || (failure.name == nameId && failure.open == open);
-    if (!known)
-        m_failures.push_back({nameId, open});
-    throw TagFormatError("Invalid XML when reading tag " + name.toByteArray().toStdString() + ">");
+    for (const Failure& failure : m_failures) {
+        if (failure.name == nameId && failure.open == open)
+            return;
+    }
+    m_failures.push_back({nameId, open});
 }
 
-bool TagSource::findElement(QByteArrayView name, bool allowUnclosed, Element& element)
+TagFormatError TagSource::formatError(QByteArrayView name)
+{
+    return TagFormatError("Invalid XML when reading tag " + name.toByteArray().toStdString() + ">");
+}
+
+TagSource::Found TagSource::findElement(QByteArrayView name, bool allowUnclosed, Element& element)
 {
     TagIndex& idx = index();
     const int id = idx.nameId(name);
     if (id < 0)
-        return false;
+        return Found::Nothing;
     size_t openingAt = 0;
     const quint32 open = firstLiveOpening(id, &openingAt);
     if (open == kNoTag)
-        return false;
+        return Found::Nothing;
     element.open = open;
     element.close = m_endTag;
     if (allowUnclosed)
-        return true;
+        return Found::Element;
     // The same missing closing tag is not looked for again.
     for (const Failure& failure : m_failures) {
         if (failure.name == id && failure.open == open)
-            fail(name, id, open);
+            return Found::Unclosed;
     }
 
     TagIndex::Name& entry = idx.names[size_t(id)];
@@ -514,8 +584,10 @@ bool TagSource::findElement(QByteArrayView name, bool allowUnclosed, Element& el
             o = kNoTag;
         if (c >= m_endTag)
             c = kNoTag;
-        if (o == kNoTag && c == kNoTag)
-            fail(name, id, open);
+        if (o == kNoTag && c == kNoTag) {
+            rememberFailure(id, open);
+            return Found::Unclosed;
+        }
         if (o < c) {
             if (const Hole* hole = holeAt(o)) {
                 nextOpening = size_t(std::lower_bound(openings.begin() + qsizetype(nextOpening),
@@ -535,16 +607,11 @@ bool TagSource::findElement(QByteArrayView name, bool allowUnclosed, Element& el
             if (--depth == 0) {
                 element.close = c;
                 entry.closingHint = nextClosing + 1;
-                return true;
+                return Found::Element;
             }
             ++nextClosing;
         }
     }
-}
-
-bool TagSource::findClosed(QByteArrayView name, Element& element)
-{
-    return findElement(name, false, element);
 }
 
 QByteArray TagSource::liveText(quint32 fromByte, quint32 toByte, quint32 fromTag) const
@@ -715,16 +782,39 @@ bool TagSource::isEmpty() const
     return pos >= m_endByte;
 }
 
-TagContent TagSource::takeContent(QByteArrayView name)
+TagSource::Found TagSource::tryTakeContent(QByteArrayView name, TagContent& content)
 {
     Element element;
-    if (!findClosed(name, element))
-        return {};
+    const Found found = findElement(name, false, element);
+    if (found != Found::Element)
+        return found;
     const TagIndex& idx = index();
     const TagIndex::Tag& opening = idx.tags[element.open];
     const TagIndex::Tag& closing = idx.tags[element.close];
-    TagContent content = contentOf(element.open + 1, element.close, opening.end, closing.begin);
+    content = contentOf(element.open + 1, element.close, opening.end, closing.begin);
     remove(element.open, element.close + 1, opening.begin, closing.end);
+    return found;
+}
+
+TagSource::Found TagSource::tryTakeSource(QByteArrayView name, TagSource& source)
+{
+    Element element;
+    const Found found = findElement(name, false, element);
+    if (found != Found::Element)
+        return found;
+    const TagIndex& idx = index();
+    const TagIndex::Tag& opening = idx.tags[element.open];
+    const TagIndex::Tag& closing = idx.tags[element.close];
+    source = childSource(element.open + 1, element.close, opening.end, closing.begin);
+    remove(element.open, element.close + 1, opening.begin, closing.end);
+    return found;
+}
+
+TagContent TagSource::takeContent(QByteArrayView name)
+{
+    TagContent content;
+    if (tryTakeContent(name, content) == Found::Unclosed)
+        throw formatError(name);
     return content;
 }
 
@@ -735,21 +825,16 @@ QByteArray TagSource::take(QByteArrayView name)
 
 TagSource TagSource::takeSource(QByteArrayView name)
 {
-    Element element;
-    if (!findClosed(name, element))
-        return {};
-    const TagIndex& idx = index();
-    const TagIndex::Tag& opening = idx.tags[element.open];
-    const TagIndex::Tag& closing = idx.tags[element.close];
-    TagSource child = childSource(element.open + 1, element.close, opening.end, closing.begin);
-    remove(element.open, element.close + 1, opening.begin, closing.end);
-    return child;
+    TagSource source;
+    if (tryTakeSource(name, source) == Found::Unclosed)
+        throw formatError(name);
+    return source;
 }
 
 QByteArray TagSource::takeUnclosed(QByteArrayView name)
 {
     Element element;
-    if (!findElement(name, true, element))
+    if (findElement(name, true, element) != Found::Element)
         return {};
     const TagIndex::Tag& opening = index().tags[element.open];
     QByteArray content = unescapeTagText(liveText(opening.end, m_endByte, element.open + 1));
@@ -760,7 +845,7 @@ QByteArray TagSource::takeUnclosed(QByteArrayView name)
 TagSource TagSource::takeUnclosedSource(QByteArrayView name)
 {
     Element element;
-    if (!findElement(name, true, element))
+    if (findElement(name, true, element) != Found::Element)
         return {};
     const TagIndex::Tag& opening = index().tags[element.open];
     TagSource child = childSource(element.open + 1, m_endTag, opening.end, m_endByte);
@@ -855,10 +940,16 @@ private:
     QByteArrayView m_view;
 };
 
-void formatErrorMet(const TagFormatError& error)
+void formatErrorMet(QByteArrayView name)
 {
     ++t_tagFormatErrors;
-    reportTagFormatError(error);
+    // Building the message costs more than finding the error again: only for a report.
+    if (t_reportScopes > 0 && t_reportedInScope) {
+        ++t_tagFormatErrorsMet;
+        return;
+    }
+    reportTagFormatError(
+        TagFormatError("Invalid XML when reading tag " + name.toByteArray().toStdString() + ">"));
 }
 
 } // namespace
@@ -903,34 +994,29 @@ QByteArray ReadTagBytes(TagSource& source, const QString& name)
 TagContent ReadTagContent(TagSource& source, const QString& name)
 {
     const TagName trimmed(name);
-    try {
-        return source.takeContent(trimmed.view());
-    } catch (const TagFormatError& error) {
-        formatErrorMet(error);
-        return {};
-    }
+    TagContent content;
+    if (source.tryTakeContent(trimmed.view(), content) == TagSource::Found::Unclosed)
+        formatErrorMet(trimmed.view());
+    return content;
 }
 
 TagSource ReadTagSource(TagSource& source, const QString& name)
 {
     const TagName trimmed(name);
-    try {
-        return source.takeSource(trimmed.view());
-    } catch (const TagFormatError& error) {
-        formatErrorMet(error);
-        return {};
-    }
+    TagSource element;
+    if (source.tryTakeSource(trimmed.view(), element) == TagSource::Found::Unclosed)
+        formatErrorMet(trimmed.view());
+    return element;
 }
 
 TagSource ReadContainer(TagSource& source, const QString& name)
 {
     const TagName trimmed(name);
-    try {
-        return source.takeSource(trimmed.view());
-    } catch (const TagFormatError& error) {
-        formatErrorMet(error);
-        return source.takeUnclosedSource(trimmed.view());
-    }
+    TagSource element;
+    if (source.tryTakeSource(trimmed.view(), element) != TagSource::Found::Unclosed)
+        return element;
+    formatErrorMet(trimmed.view());
+    return source.takeUnclosedSource(trimmed.view());
 }
 
 QByteArray ReadContainerBytes(TagSource& source, const QString& name)
@@ -938,8 +1024,8 @@ QByteArray ReadContainerBytes(TagSource& source, const QString& name)
     const TagName trimmed(name);
     try {
         return source.take(trimmed.view());
-    } catch (const TagFormatError& error) {
-        formatErrorMet(error);
+    } catch (const TagFormatError&) {
+        formatErrorMet(trimmed.view());
         return source.takeUnclosed(trimmed.view());
     }
 }
@@ -947,9 +1033,12 @@ QByteArray ReadContainerBytes(TagSource& source, const QString& name)
 QString ReadTag(TagSource& source, const QString& name)
 {
     const TagContent content = ReadTagContent(source, name);
-    if (content.isEmpty())
+    const QByteArrayView text = content.view();
+    if (text.isEmpty())
         return {};
-    return fromAnsi(content.view().toByteArray());
+    if (isAscii(text))
+        return QString::fromLatin1(text.data(), text.size());
+    return fromAnsi(text.toByteArray());
 }
 
 int ReadTagInt(TagSource& source, const QString& name)
@@ -987,9 +1076,23 @@ bool isBase64Byte(unsigned char c)
 // decoder reads about 80 MB a second, too slow for documents full of pictures.
 constexpr qsizetype kDecodeChunk = 64 * 1024;
 
+// Characters gathered for decoding: a buffer of fixed size, filled from the front.
+struct Gathered
+{
+    explicit Gathered(qsizetype capacity) : data(new char[size_t(capacity)]) {}
+    void append(const char* bytes, qsizetype count)
+    {
+        memcpy(data.get() + size, bytes, size_t(count));
+        size += count;
+    }
+    QByteArrayView view() const { return QByteArrayView(data.get(), size); }
+    std::unique_ptr<char[]> data;
+    qsizetype size = 0;
+};
+
 // Appends the alphabet characters of the text, with the fast way for lines of the alphabet
 // separated by CR LF; false when something else is in there.
-bool gatherLines(QByteArrayView text, QByteArray& out)
+bool gatherLines(QByteArrayView text, Gathered& out)
 {
     const char* data = text.data();
     const qsizetype size = text.size();
@@ -1007,61 +1110,63 @@ bool gatherLines(QByteArrayView text, QByteArray& out)
     return true;
 }
 
-void gatherAlphabet(QByteArrayView text, QByteArray& out)
+void gatherAlphabet(QByteArrayView text, Gathered& out)
 {
     for (char c : text) {
         if (isBase64Byte(static_cast<unsigned char>(c)))
-            out.append(c);
+            out.data[size_t(out.size++)] = c;
     }
+}
+
+int decodeBlock(char* bytes, const Gathered& characters, qsizetype count)
+{
+    if (count == 0)
+        return 0;
+    return EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes),
+                           reinterpret_cast<const unsigned char*>(characters.data.get()),
+                           int(count));
 }
 
 } // namespace
 
 bool decodeBase64Into(QByteArrayView text, const std::function<bool(QByteArrayView)>& sink)
 {
-    QByteArray characters;
-    characters.reserve(kDecodeChunk + 4);
+    // Room for a piece and the up to three characters carried over from the one before.
+    Gathered characters(kDecodeChunk + 4);
     QByteArray bytes(kDecodeChunk / 4 * 3 + 3, Qt::Uninitialized);
     for (qsizetype pos = 0; pos < text.size(); pos += kDecodeChunk) {
         const QByteArrayView piece = text.sliced(pos, std::min(kDecodeChunk, text.size() - pos));
-        const qsizetype carried = characters.size();
+        const qsizetype carried = characters.size;
         int decoded = -1;
         qsizetype whole = 0;
         // OpenSSL would take '=' anywhere as zero bits; here it is skipped like any other
         // character outside the alphabet.
-        if (gatherLines(piece, characters) &&
-            !QByteArrayView(characters).sliced(carried).contains('=')) {
-            whole = characters.size() / 4 * 4;
-            decoded = whole == 0 ? 0
-                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                                   reinterpret_cast<const unsigned char*>(
-                                                       characters.constData()),
-                                                   int(whole));
+        if (gatherLines(piece, characters) && !characters.view().sliced(carried).contains('=')) {
+            whole = characters.size / 4 * 4;
+            decoded = decodeBlock(bytes.data(), characters, whole);
         }
         if (decoded != whole / 4 * 3) {
             // Something outside the alphabet: take the characters one by one.
-            const QByteArray before = characters.left(carried);
-            characters.clear();
+            const QByteArray before(characters.data.get(), carried);
+            characters.size = 0;
             gatherAlphabet(before, characters);
             gatherAlphabet(piece, characters);
-            whole = characters.size() / 4 * 4;
-            decoded = whole == 0 ? 0
-                                 : EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                                   reinterpret_cast<const unsigned char*>(
-                                                       characters.constData()),
-                                                   int(whole));
+            whole = characters.size / 4 * 4;
+            decoded = decodeBlock(bytes.data(), characters, whole);
             if (decoded != whole / 4 * 3)
                 return false;
         }
         if (decoded > 0 && !sink(QByteArrayView(bytes.constData(), decoded)))
             return false;
-        characters.remove(0, whole);
+        memmove(characters.data.get(), characters.data.get() + whole,
+                size_t(characters.size - whole));
+        characters.size -= whole;
     }
     // The last two or three characters give one or two bytes; a single one gives none.
-    QByteArray tail;
-    gatherAlphabet(characters, tail);
-    if (tail.size() >= 2) {
-        const QByteArray last = QByteArray::fromBase64(tail);
+    Gathered tail(8);
+    gatherAlphabet(characters.view(), tail);
+    if (tail.size >= 2) {
+        const QByteArray last = QByteArray::fromBase64(tail.view().toByteArray());
         if (!sink(last))
             return false;
     }

@@ -56,14 +56,16 @@ public:
     TagWriter(const TagWriter&) = delete;
     TagWriter& operator=(const TagWriter&) = delete;
 
-    void write(const QByteArray& bytes);
+    void write(QByteArrayView bytes);
+    void write(const QByteArray& bytes) { write(QByteArrayView(bytes)); }
     void write(const char* bytes);
     void flush();
     qint64 bytesWritten() const { return m_written; }
 
 private:
     QIODevice& m_device;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // of fixed size, filled up to m_used
+    qsizetype m_used = 0;
     qint64 m_written = 0;
 };
 
@@ -145,6 +147,12 @@ public:
     // The same source with every CR LF removed from its text (menus are read that way).
     TagSource withoutLineBreaks() const;
 
+    // The forms of take() that say what they found instead of raising, for the reading
+    // primitives: a damaged document raises no exception per element.
+    enum class Found { Element, Nothing, Unclosed };
+    Found tryTakeContent(QByteArrayView name, TagContent& content);
+    Found tryTakeSource(QByteArrayView name, TagSource& source);
+
 private:
     struct Hole
     {
@@ -169,10 +177,9 @@ private:
     TagIndex& index() const;
     const Hole* holeAt(quint32 tag) const;
     quint32 firstLiveOpening(int name, size_t* position) const;
-    // The first element of that name: false when there is none; raises TagFormatError when its
-    // closing tag is missing (unless unclosed elements are wanted).
-    bool findElement(QByteArrayView name, bool allowUnclosed, Element& element);
-    bool findClosed(QByteArrayView name, Element& element);
+    // The first element of that name; when unclosed elements are not wanted, one whose closing
+    // tag is missing is Unclosed.
+    Found findElement(QByteArrayView name, bool allowUnclosed, Element& element);
     QByteArray liveText(quint32 fromByte, quint32 toByte, quint32 fromTag) const;
     bool liesWhole(quint32 fromByte, quint32 toByte, quint32 fromTag, quint32 toTag) const;
     void remove(quint32 firstTag, quint32 endTag, quint32 beginByte, quint32 endByte);
@@ -182,7 +189,8 @@ private:
                            quint32 endByte) const;
     TagContent contentOf(quint32 firstTag, quint32 endTag, quint32 beginByte,
                          quint32 endByte) const;
-    [[noreturn]] void fail(QByteArrayView name, int nameId, quint32 open);
+    void rememberFailure(int nameId, quint32 open);
+    static TagFormatError formatError(QByteArrayView name);
 
     std::shared_ptr<TagIndex> m_index;
     quint32 m_beginByte = 0;

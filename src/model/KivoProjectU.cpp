@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kivo {
 
@@ -440,7 +441,13 @@ bool findDocumentElement(QByteArrayView text, qsizetype& contentBegin, qsizetype
 {
     constexpr QByteArrayView kOpening = "<KivoProject>";
     constexpr QByteArrayView kClosing = "</KivoProject>";
-    const qsizetype open = text.indexOf(kOpening);
+    // The closing tag lies at the far end of a document: the search must be fast.
+    const auto find = [&text](QByteArrayView what, qsizetype from) -> qsizetype {
+        const void* hit = memmem(text.data() + from, size_t(text.size() - from), what.data(),
+                                 size_t(what.size()));
+        return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    };
+    const qsizetype open = find(kOpening, 0);
     if (open < 0)
         return false;
     contentBegin = open + kOpening.size();
@@ -448,15 +455,15 @@ bool findDocumentElement(QByteArrayView text, qsizetype& contentBegin, qsizetype
     closed = false;
     qsizetype depth = 1;
     qsizetype pos = contentBegin;
-    qsizetype nextOpening = text.indexOf(kOpening, pos);
+    qsizetype nextOpening = find(kOpening, pos);
     for (;;) {
-        const qsizetype nextClosing = text.indexOf(kClosing, pos);
+        const qsizetype nextClosing = find(kClosing, pos);
         if (nextClosing < 0)
             return true;
         if (nextOpening >= 0 && nextOpening < nextClosing) {
             ++depth;
             pos = nextOpening + kOpening.size();
-            nextOpening = text.indexOf(kOpening, pos);
+            nextOpening = find(kOpening, pos);
             continue;
         }
         if (--depth == 0) {
@@ -466,6 +473,22 @@ bool findDocumentElement(QByteArrayView text, qsizetype& contentBegin, qsizetype
         }
         pos = nextClosing + kClosing.size();
     }
+}
+
+bool hasEscapedBrackets(QByteArrayView text)
+{
+    const char* data = text.data();
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size;) {
+        const char* amp = static_cast<const char*>(memchr(data + at, '&', size_t(size - at)));
+        if (!amp)
+            return false;
+        at = amp - data;
+        if (size - at >= 4 && (memcmp(amp, "&le;", 4) == 0 || memcmp(amp, "&ge;", 4) == 0))
+            return true;
+        ++at;
+    }
+    return false;
 }
 
 // The content of the document element as the source every other element is read from: a range
@@ -494,7 +517,7 @@ TagSource documentSource(const QByteArray& file)
         ReadContainer(source, QStringLiteral("KivoProject"));
     }
     const QByteArrayView content = whole.sliced(contentBegin, contentEnd - contentBegin);
-    if (content.contains("&le;") || content.contains("&ge;"))
+    if (hasEscapedBrackets(content))
         return TagSource(unescapeTagText(content.toByteArray()));
     return TagSource(text, begin + contentBegin, begin + contentEnd);
 }

@@ -60,6 +60,14 @@ public:
     }
 
     const QList<Entry>& entries() const { return m_entries; }
+
+    // Whether both hold the same keys in the same order because one is a copy of the other, so
+    // that values can be set by position (reading thousands of actions looks up no key then).
+    bool sharesKeysWith(const OrderedMap& other) const
+    {
+        return m_index && m_index == other.m_index;
+    }
+    void setValueAt(qsizetype position, const V& value) { m_entries[position].second = value; }
     QStringList keys() const
     {
         QStringList result;

@@ -253,13 +253,7 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
     }
     case kActionLabelText:
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            label->setText(text);
-            // Labels size themselves to their text, as when the program started.
-            if (AlignLayout::alignOf(label) == kAlignNone) {
-                const QSize wanted = label->sizeHint();
-                label->resize(std::max(label->width(), wanted.width()),
-                              std::max(label->height(), wanted.height()));
-            }
+            setLabelText(label, text);
             return HostResult::done();
         }
         return notOfKind(request, "a text label");
@@ -364,6 +358,17 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
             QStringLiteral("\"%1\" cannot run in this program.")
                 .arg(action ? action->caption.trimmed() : QString::number(request.actionId)));
     }
+    }
+}
+
+void ItemActions::setLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    // Labels size themselves to their text, as when the program started.
+    if (AlignLayout::alignOf(label) == kAlignNone) {
+        const QSize wanted = label->sizeHint();
+        label->resize(std::max(label->width(), wanted.width()),
+                      std::max(label->height(), wanted.height()));
     }
 }
 

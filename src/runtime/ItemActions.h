@@ -3,6 +3,7 @@
 #include "engine/ProgramHost.h"
 
 class QAction;
+class QLabel;
 class QWidget;
 
 namespace kivo {
@@ -28,6 +29,9 @@ class ItemActions
 {
 public:
     static HostResult run(const ItemActionRequest& request, const ItemActionTarget& target);
+    // A label's new text; a label that is not aligned grows to show it, as it was sized to its
+    // text when the program started.
+    static void setLabelText(QLabel* label, const QString& text);
 };
 
 } // namespace kivo

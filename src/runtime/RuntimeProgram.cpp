@@ -911,4 +911,84 @@ bool RuntimeProgram::askYesNo(const QString& question)
     });
 }
 
+namespace {
+bool isGrid(int itemType)
+{
+    return itemType == kItemDataGrid || itemType == kItemDBGrid;
+}
+} // namespace
+
+// --- text grids of database steps -------------------------------------------------------
+
+std::optional<QList<QStringList>> RuntimeProgram::gridCells(const QString& window,
+                                                            const QString& item) const
+{
+    return onUiThread([&]() -> std::optional<QList<QStringList>> {
+        const TItem* design = findItem(window, item);
+        HostResult failure;
+        auto* grid = design && isGrid(design->ItemType)
+                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
+                         : nullptr;
+        // A DB grid keeps its titles in its header, a text grid in its first row.
+        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
+        if (!grid)
+            return std::nullopt;
+        QList<QStringList> rows;
+        if (titlesInHeader) {
+            QStringList titles;
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
+                titles.append(title ? title->text() : QString());
+            }
+            rows.append(titles);
+        }
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* cell = grid->item(row, column);
+                cells.append(cell ? cell->text() : QString());
+            }
+            rows.append(cells);
+        }
+        return rows;
+    });
+}
+
+HostResult RuntimeProgram::setGridCells(const QString& window, const QString& item,
+                                        const QList<QStringList>& rows)
+{
+    return onUiThread([&] {
+        const TItem* design = findItem(window, item);
+        HostResult failure;
+        auto* grid = design && isGrid(design->ItemType)
+                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
+                         : nullptr;
+        // A DB grid keeps its titles in its header, a text grid in its first row.
+        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
+        if (!grid)
+            return failure.ok() ? HostResult::failure(
+                                      QStringLiteral("%1.%2 is no text grid.").arg(window, item))
+                                : failure;
+        int columns = 0;
+        for (const QStringList& row : rows)
+            columns = std::max(columns, int(row.size()));
+        grid->setUpdatesEnabled(false);
+        grid->clearContents();
+        const int first = titlesInHeader ? 1 : 0;
+        grid->setRowCount(std::max(0, int(rows.size()) - first));
+        grid->setColumnCount(columns);
+        if (titlesInHeader && !rows.isEmpty())
+            grid->setHorizontalHeaderLabels(rows[0]);
+        for (int row = first; row < int(rows.size()); ++row) {
+            for (int column = 0; column < int(rows[row].size()); ++column) {
+                // Only cells with text get an item: a large table stays cheap.
+                if (!rows[row][column].isEmpty())
+                    grid->setItem(row - first, column, new QTableWidgetItem(rows[row][column]));
+            }
+        }
+        grid->setUpdatesEnabled(true);
+        return HostResult::done();
+    });
+}
+
 } // namespace kivo

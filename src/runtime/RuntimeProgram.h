@@ -93,6 +93,10 @@ public:
     std::optional<QString> askText(const QString& caption, const QString& prompt,
                                    const QString& defaultText) override;
     bool askYesNo(const QString& question) override;
+    std::optional<QList<QStringList>> gridCells(const QString& window,
+                                                const QString& item) const override;
+    HostResult setGridCells(const QString& window, const QString& item,
+                            const QList<QStringList>& rows) override;
 
 Q_SIGNALS:
     // The main window is on the screen (after the splash screen, if any).

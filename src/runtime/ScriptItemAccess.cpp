@@ -1,5 +1,7 @@
 #include "runtime/ScriptItemAccess.h"
 
+#include "runtime/ItemActions.h"
+
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
@@ -233,7 +235,7 @@ bool setTextOf(QWidget* widget, const QString& text)
         else
             combo->setCurrentIndex(combo->findText(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
+        ItemActions::setLabelText(label, text);
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))

@@ -423,8 +423,10 @@ struct IndexExpr final : Expr
 
     Value* element(Ctx& c, Obj** owner)
     {
-        ArrObj* a = base->place(c, owner)->arr();
+        // The index first: a call in it may resize the array, which must not happen between
+        // finding the array and using it.
         const std::int64_t i = index->evalInt(c);
+        ArrObj* a = base->place(c, owner)->arr();
         const std::int64_t size = a ? std::int64_t(a->items.size()) : 0;
         if (i < low || i - low >= size)
             indexError(line, i, low, low + size - 1);

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <alloca.h>
 #include <new>
 
 namespace kivo::script {
@@ -214,14 +215,28 @@ Value CallExpr::eval(Ctx& c)
         runError(line, QStringLiteral("Too many calls inside calls (endless recursion?) in %1.")
                            .arg(routine->name));
     const Routine& r = *routine;
-    constexpr int kInline = 8;
-    Value inlineSlots[kInline];
-    std::unique_ptr<Value[]> heapSlots;
-    Value* cells = inlineSlots;
-    if (r.frameSize > kInline) {
-        heapSlots.reset(new Value[size_t(r.frameSize)]);
-        cells = heapSlots.get();
+    // Small frames live on the stack (watched above), only as many cells as the routine uses.
+    constexpr int kOnStack = 64;
+    std::unique_ptr<Value[]> heapCells;
+    Value* cells = nullptr;
+    if (r.frameSize > kOnStack) {
+        heapCells.reset(new Value[size_t(r.frameSize)]);
+        cells = heapCells.get();
+    } else {
+        cells = static_cast<Value*>(alloca(sizeof(Value) * size_t(std::max(r.frameSize, 1))));
+        for (int i = 0; i < r.frameSize; ++i)
+            new (&cells[i]) Value();
     }
+    struct Cells
+    {
+        Value* cells;
+        int count;
+        ~Cells()
+        {
+            for (int i = 0; i < count; ++i)
+                cells[i].~Value();
+        }
+    } onStack{cells, heapCells ? 0 : r.frameSize};
     for (size_t i = 0; i < args.size(); ++i) {
         const Param& p = r.params[i];
         if (p.mode == Param::ByVar) {

@@ -190,10 +190,11 @@ TEST_F(HeadlessCommands, ResavingTheResavedDocumentGivesTheSameNames)
     for (int round = 1; round <= 3; ++round) {
         const QString output = path(QStringLiteral("round%1.kivo").arg(round));
         ASSERT_EQ(kivo({QStringLiteral("resave"), input, output}).exitCode, 0);
-        // Only the folder of the process that read it differs; the names stay.
+        // Only the folders of the process that read it differ (its session folder and the
+        // keyed folder of each extracted file's content); the file names stay.
         QString text = QString::fromLatin1(readBytes(output));
         static const QRegularExpression varying(
-            QStringLiteral("<UniqueID>\\d+</UniqueID>|/run-[0-9-]+/"));
+            QStringLiteral("<UniqueID>\\d+</UniqueID>|/run-[0-9-]+/([0-9a-f]{32})?"));
         text.replace(varying, QStringLiteral("#"));
         if (round == 1)
             first = text.toLatin1();

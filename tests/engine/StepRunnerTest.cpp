@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "The custom function is not available in this program."},
         BadStep{"CustomFunction", [] { return step(kActionCustomFunction); },
                 "The custom function is not available in this program."},
-        BadStep{"DatabaseStep", [] { return step(kActionAddRecord); },
-                "Database steps are not available in this program."},
+        BadStep{"DatabaseStepWithoutFile", [] { return step(kActionAddRecord); },
+                "No database file was given."},
         BadStep{"UnknownConditionKind",
                 [] {
                     TKivoAction a = step(kActionBeep);

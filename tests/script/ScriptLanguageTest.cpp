@@ -183,6 +183,10 @@ const ScriptCase kTypesAndRoutines[] = {
      "var total: Integer; procedure Add(n: Integer); begin total := total + n end; begin Add(2); "
      "Add(3); WriteLn(total) end.",
      "5\n"},
+    {"IndexCallResizesTheArray",
+     "var a: array of Integer; function Grow: Integer; begin SetLength(a, 100); Result := 50 end; "
+     "begin SetLength(a, 1); a[Grow] := 7; WriteLn(a[50], Length(a)) end.",
+     "7100\n"},
     {"WriteWidths", "WriteLn(5:3, '|', 3.14159:0:2, '|', 'x':2);", "  5|3.14| x\n"},
 };
 INSTANTIATE_TEST_SUITE_P(TypesAndRoutines, ScriptLanguage, ::testing::ValuesIn(kTypesAndRoutines),

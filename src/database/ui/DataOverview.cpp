@@ -16,7 +16,6 @@ namespace kivo {
 
 namespace {
 
-constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 40;
 constexpr int kWidth = 620;
 

@@ -2,7 +2,6 @@
 
 #include "model/GlobalValuesU.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

@@ -5,11 +5,9 @@
 #include "database/ui/DataOverview.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
-class QAbstractButton;
 class QStackedWidget;
 class QToolButton;
 

@@ -141,7 +141,10 @@ void DbmsRows::addRow(const QString& label, QWidget* field)
     const int row = m_lowerLayout->rowCount();
     auto* caption = new QLabel(label, m_lower);
     caption->setBuddy(field);
-    m_lowerLayout->addWidget(caption, row, 0);
+    // Beside a tall field (a table of rows) the caption reads with its first row.
+    const bool tall = field->sizeHint().height() > 2 * kRowHeight;
+    caption->setContentsMargins(0, tall ? 4 : 0, 0, 0);
+    m_lowerLayout->addWidget(caption, row, 0, tall ? Qt::AlignTop : Qt::Alignment());
     m_lowerLayout->addWidget(field, row, 1);
     layoutRows();
 }

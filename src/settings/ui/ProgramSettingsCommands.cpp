@@ -4,6 +4,7 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/PropertiesArea.h"
+#include "designer/ui/panels/PanelServices.h"
 #include "reporting/Guard.h"
 #include "settings/ProgramSettingsRules.h"
 #include "settings/ui/MainMenuUnit.h"
@@ -55,12 +56,22 @@ ProgramSettingsCommands::ProgramSettingsCommands(BuilderWindow& window, TProject
     };
     connect(&window, &BuilderWindow::windowOpened, this,
             [this](int) { m_details->windowSwitched(); });
+    // The window's own border and state fields and the program details show the same choice.
+    PanelServices& panel = window.properties()->services();
+    panel.borderTypeChosen = [this](int) {
+        if (m_details->isVisible())
+            m_details->load();
+    };
+    panel.windowStateChosen = panel.borderTypeChosen;
     buildMenus();
 }
 
 ProgramSettingsCommands::~ProgramSettingsCommands()
 {
     m_window.openProgramDetails = nullptr;
+    PanelServices& panel = m_window.properties()->services();
+    panel.borderTypeChosen = [](int) {};
+    panel.windowStateChosen = [](int) {};
 }
 
 void ProgramSettingsCommands::wireHooks(std::function<void()> runProgram)

@@ -60,8 +60,7 @@ SystemTrayMenuDialog::SystemTrayMenuDialog(TProject& project, TDesignerState& st
     connect(m_edit, &QPushButton::clicked, this, handler([this] { editSelected(); }));
     connect(m_delete, &QPushButton::clicked, this, handler([this] { deleteSelected(); }));
     connect(m_functions, &QPushButton::clicked, this, handler([this] { setSelectedFunctions(); }));
-    connect(m_list, &QListWidget::itemSelectionChanged, this,
-            handler([this] { updateButtons(); }));
+    connect(m_list, &QListWidget::itemSelectionChanged, this, handler([this] { updateButtons(); }));
     connect(m_list, &QListWidget::itemDoubleClicked, this, handler([this] { editSelected(); }));
     updateButtons();
 }

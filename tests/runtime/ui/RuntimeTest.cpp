@@ -456,9 +456,11 @@ void RuntimeTest::showsTheRichWindowAsDesigned()
     const QJsonObject frame = window.value(QStringLiteral("frame")).toObject();
     QCOMPARE(frame.value(QStringLiteral("x")).toInt(), 150);
     QCOMPARE(frame.value(QStringLiteral("y")).toInt(), 300);
-    // The designed size is the outer size, frame included.
+    // The designed size is the outer size, frame included; the window's menu bar comes on top
+    // of it, as the designer shows it, so that no item is pushed off the bottom.
     QCOMPARE(frame.value(QStringLiteral("width")).toInt(), 463);
-    QCOMPARE(frame.value(QStringLiteral("height")).toInt(), 240);
+    const int menuBar = frame.value(QStringLiteral("height")).toInt() - 240;
+    QVERIFY2(menuBar >= 15 && menuBar <= 40, qPrintable(QString::number(menuBar)));
     QCOMPARE(window.value(QStringLiteral("background"))[QStringLiteral("picture")].toBool(), true);
     QCOMPARE(strings(window.value(QStringLiteral("menu"))),
              (QStringList{QStringLiteral("&File"), QStringLiteral("Help")}));

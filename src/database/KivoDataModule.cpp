@@ -1,0 +1,818 @@
+#include "database/KivoDataModule.h"
+
+#include "functions/ActionCatalogue.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kConnectTimeoutSeconds = 10;
+constexpr const char* kSqlServerDriver = "ODBC Driver 18 for SQL Server";
+constexpr const char* kOracleDriver = "Oracle";
+
+bool isOneOf(const QString& name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names) {
+        if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isUserKey(const QString& name)
+{
+    return isOneOf(name.trimmed(), {"User", "User ID", "UserID", "UID", "Username", "User Name"});
+}
+
+bool isPasswordKey(const QString& name)
+{
+    return isOneOf(name.trimmed(), {"Password", "PWD", "Pass"});
+}
+
+bool isDriverKey(const QString& name)
+{
+    return isOneOf(name.trimmed(), {"Driver"});
+}
+
+// An ODBC attribute value that holds separators is wrapped in braces.
+QString odbcValue(const QString& value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+QString errorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+bool isNumericType(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text typed like the field it goes into, so that every engine compares and stores it as
+// that field's kind; a text that cannot be that kind is refused rather than stored wrongly.
+QVariant typedValue(const QSqlField& field, const QString& text)
+{
+    const QMetaType type = field.metaType();
+    if (!isNumericType(type))
+        return text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QVariant(type);
+    QVariant value(trimmed);
+    if (!value.convert(type))
+        throw TDbError(QStringLiteral("\"%1\" is not a number, but the field %2 holds numbers.")
+                           .arg(text, field.name()));
+    return value;
+}
+
+// A field the database fills itself: an auto-increment key or a sequence default.
+bool isAutoField(const QSqlField& field)
+{
+    return field.isAutoValue() ||
+           field.defaultValue().toString().contains(QLatin1String("nextval("), Qt::CaseInsensitive);
+}
+
+QString cellText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return value.toString();
+}
+
+} // namespace
+
+QString TDbConnection::key() const
+{
+    QStringList parts{QString::number(engine), location, database, port, user, password};
+    for (const TNameValue& pair : parameters)
+        parts << pair.first + QLatin1Char('=') + pair.second;
+    return parts.join(QChar(0x1F));
+}
+
+TDbConnection connectionWithCredentials(TDbConnection connection)
+{
+    TPairList rest;
+    for (const TNameValue& pair : connection.parameters) {
+        if (isUserKey(pair.first))
+            connection.user = pair.second;
+        else if (isPasswordKey(pair.first))
+            connection.password = pair.second;
+        else
+            rest.push_back(pair);
+    }
+    connection.parameters = rest;
+    return connection;
+}
+
+QString dialectSql(int engine, const QString& sql)
+{
+    static const QRegularExpression topOne(
+        QStringLiteral("^\\s*select\\s+top\\s+1\\s+(.*?);?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (engine == kDbmsSqlServer)
+        return sql;
+    const QRegularExpressionMatch match = topOne.match(sql);
+    if (!match.hasMatch())
+        return sql;
+    const QString rest = match.captured(1);
+    if (engine == kDbmsOracle)
+        return QStringLiteral("select %1 fetch first 1 rows only").arg(rest);
+    return QStringLiteral("select %1 limit 1").arg(rest);
+}
+
+QString odbcConnectionString(const TDbConnection& connection)
+{
+    QString driver =
+        QString::fromLatin1(connection.engine == kDbmsOracle ? kOracleDriver : kSqlServerDriver);
+    QStringList extra;
+    for (const TNameValue& pair : connection.parameters) {
+        if (isDriverKey(pair.first))
+            driver = pair.second;
+        else if (!pair.first.trimmed().isEmpty())
+            extra << pair.first.trimmed() + QLatin1Char('=') + odbcValue(pair.second);
+    }
+    QStringList parts{QStringLiteral("DRIVER=") + odbcValue(driver)};
+    if (connection.engine == kDbmsOracle) {
+        QString target = connection.location;
+        if (!connection.port.trimmed().isEmpty())
+            target += QLatin1Char(':') + connection.port.trimmed();
+        if (!connection.database.isEmpty())
+            target += QLatin1Char('/') + connection.database;
+        parts << QStringLiteral("DBQ=") + odbcValue(target);
+    } else {
+        QString server = connection.location;
+        if (!connection.port.trimmed().isEmpty())
+            server += QLatin1Char(',') + connection.port.trimmed();
+        if (!server.isEmpty())
+            parts << QStringLiteral("SERVER=") + odbcValue(server);
+        if (!connection.database.isEmpty())
+            parts << QStringLiteral("DATABASE=") + odbcValue(connection.database);
+    }
+    if (!connection.user.isEmpty())
+        parts << QStringLiteral("UID=") + odbcValue(connection.user);
+    if (!connection.password.isEmpty())
+        parts << QStringLiteral("PWD=") + odbcValue(connection.password);
+    parts << extra;
+    return parts.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+// Runs the module's work, one piece after another, on the thread that owns its connections.
+class Tpdm::Worker
+{
+public:
+    Worker()
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~Worker()
+    {
+        run([this] { closeAll(); });
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    template <typename F> auto run(F work) -> decltype(work())
+    {
+        using Result = decltype(work());
+        if (std::this_thread::get_id() == m_thread.get_id())
+            return work();
+        std::packaged_task<Result()> task(std::move(work));
+        std::future<Result> done = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.emplace_back([&task] { task(); });
+        }
+        m_wake.notify_one();
+        return done.get();
+    }
+
+    // --- on the worker thread ----------------------------------------------------------
+
+    void connect(const TDbConnection& wanted)
+    {
+        const QString key = wanted.key();
+        const auto found = m_connections.constFind(key);
+        if (found != m_connections.cend()) {
+            QSqlDatabase db = QSqlDatabase::database(*found, false);
+            if (db.isOpen() || db.open()) {
+                m_current = *found;
+                return;
+            }
+        }
+        const QString name =
+            QStringLiteral("kivo-pdm-%1-%2").arg(quintptr(this), 0, 16).arg(++m_connectionCount);
+        try {
+            open(name, wanted);
+        } catch (...) {
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        if (found != m_connections.cend())
+            QSqlDatabase::removeDatabase(*found);
+        m_connections.insert(key, name);
+        m_current = name;
+    }
+
+    void closeCurrent()
+    {
+        if (m_current.isEmpty())
+            return;
+        const QString key = m_connections.key(m_current);
+        m_connections.remove(key);
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_current, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_current);
+        m_current.clear();
+    }
+
+    QSqlDatabase db() const
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_current, false);
+        if (m_current.isEmpty() || !db.isOpen())
+            throw TDbError(QStringLiteral("No database is open."));
+        return db;
+    }
+
+    int engine() const { return m_engines.value(m_current, kDbmsAccess); }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_quit || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    void closeAll()
+    {
+        for (const QString& name : std::as_const(m_connections)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        m_connections.clear();
+        m_current.clear();
+    }
+
+    static QString connectOptions(const TDbConnection& connection, const char* timeoutKey)
+    {
+        QStringList options;
+        bool hasTimeout = false;
+        for (const TNameValue& pair : connection.parameters) {
+            const QString name = pair.first.trimmed();
+            if (name.isEmpty())
+                continue;
+            hasTimeout =
+                hasTimeout || name.compare(QLatin1String(timeoutKey), Qt::CaseInsensitive) == 0;
+            options << name + QLatin1Char('=') + pair.second;
+        }
+        // A server that does not answer fails the step instead of hanging the program.
+        if (!hasTimeout)
+            options << QLatin1String(timeoutKey) + QLatin1Char('=') +
+                           QString::number(kConnectTimeoutSeconds);
+        return options.join(QLatin1Char(';'));
+    }
+
+    static void requireDriver(const char* driver)
+    {
+        if (!QSqlDatabase::isDriverAvailable(QLatin1String(driver)))
+            throw TDbError(QStringLiteral("The database driver %1 is not installed.")
+                               .arg(QLatin1String(driver)));
+    }
+
+    // Through ODBC the server behind the driver decides which SQL it runs.
+    static int dialectOf(const QSqlDatabase& db, int engine)
+    {
+        switch (db.driver()->dbmsType()) {
+        case QSqlDriver::PostgreSQL:
+            return kDbmsPostgreSql;
+        case QSqlDriver::MySqlServer:
+            return kDbmsMySql;
+        case QSqlDriver::Oracle:
+            return kDbmsOracle;
+        case QSqlDriver::MSSqlServer:
+            return kDbmsSqlServer;
+        case QSqlDriver::SQLite:
+            return kDbmsAccess;
+        default:
+            return engine;
+        }
+    }
+
+    void open(const QString& name, const TDbConnection& connection)
+    {
+        QSqlDatabase db;
+        switch (connection.engine) {
+        case kDbmsAccess: {
+            const QFileInfo file(connection.location);
+            if (connection.location.trimmed().isEmpty())
+                throw TDbError(QStringLiteral("No database file was given."));
+            // Opening a missing file would quietly make a new, empty database.
+            if (!file.isFile())
+                throw TDbError(QStringLiteral("The database file %1 does not exist.")
+                                   .arg(connection.location));
+            requireDriver("QSQLITE");
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file.absoluteFilePath());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            break;
+        }
+        case kDbmsPostgreSql:
+        case kDbmsMySql: {
+            const bool postgres = connection.engine == kDbmsPostgreSql;
+            requireDriver(postgres ? "QPSQL" : "QMYSQL");
+            db = QSqlDatabase::addDatabase(
+                postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), name);
+            db.setHostName(connection.location.trimmed().isEmpty() ? QStringLiteral("localhost")
+                                                                   : connection.location.trimmed());
+            db.setDatabaseName(connection.database);
+            db.setUserName(connection.user);
+            db.setPassword(connection.password);
+            if (!connection.port.trimmed().isEmpty()) {
+                bool ok = false;
+                const int port = connection.port.trimmed().toInt(&ok);
+                if (!ok || port <= 0 || port > 65535)
+                    throw TDbError(QStringLiteral("%1 is not a port number.").arg(connection.port));
+                db.setPort(port);
+            }
+            db.setConnectOptions(connectOptions(
+                connection, postgres ? "connect_timeout" : "MYSQL_OPT_CONNECT_TIMEOUT"));
+            break;
+        }
+        case kDbmsSqlServer:
+        case kDbmsOracle:
+            requireDriver("QODBC");
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            db.setDatabaseName(odbcConnectionString(connection));
+            break;
+        default:
+            throw TDbError(
+                QStringLiteral("The database engine %1 is not known.").arg(connection.engine));
+        }
+        if (!db.open())
+            throw TDbError(
+                QStringLiteral("The database cannot be opened: %1").arg(errorText(db.lastError())));
+        if (connection.engine == kDbmsAccess) {
+            // SQLite opens any file; reading its catalogue tells a database from other files.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+                throw TDbError(QStringLiteral("The database cannot be opened: %1")
+                                   .arg(errorText(probe.lastError())));
+        }
+        m_engines.insert(name, dialectOf(db, connection.engine));
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_quit = false;
+
+    QHash<QString, QString> m_connections; // by TDbConnection::key()
+    QHash<QString, int> m_engines;         // by connection name
+    QString m_current;
+    int m_connectionCount = 0;
+};
+
+namespace {
+
+// The names of one table as the database spells them, checked before any SQL is made.
+class TableNames
+{
+public:
+    TableNames(const QSqlDatabase& db, const QString& table) : m_db(db)
+    {
+        const QString wanted = table.trimmed();
+        if (wanted.isEmpty())
+            throw TDbError(QStringLiteral("No table was given."));
+        const QStringList tables = db.tables(QSql::Tables) + db.tables(QSql::Views);
+        for (const QString& name : tables) {
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                m_table = name;
+                if (name == wanted)
+                    break;
+            }
+        }
+        if (m_table.isEmpty())
+            throw TDbError(
+                QStringLiteral("The table %1 does not exist in the database.").arg(wanted));
+        m_record = db.record(m_table);
+    }
+
+    QString table() const
+    {
+        return m_db.driver()->escapeIdentifier(m_table, QSqlDriver::TableName);
+    }
+
+    const QSqlRecord& record() const { return m_record; }
+
+    QSqlField field(const QString& name) const
+    {
+        const QString wanted = name.trimmed();
+        if (wanted.isEmpty())
+            throw TDbError(QStringLiteral("No field of the table %1 was given.").arg(m_table));
+        int found = -1;
+        for (int i = 0; i < m_record.count(); ++i) {
+            if (m_record.fieldName(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+                found = i;
+                if (m_record.fieldName(i) == wanted)
+                    break;
+            }
+        }
+        if (found < 0)
+            throw TDbError(QStringLiteral("The table %1 has no field %2.").arg(m_table, wanted));
+        return m_record.field(found);
+    }
+
+    QString quoted(const QString& fieldName) const
+    {
+        return m_db.driver()->escapeIdentifier(field(fieldName).name(), QSqlDriver::FieldName);
+    }
+    QString quotedAt(int index) const
+    {
+        return m_db.driver()->escapeIdentifier(m_record.fieldName(index), QSqlDriver::FieldName);
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_table;
+    QSqlRecord m_record;
+};
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw TDbError(errorText(query.lastError()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw TDbError(errorText(query.lastError()));
+    return query;
+}
+
+TGridRows readRows(QSqlQuery& query, QStringList* columns = nullptr)
+{
+    const QSqlRecord record = query.record();
+    if (columns) {
+        for (int i = 0; i < record.count(); ++i)
+            columns->append(record.fieldName(i));
+    }
+    TGridRows rows;
+    while (query.next()) {
+        QStringList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row.append(cellText(query.value(i)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Runs body in a transaction: a failure half way leaves the table as it was.
+template <typename F> void inTransaction(QSqlDatabase db, F body)
+{
+    const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    try {
+        body();
+    } catch (...) {
+        if (transaction)
+            db.rollback();
+        throw;
+    }
+    if (transaction && !db.commit())
+        throw TDbError(errorText(db.lastError()));
+}
+
+struct FieldValue
+{
+    QSqlField field;
+    QString text;
+};
+
+// Inserts one record. A number left empty is left to the database (its default, its own key
+// numbering); a row with nothing to store is no record. Returns whether a record was added.
+bool insertRow(const QSqlDatabase& db, const TableNames& names, const QList<FieldValue>& given)
+{
+    QStringList fields;
+    QStringList marks;
+    QVariantList values;
+    for (const FieldValue& value : given) {
+        if (value.text.trimmed().isEmpty() && isNumericType(value.field.metaType()))
+            continue;
+        if (value.text.isEmpty() && isAutoField(value.field))
+            continue;
+        fields << db.driver()->escapeIdentifier(value.field.name(), QSqlDriver::FieldName);
+        marks << QStringLiteral("?");
+        values << typedValue(value.field, value.text);
+    }
+    if (fields.isEmpty())
+        return false;
+    run(db,
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(names.table(), fields.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+        values);
+    return true;
+}
+
+} // namespace
+
+Tpdm::Tpdm() : m_worker(std::make_unique<Worker>()) {}
+
+Tpdm::~Tpdm() = default;
+
+void Tpdm::ConnectTo(const QString& path, const QString& pass)
+{
+    TDbConnection connection;
+    connection.engine = kDbmsAccess;
+    connection.location = path;
+    connection.password = pass;
+    ConnectTo(connection);
+}
+
+void Tpdm::ConnectTo(const TDbConnection& connection)
+{
+    m_worker->run([&] { m_worker->connect(connection); });
+}
+
+void Tpdm::Close()
+{
+    m_worker->run([&] { m_worker->closeCurrent(); });
+}
+
+void Tpdm::CreateTable(const QString& tbl)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const QString name = tbl.trimmed();
+        if (name.isEmpty())
+            throw TDbError(QStringLiteral("No table was given."));
+        run(db, QStringLiteral("CREATE TABLE  %1 (id INTEGER not null)")
+                    .arg(db.driver()->escapeIdentifier(name, QSqlDriver::TableName)));
+    });
+}
+
+QString Tpdm::GetValue(const QString& tbl, const QString& keyf, const QString& keyv,
+                       const QString& workf)
+{
+    return m_worker->run([&]() -> QString {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        const QString key = names.quoted(keyf);
+        const QString work = names.quoted(workf);
+        QSqlQuery first =
+            run(db, dialectSql(m_worker->engine(),
+                               QStringLiteral("select top 1 %1 from %2").arg(key, names.table())));
+        if (!first.next())
+            return {};
+        const QSqlField keyField = names.field(keyf);
+        first.finish();
+        QSqlQuery second =
+            run(db, QStringLiteral("select %1 from %2 where %3=?").arg(work, names.table(), key),
+                {typedValue(keyField, keyv)});
+        if (!second.next())
+            return {};
+        return cellText(second.value(0));
+    });
+}
+
+void Tpdm::SetValue(const QString& tbl, const QString& keyf, const QString& keyv,
+                    const QString& workf, const QString& value)
+{
+    UpdateRecords(tbl, {{workf, value}}, keyf, keyv);
+}
+
+void Tpdm::FillDataGrid(TGridRows& dgrid, const QString& tbl, const QString& cndtn,
+                        const QString& filter, const QVariantList& cndtnValues)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        const QSqlRecord& record = names.record();
+        const int columns = record.count();
+        int filterColumn = -1;
+        if (!filter.isEmpty())
+            filterColumn = record.indexOf(names.field(filter).name());
+
+        QSqlQuery query =
+            run(db, QStringLiteral("select * from %1%2").arg(names.table(), cndtn), cndtnValues);
+        const TGridRows found = readRows(query);
+
+        // The grid keeps what its cells held where the new size still has them.
+        TGridRows grid = dgrid;
+        grid.resize(std::max<qsizetype>(2, found.size() + 1));
+        for (QStringList& row : grid)
+            row.resize(columns);
+        for (int c = 0; c < columns; ++c)
+            grid[0][c] = record.fieldName(c);
+        for (int c = 0; c < columns; ++c)
+            grid[1][c].clear();
+        for (qsizetype r = 0; r < found.size(); ++r) {
+            for (int c = 0; c < columns && c < found[r].size(); ++c) {
+                if (filterColumn < 0 || filterColumn == c)
+                    grid[r + 1][c] = found[r][c];
+            }
+        }
+        dgrid = grid;
+    });
+}
+
+void Tpdm::FillFromDataGrid(const TGridRows& dgrid, const QString& savmode, const QString& tbl)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        const QSqlRecord& record = names.record();
+        // Some drivers tell a self-numbering key only from a result's columns.
+        QSqlQuery probe = run(db, QStringLiteral("select * from %1 where 1=0").arg(names.table()));
+        const QSqlRecord columns = probe.record();
+        probe.finish();
+        const auto isAuto = [&](int c) {
+            return isAutoField(record.field(c)) ||
+                   (c < columns.count() && columns.field(c).isAutoValue());
+        };
+        inTransaction(db, [&] {
+            if (savmode == QLatin1String("0"))
+                run(db, QStringLiteral("delete from %1").arg(names.table()));
+            for (qsizetype r = 1; r < dgrid.size(); ++r) {
+                QList<FieldValue> values;
+                for (int c = 0; c < record.count(); ++c) {
+                    if (!isAuto(c))
+                        values.append({record.field(c), dgrid[r].value(c)});
+                }
+                insertRow(db, names, values);
+            }
+        });
+    });
+}
+
+void Tpdm::AddRecord(const QString& tbl, const TPairList& fieldValues)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        QList<FieldValue> values;
+        for (const TNameValue& pair : fieldValues)
+            values.append({names.field(pair.first), pair.second});
+        if (!insertRow(db, names, values))
+            throw TDbError(QStringLiteral("No values were given for the new record."));
+    });
+}
+
+void Tpdm::AddRecords(const QString& tbl, const QList<TPairList>& records)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        inTransaction(db, [&] {
+            for (const TPairList& record : records) {
+                QList<FieldValue> values;
+                for (const TNameValue& pair : record)
+                    values.append({names.field(pair.first), pair.second});
+                insertRow(db, names, values);
+            }
+        });
+    });
+}
+
+int Tpdm::UpdateRecords(const QString& tbl, const TPairList& fieldValues, const QString& keyf,
+                        const QString& keyv)
+{
+    return m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        if (fieldValues.empty())
+            throw TDbError(QStringLiteral("No fields were given to change."));
+        QStringList sets;
+        QVariantList values;
+        for (const TNameValue& pair : fieldValues) {
+            sets << names.quoted(pair.first) + QStringLiteral("=?");
+            values << typedValue(names.field(pair.first), pair.second);
+        }
+        const QString key = names.quoted(keyf);
+        values << typedValue(names.field(keyf), keyv);
+        QSqlQuery query = run(db,
+                              QStringLiteral("update %1 set %2 where %3=?")
+                                  .arg(names.table(), sets.join(QLatin1String(", ")), key),
+                              values);
+        return query.numRowsAffected();
+    });
+}
+
+int Tpdm::DeleteRecords(const QString& tbl, const QString& keyf, const QString& keyv)
+{
+    return m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        const QString key = names.quoted(keyf);
+        QSqlQuery query =
+            run(db, QStringLiteral("delete from %1 where %2=?").arg(names.table(), key),
+                {typedValue(names.field(keyf), keyv)});
+        return query.numRowsAffected();
+    });
+}
+
+TGridRows Tpdm::ReadFields(const QString& tbl, const QStringList& fields, const QString& keyf,
+                           const QString& keyv)
+{
+    return m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        QStringList quoted;
+        QStringList titles;
+        for (const QString& field : fields) {
+            quoted << names.quoted(field);
+            titles << names.field(field).name();
+        }
+        if (quoted.isEmpty())
+            throw TDbError(QStringLiteral("No fields were given to read."));
+        QString sql = QStringLiteral("select %1 from %2")
+                          .arg(quoted.join(QLatin1String(", ")), names.table());
+        QVariantList values;
+        if (!keyf.trimmed().isEmpty()) {
+            sql += QStringLiteral(" where %1=?").arg(names.quoted(keyf));
+            values << typedValue(names.field(keyf), keyv);
+        }
+        QSqlQuery query = run(db, sql, values);
+        TGridRows rows = readRows(query);
+        rows.prepend(titles);
+        return rows;
+    });
+}
+
+TQueryResult Tpdm::ExecuteSql(const QString& sql, const QVariantList& values)
+{
+    return m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        if (sql.trimmed().isEmpty())
+            throw TDbError(QStringLiteral("No SQL statement was given."));
+        QSqlQuery query = run(db, sql, values);
+        TQueryResult result;
+        if (query.isSelect())
+            result.rows = readRows(query, &result.columns);
+        result.rowsAffected = query.numRowsAffected();
+        return result;
+    });
+}
+
+} // namespace kivo

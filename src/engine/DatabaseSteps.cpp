@@ -1,0 +1,486 @@
+#include "engine/DatabaseSteps.h"
+
+#include "database/KivoDataModule.h"
+#include "engine/ComponentReference.h"
+#include "engine/Conditions.h"
+#include "engine/ProgramHost.h"
+#include "engine/StepContext.h"
+#include "engine/StepError.h"
+#include "engine/ValueSources.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/PairList.h"
+#include "model/ActionsU.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kivo {
+
+namespace {
+
+QString textKey(const TKivoAction& action, const QString& key)
+{
+    return key.isEmpty() ? QString() : action.ParamsS.value(key);
+}
+
+int integerKey(const TKivoAction& action, const QString& key)
+{
+    if (action.ParamsI.contains(key))
+        return action.ParamsI.value(key);
+    return action.ParamsS.value(key).trimmed().toInt();
+}
+
+TDbConnection connectionOf(const TKivoAction& action, const TDbKeys& keys)
+{
+    TDbConnection connection;
+    connection.engine = integerKey(action, keys.engine);
+    connection.location = textKey(action, keys.location);
+    if (connection.engine == kDbmsAccess)
+        connection.location = localPath(connection.location.trimmed());
+    connection.database = textKey(action, keys.database);
+    connection.port = textKey(action, keys.port);
+    connection.parameters = decodePairList(textKey(action, keys.parameters));
+    return connectionWithCredentials(connection);
+}
+
+// Runs database work and turns the database's refusal into the step's reason.
+template <typename F> auto onDatabase(F work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const TDbError& error) {
+        throw StepError(error.reason());
+    }
+}
+
+Tpdm& connect(StepContext& context, const TDbConnection& connection)
+{
+    if (!context.databases)
+        throw StepError(QStringLiteral("Database steps are not available in this program."));
+    Tpdm& module = context.databases->module();
+    onDatabase([&] { module.ConnectTo(connection); });
+    return module;
+}
+
+// A value written as a component reference is that item's current value; anything else is
+// the text as typed, with [[Window.Item]] references replaced.
+QString referenceOrLiteral(const QString& text, StepContext& context, ValueResolver& values,
+                           ValueForm form = ValueForm::Text)
+{
+    const auto reference = parseComponentReference(text.trimmed());
+    if (reference &&
+        (reference->programTitle || context.host.hasItem(reference->window, reference->item)))
+        return values.componentValue(*reference, form);
+    return values.substituteReferences(text);
+}
+
+QString tableOf(const TKivoAction& action, const TDbKeys& keys)
+{
+    return textKey(action, keys.table).trimmed();
+}
+
+void requireChanged(int changed, const QString& table, const QString& field, const QString& key)
+{
+    if (changed == 0)
+        throw StepError(
+            QStringLiteral("The table %1 has no record whose %2 is %3.").arg(table, field, key));
+}
+
+// --- layouts A, B and D --------------------------------------------------------------------
+
+TPairList fieldValues(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+                      ValueResolver& values, QStringList& used)
+{
+    TPairList pairs;
+    for (const TNameValue& pair : decodePairList(textKey(action, keys.fields))) {
+        const QString value = referenceOrLiteral(pair.second, context, values);
+        used << pair.first + QLatin1Char('=') + value;
+        pairs.push_back({pair.first, value});
+    }
+    return pairs;
+}
+
+void addRecord(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+               ValueResolver& values, QStringList& used)
+{
+    const TPairList pairs = fieldValues(action, keys, context, values, used);
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    onDatabase([&] { module.AddRecord(tableOf(action, keys), pairs); });
+}
+
+void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool update,
+                          StepContext& context, ValueResolver& values, QStringList& used)
+{
+    const QString key = values.resolve(action, 1, SlotUse::Text);
+    used << key;
+    const QString table = tableOf(action, keys);
+    const QString whereField = textKey(action, keys.whereField).trimmed();
+    const TPairList pairs = update ? fieldValues(action, keys, context, values, used) : TPairList();
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    const int changed = onDatabase([&] {
+        return update ? module.UpdateRecords(table, pairs, whereField, key)
+                      : module.DeleteRecords(table, whereField, key);
+    });
+    requireChanged(changed, table, whereField, key);
+}
+
+// Every [[Window.Item]] of the statement becomes a bound value: what a user typed into an item
+// is never read as SQL.
+void executeSql(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+                QStringList& used)
+{
+    QVariantList bound;
+    const QString sql =
+        substituteReferences(textKey(action, keys.sql),
+                             [&](const ComponentReference& reference) -> std::optional<QString> {
+                                 std::optional<QString> value =
+                                     reference.programTitle
+                                         ? std::optional<QString>(context.host.programTitle())
+                                         : context.host.componentValue(
+                                               reference.window, reference.item, ValueForm::Text);
+                                 if (!value)
+                                     return std::nullopt;
+                                 bound << *value;
+                                 return QStringLiteral("?");
+                             });
+    used << sql;
+    for (const QVariant& value : bound)
+        used << value.toString();
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    onDatabase([&] { module.ExecuteSql(sql, bound); });
+}
+
+// --- layout C: text grids ------------------------------------------------------------------
+
+struct GridTarget
+{
+    QString window;
+    QString item;
+};
+
+GridTarget targetOf(const TKivoAction& action, StepContext& context)
+{
+    GridTarget target{action.ParamsS.value(QLatin1String(kTargetWindowKey)).trimmed(),
+                      action.ParamsS.value(QLatin1String(kTargetItemKey)).trimmed()};
+    if (target.item.isEmpty() || target.window.isEmpty())
+        throw StepError(QStringLiteral("No item was chosen for this step."));
+    if (!context.host.hasItem(target.window, target.item))
+        throw StepError(
+            QStringLiteral("The window %1 has no item %2.").arg(target.window, target.item));
+    return target;
+}
+
+// The grid column a field goes to: a number counted from 1, or the title in row 0.
+int gridColumn(const QString& column, const TGridRows& grid)
+{
+    bool isNumber = false;
+    const int number = column.trimmed().toInt(&isNumber);
+    if (isNumber) {
+        if (number < 1)
+            throw StepError(
+                QStringLiteral("%1 is not a column number: the first column is 1.").arg(number));
+        return number - 1;
+    }
+    if (!grid.isEmpty()) {
+        for (qsizetype c = 0; c < grid[0].size(); ++c) {
+            if (grid[0][c].compare(column.trimmed(), Qt::CaseInsensitive) == 0)
+                return int(c);
+        }
+    }
+    throw StepError(QStringLiteral("The grid has no column %1.").arg(column));
+}
+
+TGridRows currentGrid(StepContext& context, const GridTarget& target)
+{
+    const auto cells = context.host.gridCells(target.window, target.item);
+    if (!cells)
+        throw StepError(QStringLiteral("%1.%2 is no text grid.").arg(target.window, target.item));
+    return *cells;
+}
+
+void saveGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+              QStringList& used)
+{
+    const GridTarget target = targetOf(action, context);
+    const TGridRows grid = currentGrid(context, target);
+    const TPairList map = decodePairList(textKey(action, keys.fields));
+    const QString table = tableOf(action, keys);
+    used << QString::number(std::max<qsizetype>(0, grid.size() - 1));
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    if (map.empty()) {
+        // The step has no replace setting: it appends, so no record is ever lost.
+        onDatabase([&] { module.FillFromDataGrid(grid, QStringLiteral("1"), table); });
+        return;
+    }
+    QList<TPairList> records;
+    for (qsizetype r = 1; r < grid.size(); ++r) {
+        TPairList record;
+        for (const TNameValue& pair : map)
+            record.push_back({pair.first, grid[r].value(gridColumn(pair.second, grid))});
+        records << record;
+    }
+    onDatabase([&] { module.AddRecords(table, records); });
+}
+
+// The column a loaded field goes to; a title the grid does not have yet becomes a new column.
+int loadColumn(const QString& column, TGridRows& grid)
+{
+    bool isNumber = false;
+    column.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        if (grid.isEmpty())
+            grid.append(QStringList());
+        const bool known = std::any_of(grid[0].cbegin(), grid[0].cend(), [&](const QString& t) {
+            return t.compare(column.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            grid[0].append(column.trimmed());
+    }
+    return gridColumn(column, grid);
+}
+
+void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+              QStringList& used)
+{
+    const GridTarget target = targetOf(action, context);
+    TGridRows grid = currentGrid(context, target);
+    const TPairList map = decodePairList(textKey(action, keys.fields));
+    const QString table = tableOf(action, keys);
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    if (map.empty()) {
+        onDatabase([&] { module.FillDataGrid(grid, table, QString(), QString()); });
+    } else {
+        QStringList fields;
+        QList<int> columns;
+        int width = 0;
+        for (const TNameValue& pair : map) {
+            fields << pair.first;
+            columns << loadColumn(pair.second, grid);
+            width = std::max(width, columns.last() + 1);
+        }
+        const TGridRows found =
+            onDatabase([&] { return module.ReadFields(table, fields, QString(), QString()); });
+        TGridRows filled(std::max<qsizetype>(2, found.size()));
+        for (QStringList& row : filled)
+            row.resize(std::max<qsizetype>(width, grid.isEmpty() ? 0 : grid[0].size()));
+        if (!grid.isEmpty())
+            for (qsizetype c = 0; c < grid[0].size(); ++c)
+                filled[0][c] = grid[0][c];
+        // The grid keeps its own titles; the records fill the rows below them.
+        for (qsizetype r = 1; r < found.size(); ++r) {
+            for (qsizetype f = 0; f < columns.size(); ++f)
+                filled[r][columns[f]] = found[r][f];
+        }
+        grid = filled;
+    }
+    used << QString::number(grid.size() - 1);
+    const HostResult result = context.host.setGridCells(target.window, target.item, grid);
+    if (!result.ok())
+        throw StepError(result.reason);
+}
+
+// --- layout E: one item's value -------------------------------------------------------------
+
+struct ItemValueStep
+{
+    bool load = true;
+    int setAction = 0; // the item action that puts a loaded value into the item
+    ValueForm form = ValueForm::Text;
+    bool date = false;
+};
+
+ItemValueStep itemValueStep(int actionId)
+{
+    switch (actionId) {
+    case kActionTextBoxLoadFromDatabase:
+        return {true, kActionTextBoxText, ValueForm::Text, false};
+    case kActionTextBoxSaveToDatabase:
+        return {false, 0, ValueForm::Text, false};
+    case kActionTextFieldLoadFromDatabase:
+        return {true, kActionTextFieldText, ValueForm::Text, false};
+    case kActionTextFieldSaveToDatabase:
+        return {false, 0, ValueForm::Text, false};
+    case kActionNumberFieldLoadFromDatabase:
+        return {true, kActionNumberFieldNumber, ValueForm::Number, false};
+    case kActionNumberFieldSaveToDatabase:
+        return {false, 0, ValueForm::Number, false};
+    case kActionDateSelectorLoadFromDatabase:
+        return {true, kActionDateSelectorDate, ValueForm::Text, true};
+    default:
+        return {false, 0, ValueForm::Text, true};
+    }
+}
+
+// Dates are kept in the database as year-month-day, whatever the user's locale shows.
+QString dateForDatabase(const QString& shown)
+{
+    const QDate date = QLocale::system().toDate(shown.trimmed(), QLocale::ShortFormat);
+    if (!date.isValid())
+        return shown;
+    return date.year() < 100 ? date.addYears(2000).toString(Qt::ISODate)
+                             : date.toString(Qt::ISODate);
+}
+
+QString dateFromDatabase(const QString& stored)
+{
+    static const QRegularExpression isoStart(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[T ]"));
+    const QRegularExpressionMatch match = isoStart.match(stored);
+    return match.hasMatch() ? match.captured(1) : stored;
+}
+
+// A number from the database in the form the number field takes: a whole number.
+QString wholeNumberFrom(const QString& stored, const QString& field)
+{
+    if (stored.trimmed().isEmpty())
+        return QStringLiteral("0");
+    bool ok = false;
+    const double number = stored.trimmed().toDouble(&ok);
+    if (!ok)
+        throw StepError(
+            QStringLiteral("The field %1 holds \"%2\", which is no number.").arg(field, stored));
+    return QString::number(qRound64(number));
+}
+
+void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys& keys,
+               StepContext& context, ValueResolver& values, QStringList& used)
+{
+    const ItemValueStep step = itemValueStep(info.id);
+    const GridTarget target = targetOf(action, context);
+    const QString table = tableOf(action, keys);
+    const QString valueField = textKey(action, keys.valueField).trimmed();
+    const QString whereField = textKey(action, keys.whereField).trimmed();
+    const QString key = referenceOrLiteral(textKey(action, keys.whereValue), context, values);
+    used << key;
+    if (step.load) {
+        Tpdm& module = connect(context, connectionOf(action, keys));
+        QString value =
+            onDatabase([&] { return module.GetValue(table, whereField, key, valueField); });
+        if (step.form == ValueForm::Number)
+            value = wholeNumberFrom(value, valueField);
+        else if (step.date)
+            value = dateFromDatabase(value);
+        used << value;
+        ItemActionRequest request;
+        request.actionId = step.setAction;
+        request.window = target.window;
+        request.item = target.item;
+        request.itemType = info.itemType;
+        request.values = {value};
+        const HostResult result = context.host.runItemAction(request);
+        if (!result.ok())
+            throw StepError(result.reason);
+        return;
+    }
+    QString value = values.componentValue({target.window, target.item, false}, step.form);
+    if (step.date)
+        value = dateForDatabase(value);
+    used << value;
+    Tpdm& module = connect(context, connectionOf(action, keys));
+    const int changed = onDatabase([&] {
+        return module.UpdateRecords(table, {{valueField, value}}, whereField, key);
+    });
+    requireChanged(changed, table, whereField, key);
+}
+
+} // namespace
+
+ProgramDatabases::ProgramDatabases() = default;
+ProgramDatabases::~ProgramDatabases() = default;
+
+Tpdm& ProgramDatabases::module()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_module)
+        m_module = std::make_unique<Tpdm>();
+    return *m_module;
+}
+
+void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, StepContext& context,
+                         ValueResolver& values, QStringList& usedValues)
+{
+    const TDbKeys& keys = info.db;
+    switch (info.id) {
+    case kActionAddRecord:
+        addRecord(action, keys, context, values, usedValues);
+        return;
+    case kActionUpdateRecord:
+        updateOrDeleteRecord(action, keys, true, context, values, usedValues);
+        return;
+    case kActionDeleteRecord:
+        updateOrDeleteRecord(action, keys, false, context, values, usedValues);
+        return;
+    case kActionExecuteSql:
+        executeSql(action, keys, context, usedValues);
+        return;
+    case kActionGridSaveToDatabase:
+        saveGrid(action, keys, context, usedValues);
+        return;
+    case kActionGridLoadFromDatabase:
+    case kActionDBGridLoadTable:
+        loadGrid(action, keys, context, usedValues);
+        return;
+    default:
+        break;
+    }
+    if (keys.layout == kDbLayoutE) {
+        itemValue(action, info, keys, context, values, usedValues);
+        return;
+    }
+    throw StepError(QStringLiteral("This program does not know the step %1.").arg(info.id));
+}
+
+bool isDatabaseCondition(const TKivoAction& action)
+{
+    return action.ParamsI.value(QStringLiteral("ConditionID"), kNoCondition) ==
+           kDatabaseValueEquals;
+}
+
+bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values)
+{
+    const auto text = [&action](const char* key) {
+        return action.ParamsS.value(QLatin1String(key));
+    };
+    TDbConnection connection;
+    connection.engine = integerKey(action, QStringLiteral("ConditionDBMS"));
+    connection.location = text("ConditionDBPath");
+    if (connection.engine == kDbmsAccess)
+        connection.location = localPath(connection.location.trimmed());
+    connection.database = text("ConditionDBName");
+    connection.port = text("ConditionDBPort");
+    connection.parameters = decodePairList(text("ConditionDBParams"));
+    connection = connectionWithCredentials(connection);
+    if (!text("ConditionDBUser").isEmpty())
+        connection.user = text("ConditionDBUser");
+    if (!text("ConditionDBPass").isEmpty())
+        connection.password = text("ConditionDBPass");
+
+    const QString key = referenceOrLiteral(text("ConditionDBKeyValue"), context, values);
+    const QString component = text("ConditionComponentToCompare").trimmed();
+    QString wanted;
+    if (component.isEmpty()) {
+        wanted = text("ConditionValueToCompare");
+    } else {
+        const auto reference = parseComponentReference(component);
+        if (!reference)
+            throw StepError(QStringLiteral("\"%1\" does not name an item.").arg(component));
+        wanted = values.componentValue(*reference, ValueForm::Text);
+    }
+    Tpdm& module = connect(context, connection);
+    // The WHERE field is kept in ConditionDBKeyField, the field read in ConditionDBField. No
+    // matching record never holds, even against an empty value (an empty password must not
+    // let anyone in).
+    const TGridRows found = onDatabase([&] {
+        return module.ReadFields(text("ConditionDBTable"), {text("ConditionDBField")},
+                                 text("ConditionDBKeyField"), key);
+    });
+    for (qsizetype r = 1; r < found.size(); ++r) {
+        if (found[r].value(0) == wanted)
+            return true;
+    }
+    return false;
+}
+
+} // namespace kivo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace kivo {
+
+class TKivoAction;
+class Tpdm;
+class ValueResolver;
+struct ActionInfo;
+struct StepContext;
+
+// The program's databases: one data module, made when the first database step runs, that
+// keeps one connection per database open for the program's life.
+class ProgramDatabases
+{
+public:
+    ProgramDatabases();
+    ~ProgramDatabases();
+    Tpdm& module();
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<Tpdm> m_module;
+};
+
+// Performs a database step (add, update, delete, SQL, text grid, the value of one item).
+// Every failure, the database's own included, raises StepError with the reason.
+void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, StepContext& context,
+                         ValueResolver& values, QStringList& usedValues);
+
+// "A database value is equal to...": the step's database value compared with a component's
+// value or a literal.
+bool isDatabaseCondition(const TKivoAction& action);
+bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values);
+
+} // namespace kivo

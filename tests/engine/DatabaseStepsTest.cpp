@@ -1,0 +1,331 @@
+// Database steps and the database condition against a real SQLite file: values from items and
+// literals, bound references in SQL, text grids, item values, and failures that name the reason.
+
+#include "EngineTestSupport.h"
+
+#include "model/ItemU.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kivo::enginetest {
+namespace {
+
+// The recording host with text grids.
+class GridHost : public RecordingHost
+{
+public:
+    QMap<QString, QList<QStringList>> grids; // by "Window.Item"
+
+    std::optional<QList<QStringList>> gridCells(const QString& window,
+                                                const QString& item) const override
+    {
+        const auto found = grids.constFind(window + QLatin1Char('.') + item);
+        if (found == grids.cend())
+            return std::nullopt;
+        return *found;
+    }
+    HostResult setGridCells(const QString& window, const QString& item,
+                            const QList<QStringList>& rows) override
+    {
+        grids[window + QLatin1Char('.') + item] = rows;
+        return HostResult::done();
+    }
+};
+
+class DatabaseSteps : public testing::Test
+{
+protected:
+    DatabaseSteps()
+        : project(projectWith({"MainWindow"}, {{"MainWindow", "Name", kItemTextField},
+                                               {"MainWindow", "Qty", kItemNumberSelector},
+                                               {"MainWindow", "Notes", kItemTextBox},
+                                               {"MainWindow", "When", kItemDateSelector},
+                                               {"MainWindow", "Grid", kItemDataGrid}})),
+          settings(settingsIn(folder))
+    {
+        host.addItem("MainWindow", "Name", {"Chair", std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Qty", {"4", QStringLiteral("4"), {}, {}});
+        host.addItem("MainWindow", "Notes", {"", std::nullopt, {}, {}});
+        host.addItem("MainWindow", "When", {"", std::nullopt, {}, {}});
+        host.addItem("MainWindow", "Grid", {"", std::nullopt, {}, {}});
+        host.grids["MainWindow.Grid"] = {{"A", "B"}};
+
+        m_path = folder.filePath("shop.mdb");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName());
+        db.setDatabaseName(m_path);
+        EXPECT_TRUE(db.open());
+        exec("create table products (id integer primary key, name text, price real, qty "
+             "integer, added text)");
+        exec("insert into products (name, price, qty, added) values ('Chair', 12.5, 3, "
+             "'2026-03-01')");
+        exec("insert into products (name, price, qty, added) values ('Table', 80, 1, "
+             "'2025-12-24T00:00:00')");
+    }
+    ~DatabaseSteps() override
+    {
+        QSqlDatabase::database(connectionName(), false).close();
+        QSqlDatabase::removeDatabase(connectionName());
+    }
+
+    QString connectionName() const { return QStringLiteral("steps-%1").arg(quintptr(this)); }
+    void exec(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName()));
+        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+    }
+    QStringList column(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName()));
+        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+        QStringList values;
+        while (query.next())
+            values << query.value(0).toString();
+        return values;
+    }
+
+    // A database step on the shop's products table, its keys where the builder writes them.
+    TKivoAction dbStep(int actionId, const QString& item = {})
+    {
+        const ActionInfo* info = findAction(actionId);
+        TKivoAction action =
+            item.isEmpty() ? step(actionId) : itemStep(actionId, "MainWindow", item);
+        const TDbKeys& keys = info->db;
+        action.ParamsI.insert(keys.engine, kDbmsAccess);
+        action.ParamsS.insert(keys.location, m_path);
+        action.ParamsS.insert(keys.table, "products");
+        return action;
+    }
+    void set(TKivoAction& action, QString TDbKeys::*key, const QString& value)
+    {
+        action.ParamsS.insert(findAction(action.ParamsI.value("ActionID"))->db.*key, value);
+    }
+
+    EventResult run(std::vector<TKivoAction> actions)
+    {
+        StepRunner runner(project, host, settings);
+        return runner.runEvent("MainWindow", buttonWith(std::move(actions)), 12);
+    }
+    static QString reasonOf(const EventResult& result)
+    {
+        return result.failure() ? result.failure()->reason : QStringLiteral("no failure");
+    }
+
+    QTemporaryDir folder;
+    GridHost host;
+    TProject project;
+    EngineSettings settings;
+    QString m_path;
+};
+
+TEST_F(DatabaseSteps, AddRecordTakesItemValuesAndLiteralsAsTyped)
+{
+    host.items["MainWindow.Name"].text = "Desk'); drop table products; --";
+    TKivoAction add = dbStep(kActionAddRecord);
+    set(add, &TDbKeys::fields, "name=MainWindow.Name||||qty=7||||price=MainWindow.Qty||||");
+    const EventResult result = run({add});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(column("select name || '|' || qty || '|' || price from products where id=3"),
+              QStringList({"Desk'); drop table products; --|7|4.0"}));
+}
+
+TEST_F(DatabaseSteps, UpdateAndDeleteFindTheirRecordByTheWhereValue)
+{
+    TKivoAction update = dbStep(kActionUpdateRecord);
+    set(update, &TDbKeys::fields, "price=99.5||||name=MainWindow.Name||||");
+    set(update, &TDbKeys::whereField, "id");
+    setDirect(update, 1, "2");
+    TKivoAction remove = dbStep(kActionDeleteRecord);
+    set(remove, &TDbKeys::whereField, "id");
+    setFromComponent(remove, 1, "MainWindow.Qty");
+    exec("update products set id=4 where id=1");
+    EXPECT_EQ(reasonOf(run({update, remove})), "no failure");
+    EXPECT_EQ(column("select name || '|' || price from products"), QStringList({"Chair|99.5"}));
+
+    // Nothing to change is said, and the steps after it do not run.
+    TKivoAction missing = update;
+    setDirect(missing, 1, "42");
+    const EventResult result = run({missing, dbStep(kActionAddRecord)});
+    EXPECT_EQ(reasonOf(result), "The table products has no record whose id is 42.");
+    EXPECT_EQ(result.steps.size(), 1u);
+}
+
+TEST_F(DatabaseSteps, ExecuteSqlBindsItemReferencesSoTypedTextIsNeverSql)
+{
+    TKivoAction sql = dbStep(kActionExecuteSql);
+    set(sql, &TDbKeys::sql,
+        "update products set qty=[[MainWindow.Qty]] where name=[[MainWindow.Name]]");
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    EXPECT_EQ(column("select qty from products order by id"), QStringList({"4", "1"}));
+
+    host.items["MainWindow.Name"].text = "x' or '1'='1";
+    host.items["MainWindow.Qty"].text = "0; delete from products";
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    EXPECT_EQ(column("select qty from products order by id"), QStringList({"4", "1"}));
+}
+
+TEST_F(DatabaseSteps, TextGridsLoadFromAndAppendToTables)
+{
+    TKivoAction load = dbStep(kActionGridLoadFromDatabase, "Grid");
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    const QList<QStringList> loaded = host.grids["MainWindow.Grid"];
+    ASSERT_EQ(loaded.size(), 3);
+    EXPECT_EQ(loaded[0], QStringList({"id", "name", "price", "qty", "added"}));
+    EXPECT_EQ(loaded[2][1], "Table");
+
+    // A map of fields to columns (by number or title) reads just those.
+    set(load, &TDbKeys::fields, "name=2||||qty=1||||");
+    host.grids["MainWindow.Grid"] = {{"Count", "Product"}};
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Grid"],
+              QList<QStringList>({{"Count", "Product"}, {"3", "Chair"}, {"1", "Table"}}));
+
+    TKivoAction save = dbStep(kActionGridSaveToDatabase, "Grid");
+    set(save, &TDbKeys::fields, "name=Product||||qty=Count||||");
+    host.grids["MainWindow.Grid"] = {{"Count", "Product"}, {"5", "Lamp"}, {"2", "Shelf"}};
+    EXPECT_EQ(reasonOf(run({save})), "no failure");
+    EXPECT_EQ(column("select name || qty from products order by id"),
+              QStringList({"Chair3", "Table1", "Lamp5", "Shelf2"}));
+
+    // A row that does not fit stores none of the rows.
+    host.grids["MainWindow.Grid"] = {{"Count", "Product"}, {"6", "Sofa"}, {"many", "Bed"}};
+    EXPECT_TRUE(reasonOf(run({save})).contains("not a number"));
+    EXPECT_EQ(column("select count(*) from products"), QStringList({"4"}));
+}
+
+struct ItemValueCase
+{
+    const char* name;
+    int actionId;
+    const char* item;
+    const char* field;
+    int setAction;
+    const char* expected;
+};
+
+class LoadItemValue : public DatabaseSteps, public testing::WithParamInterface<ItemValueCase>
+{};
+
+TEST_P(LoadItemValue, PutsTheRecordsValueIntoTheItem)
+{
+    const ItemValueCase& c = GetParam();
+    TKivoAction load = dbStep(c.actionId, c.item);
+    set(load, &TDbKeys::valueField, c.field);
+    set(load, &TDbKeys::whereField, "name");
+    set(load, &TDbKeys::whereValue, "Table");
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    ASSERT_EQ(host.itemActions.size(), 1u);
+    EXPECT_EQ(host.itemActions[0].actionId, c.setAction);
+    EXPECT_EQ(host.itemActions[0].item, QString::fromLatin1(c.item));
+    EXPECT_EQ(host.itemActions[0].values, QStringList({QString::fromLatin1(c.expected)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LoadItemValue,
+    testing::Values(ItemValueCase{"TextField", kActionTextFieldLoadFromDatabase, "Name", "name",
+                                  kActionTextFieldText, "Table"},
+                    ItemValueCase{"TextBox", kActionTextBoxLoadFromDatabase, "Notes", "price",
+                                  kActionTextBoxText, "80"},
+                    ItemValueCase{"NumberField", kActionNumberFieldLoadFromDatabase, "Qty", "price",
+                                  kActionNumberFieldNumber, "80"},
+                    ItemValueCase{"DateSelector", kActionDateSelectorLoadFromDatabase, "When",
+                                  "added", kActionDateSelectorDate, "2025-12-24"}),
+    NameOf());
+
+TEST_F(DatabaseSteps, SavingAnItemValueChangesTheRecordItsKeyNames)
+{
+    TKivoAction save = dbStep(kActionNumberFieldSaveToDatabase, "Qty");
+    set(save, &TDbKeys::valueField, "qty");
+    set(save, &TDbKeys::whereField, "name");
+    set(save, &TDbKeys::whereValue, "MainWindow.Name");
+    TKivoAction text = dbStep(kActionTextFieldSaveToDatabase, "Name");
+    set(text, &TDbKeys::valueField, "name");
+    set(text, &TDbKeys::whereField, "id");
+    set(text, &TDbKeys::whereValue, "2");
+    host.items["MainWindow.Name"].text = "Chair";
+    EXPECT_EQ(reasonOf(run({save, text})), "no failure");
+    EXPECT_EQ(column("select name || qty from products order by id"),
+              QStringList({"Chair4", "Chair1"}));
+}
+
+struct ConditionCase
+{
+    const char* name;
+    const char* keyValue;
+    const char* component; // compared item, or empty for the literal
+    const char* literal;
+    bool holds;
+};
+
+class DatabaseCondition : public DatabaseSteps, public testing::WithParamInterface<ConditionCase>
+{};
+
+TEST_P(DatabaseCondition, ComparesTheRecordsValue)
+{
+    const ConditionCase& c = GetParam();
+    TKivoAction guarded = step(kActionDisplayMessage);
+    setDirect(guarded, 1, "in");
+    guarded.ParamsI.insert("ConditionID", 11);
+    guarded.ParamsI.insert("ConditionDBMS", kDbmsAccess);
+    guarded.ParamsS.insert("ConditionDBPath", m_path);
+    guarded.ParamsS.insert("ConditionDBTable", "products");
+    guarded.ParamsS.insert("ConditionDBKeyField", "name");
+    guarded.ParamsS.insert("ConditionDBField", "qty");
+    guarded.ParamsS.insert("ConditionDBKeyValue", c.keyValue);
+    guarded.ParamsS.insert("ConditionComponentToCompare", c.component);
+    guarded.ParamsS.insert("ConditionValueToCompare", c.literal);
+    const EventResult result = run({guarded});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(host.calls.contains("message:in"), c.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DatabaseCondition,
+    testing::Values(ConditionCase{"LiteralEqual", "Chair", "", "3", true},
+                    ConditionCase{"LiteralDiffers", "Chair", "", "4", false},
+                    ConditionCase{"KeyFromItem", "MainWindow.Name", "", "3", true},
+                    ConditionCase{"ComparedWithItem", "Table", "MainWindow.Qty", "", false},
+                    ConditionCase{"NoRecordNeverHolds", "Nobody", "", "", false},
+                    ConditionCase{"QuotedKeyIsAValue", "x' or '1'='1", "", "", false}),
+    NameOf());
+
+struct FailureCase
+{
+    const char* name;
+    const char* file;
+    const char* table;
+    const char* reasonPart;
+};
+
+class DatabaseFailures : public DatabaseSteps, public testing::WithParamInterface<FailureCase>
+{};
+
+TEST_P(DatabaseFailures, FailTheStepWithTheReason)
+{
+    const FailureCase& c = GetParam();
+    QFile notes(folder.filePath("notes.mdb"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(2048, 'n'));
+    notes.close();
+    TKivoAction add = dbStep(kActionAddRecord);
+    add.ParamsS.insert("Param13", folder.filePath(c.file));
+    add.ParamsS.insert("Param3", c.table);
+    set(add, &TDbKeys::fields, "name=x||||");
+    const EventResult result = run({add});
+    EXPECT_TRUE(reasonOf(result).contains(QString::fromLatin1(c.reasonPart)))
+        << reasonOf(result).toStdString();
+    EXPECT_EQ(host.failures.size(), 1);
+    EXPECT_FALSE(QFile::exists(folder.filePath("missing.mdb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseFailures,
+    testing::Values(FailureCase{"MissingFile", "missing.mdb", "products", "does not exist"},
+                    FailureCase{"NotADatabase", "notes.mdb", "products", "not a database"},
+                    FailureCase{"MissingTable", "shop.mdb", "sofas", "table sofas does not"}),
+    NameOf());
+
+} // namespace
+} // namespace kivo::enginetest
