@@ -2,6 +2,8 @@
 
 #include "model/GlobalValuesU.h"
 
+#include <QSet>
+
 #include <map>
 
 namespace kivo {
@@ -24,38 +26,62 @@ const QStringList& windowMembers()
     return members;
 }
 
+// As the scripting guide lists them: every item that shows a text has Text (and Caption for
+// the same), lists have their lines, number fields and track bars a Value (or Position).
 QStringList ownProperties(int itemType)
 {
-    const QString caption = QStringLiteral("Caption");
-    const QString text = QStringLiteral("Text");
-    const QString itemIndex = QStringLiteral("ItemIndex");
-    const QString items = QStringLiteral("Items");
-    const QString value = QStringLiteral("Value");
-    const QString date = QStringLiteral("Date");
+    const QStringList text = {QStringLiteral("Text"), QStringLiteral("Caption")};
+    const QStringList lines = {QStringLiteral("ItemIndex"), QStringLiteral("Items")};
+    const QStringList value = {QStringLiteral("Value"), QStringLiteral("Position")};
+    const QStringList date = {QStringLiteral("Date")};
     static const std::map<int, QStringList> kOwn = {
-        {kItemButton, {caption}},
-        {kItemLabel, {caption}},
-        {kItemRadioGroup, {itemIndex, items}},
-        {kItemCheckBox, {caption, QStringLiteral("Checked")}},
-        {kItemTextBox, {text}},
-        {kItemDropDown, {text, itemIndex, items}},
-        {kItemPageControl, {itemIndex}},
-        {kItemCheckList, {itemIndex, items}},
-        {kItemTextField, {text}},
-        {kItemNumberSelector, {value}},
-        {kItemCalendar, {date}},
-        {kItemTextList, {text, itemIndex, items}},
+        {kItemButton, text},
+        {kItemLabel, text},
+        {kItemRadioGroup, text + lines},
+        {kItemCheckBox, text + QStringList{QStringLiteral("Checked")}},
+        {kItemTextBox, text},
+        {kItemDropDown, text + lines},
+        {kItemCheckList, text + lines},
+        {kItemTextField, text},
+        {kItemNumberSelector, value},
+        {kItemCalendar, date},
+        {kItemTextList, text + lines},
         {kItemWebBrowser, {QStringLiteral("Url")}},
-        {kItemFlashPlayer, {QStringLiteral("Url")}},
-        {kItemTrackBar, {value}},
-        {kItemGroupBox, {caption}},
-        {kItemDateSelector, {date}},
+        {kItemTrackBar, value},
+        {kItemPanel, text},
+        {kItemGroupBox, text},
+        {kItemDateSelector, date},
     };
     const auto found = kOwn.find(itemType);
     return found == kOwn.end() ? QStringList() : found->second;
 }
 
 } // namespace
+
+QStringList completionsFor(const QStringList& names, const QStringList& context)
+{
+    if (context.isEmpty())
+        return {};
+    const QString partial = context.last();
+    QString prefix;
+    for (qsizetype i = 0; i + 1 < context.size(); ++i)
+        prefix += context[i] + QLatin1Char('.');
+    QStringList found;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString rest = name.mid(prefix.size());
+        const QString part = rest.section(QLatin1Char('.'), 0, 0);
+        if (part.isEmpty() || !part.startsWith(partial, Qt::CaseInsensitive))
+            continue;
+        if (!seen.contains(part.toLower())) {
+            seen.insert(part.toLower());
+            found.append(part);
+        }
+    }
+    return found;
+}
 
 QStringList scriptPropertiesOfKind(int itemType)
 {

@@ -194,8 +194,28 @@ TEST(ScriptCompletionTest, WindowsAndVisualItemsWithTheirKindsProperties)
           "MainWindow.Name.Text", "Orders.Paid.Checked", "Orders.Paid.Left"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
     EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Button1.Checked")));
-    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Caption")));
+    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Checked")));
+    EXPECT_FALSE(names.contains(QStringLiteral("MainWindow.Name.Value")));
     EXPECT_FALSE(names.contains(QStringLiteral("Orders.Entry1")));
+}
+
+TEST(ScriptCompletionTest, TheNextPartOfTheNamesThatContinueTheContext)
+{
+    const QStringList names = {"ShowMessage",
+                               "ShowWindow",
+                               "MainWindow",
+                               "MainWindow.Show",
+                               "MainWindow.Button1",
+                               "MainWindow.Button1.Caption",
+                               "MainWindow.Button1.Visible",
+                               "Orders.Button1.Caption"};
+    EXPECT_EQ(completionsFor(names, {"sho"}), (QStringList{"ShowMessage", "ShowWindow"}));
+    EXPECT_EQ(completionsFor(names, {"MainWindow", ""}), (QStringList{"Show", "Button1"}));
+    EXPECT_EQ(completionsFor(names, {"mainwindow", "button1", "CA"}), QStringList{"Caption"});
+    // Each part once, however many names continue through it.
+    EXPECT_EQ(completionsFor(names, {"Main"}), QStringList{"MainWindow"});
+    EXPECT_TRUE(completionsFor(names, {"Nowhere", ""}).isEmpty());
+    EXPECT_TRUE(completionsFor(names, {}).isEmpty());
 }
 
 } // namespace

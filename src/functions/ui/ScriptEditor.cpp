@@ -7,7 +7,7 @@
 #include "reporting/Guard.h"
 #include "reporting/ServiceAddresses.h"
 
-#include <Qsci/qsciapis.h>
+#include <Qsci/qsciabstractapis.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -123,6 +123,30 @@ bool opensBlock(const QString& line)
 
 } // namespace
 
+// The names the editor completes, looked up as the user types. Plain look-ups in a list: a
+// prepared word index built in a background thread would outlive a window closed early.
+class ScriptCompletionApis : public QsciAbstractAPIs
+{
+public:
+    explicit ScriptCompletionApis(QsciLexer* lexer) : QsciAbstractAPIs(lexer) {}
+
+    void setNames(QStringList names) { m_names = std::move(names); }
+
+    void updateAutoCompletionList(const QStringList& context, QStringList& list) override
+    {
+        list += completionsFor(m_names, context);
+    }
+
+    QStringList callTips(const QStringList&, int, QsciScintilla::CallTipsStyle,
+                         QList<int>&) override
+    {
+        return {};
+    }
+
+private:
+    QStringList m_names;
+};
+
 TForm18::TForm18(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form18"));
@@ -219,7 +243,7 @@ void TForm18::buildEditor()
     m_editor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     m_editor->setMatchedBraceBackgroundColor(QColor(0xd6, 0xe8, 0xff));
     m_editor->setUnmatchedBraceForegroundColor(kProblemColour);
-    m_apis = new QsciAPIs(m_lexer);
+    m_apis = new ScriptCompletionApis(m_lexer);
     m_editor->setAutoCompletionSource(QsciScintilla::AcsAll);
     m_editor->setAutoCompletionThreshold(2);
     m_editor->setAutoCompletionCaseSensitivity(false);
@@ -409,12 +433,7 @@ bool TForm18::editEventScript(TItem& item, int eventId, const QString& eventLine
 
 void TForm18::setCompletionProject(const TProject& project)
 {
-    m_apis->clear();
-    for (const QString& routine : scriptLibraryRoutines())
-        m_apis->add(routine);
-    for (const QString& name : projectCompletionNames(project))
-        m_apis->add(name);
-    m_apis->prepare();
+    m_apis->setNames(scriptLibraryRoutines() + projectCompletionNames(project));
 }
 
 void TForm18::onOk()

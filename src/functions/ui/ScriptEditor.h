@@ -15,12 +15,12 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
-class QsciAPIs;
 class QsciLexerPascal;
 class QsciScintilla;
 
 namespace kivo {
 
+class ScriptCompletionApis;
 class TItem;
 class TProject;
 
@@ -95,7 +95,7 @@ private:
 
     QsciScintilla* m_editor = nullptr;
     QsciLexerPascal* m_lexer = nullptr;
-    QsciAPIs* m_apis = nullptr;
+    ScriptCompletionApis* m_apis = nullptr;
     QWidget* m_findBar = nullptr;
     QLineEdit* m_findField = nullptr;
     QWidget* m_bottomBar = nullptr;

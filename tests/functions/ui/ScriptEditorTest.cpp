@@ -9,7 +9,7 @@
 #include "reporting/ErrorReport.h"
 #include "reporting/ServiceAddresses.h"
 
-#include <Qsci/qsciapis.h>
+#include <Qsci/qsciabstractapis.h>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -271,11 +270,9 @@ private Q_SLOTS:
         button.Visual = true;
         project.ArrWindows[0].ArrItems.push_back(button);
         TForm18 form;
-        auto* apis = qobject_cast<QsciAPIs*>(form.editor()->lexer()->apis());
+        QsciAbstractAPIs* apis = form.editor()->lexer()->apis();
         QVERIFY(apis);
-        QSignalSpy prepared(apis, &QsciAPIs::apiPreparationFinished);
         form.setCompletionProject(project);
-        QVERIFY(prepared.wait(5000));
         QStringList offered;
         apis->updateAutoCompletionList(
             {QStringLiteral("MainWindow"), QStringLiteral("Button1"), QStringLiteral("Cap")},
