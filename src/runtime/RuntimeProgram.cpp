@@ -812,23 +812,24 @@ void RuntimeProgram::reportFailure(const QString& caption, const QString& reason
     });
 }
 
-HostResult RuntimeProgram::readProperty(const ScriptItemRef& target, ScriptProperty property,
-                                        int index, QVariant& value)
+HostResult RuntimeProgram::accessProperty(
+    const ScriptItemRef& target, const std::function<void(RuntimeWindow&)>& onWindowTitle,
+    const std::function<HostResult(int itemType, QWidget* widget)>& onItem)
 {
     return onUiThread([&] {
+        // A reference without an item names the window itself: its title.
         if (target.item.isEmpty()) {
             RuntimeWindow* shown = this->window(target.window);
             if (!shown)
                 return missingWindow(target.window);
-            value = shown->windowTitle();
+            onWindowTitle(*shown);
             return HostResult::done();
         }
         HostResult failure;
         QWidget* widget = itemWidget(target.window, target.item, failure);
         if (!widget)
             return failure;
-        const HostResult result = ScriptItemAccess::read(
-            findItem(target.window, target.item)->ItemType, widget, property, index, value);
+        const HostResult result = onItem(findItem(target.window, target.item)->ItemType, widget);
         if (!result.ok())
             return HostResult::failure(
                 QStringLiteral("%1.%2: %3").arg(target.window, target.item, result.reason));
@@ -836,28 +837,24 @@ HostResult RuntimeProgram::readProperty(const ScriptItemRef& target, ScriptPrope
     });
 }
 
+HostResult RuntimeProgram::readProperty(const ScriptItemRef& target, ScriptProperty property,
+                                        int index, QVariant& value)
+{
+    return accessProperty(
+        target, [&](RuntimeWindow& shown) { value = shown.windowTitle(); },
+        [&](int itemType, QWidget* widget) {
+            return ScriptItemAccess::read(itemType, widget, property, index, value);
+        });
+}
+
 HostResult RuntimeProgram::writeProperty(const ScriptItemRef& target, ScriptProperty property,
                                          int index, const QVariant& value)
 {
-    return onUiThread([&] {
-        if (target.item.isEmpty()) {
-            RuntimeWindow* shown = this->window(target.window);
-            if (!shown)
-                return missingWindow(target.window);
-            shown->setWindowTitle(value.toString());
-            return HostResult::done();
-        }
-        HostResult failure;
-        QWidget* widget = itemWidget(target.window, target.item, failure);
-        if (!widget)
-            return failure;
-        const HostResult result = ScriptItemAccess::write(
-            findItem(target.window, target.item)->ItemType, widget, property, index, value);
-        if (!result.ok())
-            return HostResult::failure(
-                QStringLiteral("%1.%2: %3").arg(target.window, target.item, result.reason));
-        return result;
-    });
+    return accessProperty(
+        target, [&](RuntimeWindow& shown) { shown.setWindowTitle(value.toString()); },
+        [&](int itemType, QWidget* widget) {
+            return ScriptItemAccess::write(itemType, widget, property, index, value);
+        });
 }
 
 HostResult RuntimeProgram::callItemMethod(const ScriptItemRef& target, ScriptItemMethod method,

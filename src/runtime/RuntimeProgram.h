@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,12 @@ private:
     const TItem* findItem(const QString& window, const QString& item) const;
     QWidget* itemWidget(const QString& window, const QString& item, HostResult& failure) const;
     HostResult missingWindow(const QString& window) const;
+    // Reads or writes a script's Window.Item.Property on the UI thread: the window's title when
+    // the reference names no item, else the item's widget, with failures naming the item.
+    HostResult
+    accessProperty(const ScriptItemRef& target,
+                   const std::function<void(RuntimeWindow&)>& onWindowTitle,
+                   const std::function<HostResult(int itemType, QWidget* widget)>& onItem);
     // Runs f on the user-interface thread and waits for it: the engine calls in from the
     // worker that runs an event with waiting steps.
     template <typename F> auto onUiThread(F f) const -> decltype(f());
