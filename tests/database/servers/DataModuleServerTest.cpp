@@ -224,7 +224,9 @@ private:
         mariaDbReady = mariaDbProblem.isEmpty();
     }
 
-    QTemporaryDir m_dir;
+    // The servers run as their own users, who must reach this folder: a clone or TMPDIR below
+    // a private folder would shut them out, so it lives in the system's shared /tmp.
+    QTemporaryDir m_dir{QStringLiteral("/tmp/kivo-servers-XXXXXX")};
     QString m_pgBin;
     QProcess m_mariadb;
 };
