@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -213,14 +214,16 @@ QString CustomFunctionClient::queryList() const
                           DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.totalSeconds});
 }
 
-bool CustomFunctionClient::downloadPackage(const QString& guid,
-                                           const QString& destinationPath) const
+bool CustomFunctionClient::downloadPackage(const QString& guid, const QString& destinationPath,
+                                           int totalSeconds) const
 {
     if (!isSafeGuid(guid))
         return false;
+    const int limit = totalSeconds > 0 ? std::min(totalSeconds, m_endpoints.packageSeconds)
+                                       : m_endpoints.packageSeconds;
     return downloadToFile(withSlash(m_endpoints.packageBase) + guid + QLatin1String(kPackageSuffix),
                           destinationPath,
-                          DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.packageSeconds});
+                          DownloadTimeouts{std::min(m_endpoints.connectSeconds, limit), limit});
 }
 
 QString CustomFunctionClient::timeStampAddress(int cacheBreaker) const

@@ -19,6 +19,9 @@ struct ServiceEndpoints
     int connectSeconds = 10;
     int totalSeconds = 30;
     int packageSeconds = 120; // a package may be large
+    // All package downloads of one synchronisation together: a package folder that answers
+    // slowly must not keep the user waiting once per function.
+    int syncPackageSeconds = 60;
 
     static ServiceEndpoints fromStore();
 };
@@ -58,7 +61,9 @@ public:
     QString queryList() const;
     // F + guid + ".bpl" into destinationPath (an existing file is deleted first). False on any
     // failure, and then no file is left.
-    bool downloadPackage(const QString& guid, const QString& destinationPath) const;
+    // totalSeconds above 0 limits this download further than packageSeconds.
+    bool downloadPackage(const QString& guid, const QString& destinationPath,
+                         int totalSeconds = 0) const;
 
     // The addresses the queries use, with the given cache breaker (tests check them).
     QString timeStampAddress(int cacheBreaker) const;

@@ -5,6 +5,7 @@
 #include "platform/UserStore.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 
 #include <exception>
 
@@ -53,9 +54,37 @@ void applyMessages(TaggedList& list, int i, TCustomFunction& function)
     }
 }
 
+// What is left of the time all package downloads of one synchronisation may take.
+class PackageBudget
+{
+public:
+    explicit PackageBudget(const CustomFunctionClient* client)
+        : m_seconds(client ? client->endpoints().syncPackageSeconds : 0)
+    {
+        m_clock.start();
+    }
+    int remainingSeconds() const { return m_seconds - static_cast<int>(m_clock.elapsed() / 1000); }
+
+private:
+    int m_seconds;
+    QElapsedTimer m_clock;
+};
+
+void downloadPackage(const CustomFunctionClient* client, const QString& guid,
+                     const PackageBudget& budget, const SyncHooks& hooks)
+{
+    // Functions without a usable identifier (new positions, damaged records) have no package.
+    if (!hooks.downloadPackages || !client || !isSafeGuid(guid))
+        return;
+    const int seconds = budget.remainingSeconds();
+    if (seconds > 0)
+        client->downloadPackage(guid, packagePath(guid), seconds);
+}
+
 // Step 4 for one position. Returns whether the function closed (status 4).
 bool applyFunction(TaggedList& list, int i, TCustomFunctionLists& lists,
-                   const CustomFunctionClient* client, const SyncHooks& hooks)
+                   const CustomFunctionClient* client, const PackageBudget& budget,
+                   const SyncHooks& hooks)
 {
     TCustomFunction& function = lists.CustomFunctions[static_cast<size_t>(i)];
     int status = function.Status;
@@ -88,8 +117,7 @@ bool applyFunction(TaggedList& list, int i, TCustomFunctionLists& lists,
     const int messagesBefore = function.Messages;
     applyMessages(list, i, function);
 
-    if (hooks.downloadPackages && client && isSafeGuid(function.GUID))
-        client->downloadPackage(function.GUID, packagePath(function.GUID));
+    downloadPackage(client, function.GUID, budget, hooks);
 
     if (function.Messages > messagesBefore) {
         function.NewMessages = true;
@@ -128,9 +156,10 @@ SyncResult applyListResponse(TCustomFunctionLists& lists, const QString& respons
     if (readNumber(list.take(QStringLiteral("CustomFunctions")), last, -1, kMaxCustomFunctionIndex))
         lists.CustomFunctions.resize(static_cast<size_t>(last + 1));
 
+    const PackageBudget budget(client);
     std::vector<int> closed;
     for (int i = 0; i <= lists.lastCurrent(); ++i) {
-        if (applyFunction(list, i, lists, client, hooks))
+        if (applyFunction(list, i, lists, client, budget, hooks))
             closed.push_back(i);
     }
     // From the back, so that the positions still to go stay where they were.

@@ -77,7 +77,7 @@ public:
         m_http.Get("/timestamp.php",
                    [this](const httplib::Request& request, httplib::Response& response) {
                        record(request);
-                       delay();
+                       delay(m_delay);
                        const std::lock_guard lock(m_mutex);
                        if (m_timeStampStatus != 200) {
                            response.status = m_timeStampStatus;
@@ -98,6 +98,7 @@ public:
         m_http.Get(R"(/cffiles/(.*))",
                    [this](const httplib::Request& request, httplib::Response& response) {
                        record(request);
+                       delay(m_packageDelay);
                        const std::lock_guard lock(m_mutex);
                        const auto found = m_packages.find(request.matches[1].str());
                        if (found == m_packages.end()) {
@@ -179,6 +180,8 @@ public:
     }
     // The time stamp answers only after this long (or when the server stops).
     void setTimeStampDelay(std::chrono::milliseconds delay) { m_delay = delay; }
+    // Each package answers only after this long.
+    void setPackageDelay(std::chrono::milliseconds delay) { m_packageDelay = delay; }
 
 private:
     void record(const httplib::Request& request)
@@ -206,9 +209,9 @@ private:
         response.set_content("thanks", "text/plain");
     }
 
-    void delay()
+    void delay(const std::atomic<std::chrono::milliseconds>& length)
     {
-        const auto until = std::chrono::steady_clock::now() + m_delay.load();
+        const auto until = std::chrono::steady_clock::now() + length.load();
         while (!m_release && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -230,6 +233,7 @@ private:
     std::map<std::string, std::string> m_packages;
     int m_postStatus = 200;
     std::atomic<std::chrono::milliseconds> m_delay{std::chrono::milliseconds(0)};
+    std::atomic<std::chrono::milliseconds> m_packageDelay{std::chrono::milliseconds(0)};
     std::atomic<bool> m_release{false};
 };
 

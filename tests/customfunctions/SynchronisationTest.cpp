@@ -397,5 +397,25 @@ TEST_F(SyncWithServiceTest, SlowServiceIsGivenUpAtTheTimeLimit)
     EXPECT_TRUE(lists.TimeStamp.isEmpty());
 }
 
+TEST_F(SyncWithServiceTest, SlowPackageFolderSharesOneTimeLimitForAllPackages)
+{
+    TCustomFunctionLists lists;
+    for (int i = 0; i < 5; ++i)
+        lists.appendCurrent(named(QStringLiteral("%1-0-0-0").arg(i)));
+    m_service.setTimeStamp("t1");
+    m_service.setList("CustomFunctions[[[4]]]");
+    m_service.setPackageDelay(std::chrono::seconds(30));
+    ServiceEndpoints endpoints = m_service.endpoints();
+    endpoints.packageSeconds = 2;
+    endpoints.syncPackageSeconds = 3;
+    const auto start = Clock::now();
+    const SyncResult result = synchronise(lists, endpoints);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    EXPECT_TRUE(result.listApplied);
+    EXPECT_EQ(lists.lastCurrent(), 4);
+    // Time stamp, list, and fewer than all five packages.
+    EXPECT_LT(m_service.requests().size(), 2u + 5u);
+}
+
 } // namespace
 } // namespace kivo
