@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kivo {
 namespace {
 
@@ -158,6 +160,12 @@ struct DamagedCase
     std::vector<std::pair<const char*, const char*>> values;
     std::function<void(const TCustomFunction&)> check;
 };
+
+// Cases print as their names in test output.
+void PrintTo(const DamagedCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class DamagedStoreTest : public RecordsTest, public ::testing::WithParamInterface<DamagedCase>
 {};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <set>
 
@@ -37,6 +39,12 @@ struct PostCase
     const char* path;
     const char* body;
 };
+
+// Cases print as their names in test output.
+void PrintTo(const PostCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class FormPostTest : public ServiceClientTest, public ::testing::WithParamInterface<PostCase>
 {};

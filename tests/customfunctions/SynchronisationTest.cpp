@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -103,6 +105,12 @@ struct ListCase
     const char* response;
     std::function<void(const TCustomFunctionLists&, const SyncResult&)> check;
 };
+
+// Cases print as their names in test output.
+void PrintTo(const ListCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class ListResponseTest : public ::testing::TestWithParam<ListCase>
 {};

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kivo {
 namespace {
 
@@ -206,6 +208,12 @@ struct TimeLimitCase
     int serviceStatus;
     bool delivered;
 };
+
+// Cases print as their names in test output.
+void PrintTo(const TimeLimitCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class TimeLimitTest : public WorkroomTest, public ::testing::WithParamInterface<TimeLimitCase>
 {};
