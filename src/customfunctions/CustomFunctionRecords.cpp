@@ -24,7 +24,12 @@ QString fixed(const char* format)
 
 QString storeText(const UserStore& store, const QString& name)
 {
-    return store.value(name).toString();
+    // A value edited by hand with an unquoted comma reads back as a list; its text is what the
+    // person wrote.
+    const QVariant value = store.value(name);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
 }
 
 // The forms a date may have been stored in: ours, then what older stores and other locales

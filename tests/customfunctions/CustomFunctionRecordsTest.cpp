@@ -244,6 +244,19 @@ const DamagedCase kDamagedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Records, DamagedStoreTest, ::testing::ValuesIn(kDamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RecordsTest, HandEditedValueWithCommasKeepsItsText)
+{
+    {
+        QSettings raw(path(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("Software/Microsoft K8 Data/CustomFunctions"), 0);
+        raw.setValue(QStringLiteral("Software/Microsoft K8 Data/CF_Name0"),
+                     QStringList({QStringLiteral("Send SMS"), QStringLiteral("fast")}));
+    }
+    const TCustomFunctionLists loaded = loadCustomFunctions(store());
+    ASSERT_EQ(loaded.lastCurrent(), 0);
+    EXPECT_EQ(loaded.CustomFunctions[0].Name, QStringLiteral("Send SMS, fast"));
+}
+
 TEST_F(RecordsTest, DamagedCountsGiveEmptyLists)
 {
     put("CustomFunctions", QStringLiteral("lots"));
