@@ -98,7 +98,8 @@ public:
     int currentCount() const { return static_cast<int>(m_lists.CustomFunctions.size()); }
 
 Q_SIGNALS:
-    // The lists changed (order, synchronisation, import, message); the view and badge redraw.
+    // The lists changed (order, synchronisation, import); the view and badge redraw. A sent
+    // message is not announced: the view that sent it redraws its messages itself.
     void recordsChanged();
     // A time limit post went out (true) or failed (false).
     void timeLimitPosted(bool ok);
