@@ -4,6 +4,7 @@
 #include "platform/UserStore.h"
 
 #include <QLocale>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -79,7 +80,7 @@ std::vector<TCustomFunction> readList(const UserStore& store, const char* countV
     return list;
 }
 
-void writeFunction(UserStore& store, const char* prefix, int i, const TCustomFunction& function)
+void writeFunction(QSettings& store, const char* prefix, int i, const TCustomFunction& function)
 {
     const auto write = [&](const char* field, const QString& value) {
         store.setValue(functionValueName(prefix, field, i), value);
@@ -102,14 +103,10 @@ void writeFunction(UserStore& store, const char* prefix, int i, const TCustomFun
     }
 }
 
-void writeList(UserStore& store, const std::vector<TCustomFunction>& list, const char* prefix)
+void writeList(QSettings& store, const std::vector<TCustomFunction>& list, const char* prefix)
 {
     for (size_t i = 0; i < list.size(); ++i) {
-        // One function that cannot be written must not cost the others theirs.
-        try {
-            writeFunction(store, prefix, static_cast<int>(i), list[i]);
-        } catch (const std::exception&) {
-        }
+        writeFunction(store, prefix, static_cast<int>(i), list[i]);
     }
 }
 
@@ -248,10 +245,20 @@ TCustomFunctionLists loadCustomFunctions(const UserStore& store)
 
 void saveCustomFunctions(UserStore& store, const TCustomFunctionLists& lists)
 {
-    store.setValue(QString::fromLatin1(kPastCountValue), QString::number(lists.lastPast()));
-    store.setValue(QString::fromLatin1(kCurrentCountValue), QString::number(lists.lastCurrent()));
-    writeList(store, lists.CustomFunctions, kCurrentPrefix);
-    writeList(store, lists.PastCustomFunctions, kPastPrefix);
+    // The store writes its file on every value; hundreds of values (every message of every
+    // function) would keep the closing builder busy for seconds. The same file through one
+    // settings object of its own, written once at the end, is the same store: Qt shares one
+    // cache per file within the process.
+    QSettings batch(store.fileName(), QSettings::IniFormat);
+    batch.beginGroup(QString::fromLatin1(UserStore::kRootKey));
+    batch.setValue(QString::fromLatin1(kPastCountValue), QString::number(lists.lastPast()));
+    batch.setValue(QString::fromLatin1(kCurrentCountValue), QString::number(lists.lastCurrent()));
+    writeList(batch, lists.CustomFunctions, kCurrentPrefix);
+    writeList(batch, lists.PastCustomFunctions, kPastPrefix);
+    batch.endGroup();
+    batch.sync();
+    if (batch.status() != QSettings::NoError)
+        throw WriteError("Cannot write the custom functions to " + store.fileName().toStdString());
 }
 
 void saveTimeStamp(UserStore& store, const QString& timeStamp)

@@ -60,12 +60,13 @@ std::optional<TInstallDescription> readInstallFile(const QString& path)
     const QByteArray opening = "<" + toAnsi(root()) + ">";
     if (!text.contains(opening))
         return std::nullopt;
+    // The elements are read straight from the file's text: taking the root's content first
+    // would unescape it, and a "<" in a name would then read as a tag.
     TagSource source(text);
-    TagSource project = ReadContainer(source, root());
     TInstallDescription description;
-    description.GUID = ReadTag(project, QStringLiteral("GUID"));
-    description.Name = ReadTag(project, QStringLiteral("Name"));
-    description.Description = ReadTag(project, QStringLiteral("Description"));
+    description.GUID = ReadTag(source, QStringLiteral("GUID"));
+    description.Name = ReadTag(source, QStringLiteral("Name"));
+    description.Description = ReadTag(source, QStringLiteral("Description"));
     return description;
 }
 
