@@ -874,7 +874,14 @@ void WorkroomView::synchronise()
     };
     bool ran = true;
     guardedSilently([&] {
-        ran = runBehindBusyWindow(this, [this, &hooks] { m_functions.synchronise(hooks); });
+        SyncResult result;
+        ran = runBehindBusyWindow(
+            this, [this, &hooks, &result] { result = m_functions.synchronise(hooks); });
+        // The new time stamp is already stored, and a later synchronisation skips the list
+        // until the service changes again: the records it brought must not wait for a clean
+        // close to reach the store.
+        if (result.listApplied)
+            m_functions.save();
     });
     // Another exchange held the records (an order going out while the timer fired): later.
     if (!ran)
