@@ -719,6 +719,9 @@ void WorkroomView::showList(ListMode mode)
     }
     m_heading->setText(
         QString::fromLatin1(mode == ListMode::Current ? kCurrentHeading : kPastHeading));
+    // Messages go to the developers of functions still in the works.
+    m_messageBox->setVisible(mode == ListMode::Current);
+    m_send->setVisible(mode == ListMode::Current);
     // A past function's limit is history; only a current one can still change.
     m_timeLimit->setReadOnly(mode == ListMode::Past);
     m_timeLimit->setButtonSymbols(mode == ListMode::Past ? QAbstractSpinBox::NoButtons
