@@ -19,7 +19,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build runnable run install package test bench fuzz fuzz-script format clean
+.PHONY: deps configure build runnable run service install package test bench fuzz fuzz-script format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
@@ -44,6 +44,15 @@ runnable: configure
 
 run: runnable
 	$(BUILD_DIR)/out/kivo
+
+# The local custom functions service that the builder's Functions view talks to by default
+# (posts on https://127.0.0.1:8443/, queries and packages on http://127.0.0.1:8080/, the
+# developer page on http://127.0.0.1:8080/dev/). It prints the account key to enter in the builder.
+SERVICE_DATA ?= $(HOME)/.local/share/kivo/service
+
+service: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kivo-service
+	$(BUILD_DIR)/out/kivo-service --data "$(SERVICE_DATA)"
 
 # Installs under $(PREFIX) (default /usr/local); DESTDIR is honoured for staged installs.
 install: runnable

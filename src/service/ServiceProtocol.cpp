@@ -122,6 +122,9 @@ std::string taggedEntry(const std::string& key, const std::string& value)
     std::string safe = value;
     for (size_t at = safe.find("]]]"); at != std::string::npos; at = safe.find("]]]", at))
         safe.insert(at + 2, " ");
+    // A closing "]" of the value would join the end marker, and the value would end early.
+    if (!safe.empty() && safe.back() == ']')
+        safe += ' ';
     return key + "[[[" + safe + "]]]\n";
 }
 

@@ -27,7 +27,8 @@ std::string labourTimeText(int seconds);
 std::optional<int> parseLabourTime(const std::string& text);
 
 // One entry of the tagged list: key, "[[[", value, "]]]". A value cannot hold "]]]" (the
-// builder would end it there), so such a run is broken up by a space.
+// builder would end it there), so such a run is broken up by a space, and a value that ends in
+// "]" gets a space after it.
 std::string taggedEntry(const std::string& key, const std::string& value);
 
 // The getcfs.php answer for the given current functions, in the builder's order. Entries go out

@@ -4,7 +4,6 @@
 #include "service/ServiceStore.h"
 
 #include <array>
-#include <cstdint>
 #include <regex>
 
 namespace kivo::service {
@@ -24,13 +23,15 @@ bool readForm(const httplib::Request& request, httplib::Response& response,
         refuse(response, 400, "Expected a form post (application/x-www-form-urlencoded).");
         return false;
     }
-    const auto announced = request.get_header_value<std::uint64_t>("Content-Length");
+    // Too much is read on and dropped rather than left unread: a client still sending would
+    // not see the answer. The library stops at its own limit (kUploadLimit) in any case.
     std::string body;
-    bool tooLarge = announced > kFormBodyLimit;
-    const bool read = !tooLarge && reader([&](const char* data, size_t length) {
-        if (body.size() + length > kFormBodyLimit) {
+    bool tooLarge = false;
+    const bool read = reader([&](const char* data, size_t length) {
+        if (tooLarge || body.size() + length > kFormBodyLimit) {
             tooLarge = true;
-            return false;
+            body.clear();
+            return true;
         }
         body.append(data, length);
         return true;

@@ -98,6 +98,11 @@ struct ChangeCase
     std::vector<std::pair<std::string, std::string>> listed;
 };
 
+void PrintTo(const ChangeCase& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
 class ServiceChangeTest : public ServiceTest, public ::testing::WithParamInterface<ChangeCase>
 {};
 
@@ -245,9 +250,10 @@ TEST_F(ServiceTest, ValuesThatLookLikeTheListFormatReadBackUnchanged)
     std::string list = service().list();
     EXPECT_EQ(takeValue(list, "CustomFunctions"), "0");
     EXPECT_EQ(takeValue(list, "CF_Status0"), "1");
-    // A run of "]]]" cannot stand in a value; it is broken by a space, nothing else changes.
+    // A run of "]]]" cannot stand in a value, nor a "]" at its end: a space breaks them up,
+    // nothing else changes.
     EXPECT_EQ(takeValue(list, "CF_LastUpdate0"), today());
-    EXPECT_EQ(takeValue(list, "CF_Name0"), "Grüße [[[x]] ] CF_Status0[[[4]] ]");
+    EXPECT_EQ(takeValue(list, "CF_Name0"), "Grüße [[[x]] ] CF_Status0[[[4]] ] ");
     EXPECT_EQ(takeValue(list, "CF_Description0"), "CF_Name0[[[evil]] ] and ]] ]] end");
 }
 
@@ -267,6 +273,11 @@ struct BadCase
     std::function<int(ServiceProcess&)> send;
     int status;
 };
+
+void PrintTo(const BadCase& bad, std::ostream* out)
+{
+    *out << bad.name;
+}
 
 class ServiceBadRequestTest : public ServiceTest, public ::testing::WithParamInterface<BadCase>
 {};
@@ -330,8 +341,8 @@ const BadCase kBadRequests[] = {
     {"OrderOverPlainHttp",
      [](ServiceProcess& s) {
          auto client = s.queryClient();
-         const auto result = client.Post("/newcf.php", formBody(orderFields(s.accountKey())),
-                                         "application/x-www-form-urlencoded");
+         const auto result = client->Post("/newcf.php", formBody(orderFields(s.accountKey())),
+                                          "application/x-www-form-urlencoded");
          return result ? result->status : -1;
      },
      403},
@@ -387,7 +398,7 @@ const BadCase kBadRequests[] = {
     {"UploadWithoutFile",
      [](ServiceProcess& s) {
          auto client = s.postClient();
-         const auto result = client.Post(
+         const auto result = client->Post(
              "/uploadfile.php", httplib::MultipartFormDataItems{{"guid", "10-20-30-40", "", ""}});
          return result ? result->status : -1;
      },
@@ -413,7 +424,7 @@ const BadCase kBadRequests[] = {
     {"DevProgressWithoutToken",
      [](ServiceProcess& s) {
          auto client = s.queryClient();
-         const auto result = client.Post(
+         const auto result = client->Post(
              "/dev/progress", formBody({{"guid", "10-20-30-40"}, {"status", "3"}, {"time", "0"}}),
              "application/x-www-form-urlencoded");
          return result ? result->status : -1;
@@ -475,7 +486,7 @@ TEST_F(ServiceTest, DeveloperPageShowsOrdersEscapedWithTheirProjectSnapshots)
     EXPECT_EQ(page.find("<b>Bold</b>"), std::string::npos);
     EXPECT_NE(page.find("Line one\nLine &amp; two"), std::string::npos);
 
-    const auto links = QRegularExpression(R"(href="(/dev/snapshot/\d+)") ")
+    const auto links = QRegularExpression(R"re(href="(/dev/snapshot/\d+)")re")
                            .globalMatch(QString::fromStdString(page));
     std::vector<std::string> snapshots;
     for (auto it = links; it.hasNext();)

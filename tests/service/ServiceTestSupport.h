@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,23 +106,26 @@ public:
     int httpPort() const { return m_httpPort; }
 
     // A client for the posts that trusts only the service's own certificate.
-    httplib::SSLClient postClient() const
+    std::unique_ptr<httplib::SSLClient> postClient() const
     {
-        httplib::SSLClient client("127.0.0.1", m_httpsPort);
-        client.set_ca_cert_path(m_certificate.c_str());
-        client.enable_server_certificate_verification(true);
-        client.set_read_timeout(std::chrono::seconds(30));
-        client.set_write_timeout(std::chrono::seconds(30));
+        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", m_httpsPort);
+        client->set_ca_cert_path(m_certificate.c_str());
+        client->enable_server_certificate_verification(true);
+        client->set_read_timeout(std::chrono::seconds(30));
+        client->set_write_timeout(std::chrono::seconds(30));
         return client;
     }
-    httplib::Client queryClient() const { return httplib::Client("127.0.0.1", m_httpPort); }
+    std::unique_ptr<httplib::Client> queryClient() const
+    {
+        return std::make_unique<httplib::Client>("127.0.0.1", m_httpPort);
+    }
 
     // A form post on HTTPS; the status, or -1 when no answer came.
     int post(const std::string& path, const Fields& fields) const
     {
         auto client = postClient();
         const auto result =
-            client.Post(path.c_str(), formBody(fields), "application/x-www-form-urlencoded");
+            client->Post(path.c_str(), formBody(fields), "application/x-www-form-urlencoded");
         return result ? result->status : -1;
     }
 
@@ -140,7 +145,7 @@ public:
         auto client = postClient();
         const httplib::MultipartFormDataItems items{
             {"guid", guid, "", ""}, {"file", content, "cfpf.kivo", "application/kivofile"}};
-        const auto result = client.Post("/uploadfile.php", items);
+        const auto result = client->Post("/uploadfile.php", items);
         return result ? result->status : -1;
     }
 
@@ -154,7 +159,7 @@ public:
     std::string get(const std::string& path, int* status = nullptr) const
     {
         auto client = queryClient();
-        const auto result = client.Get(path.c_str());
+        const auto result = client->Get(path.c_str());
         if (status)
             *status = result ? result->status : -1;
         return result ? result->body : std::string();
@@ -166,7 +171,7 @@ public:
     std::string devToken() const
     {
         const std::string page = get("/dev/");
-        const auto match = QRegularExpression(R"(name="token" value="([0-9a-f]+)") ")
+        const auto match = QRegularExpression(R"re(name="token" value="([0-9a-f]+)")re")
                                .match(QString::fromStdString(page));
         return match.captured(1).toStdString();
     }
@@ -175,7 +180,7 @@ public:
         fields.insert(fields.begin(), {"token", devToken()});
         auto client = queryClient();
         const auto result =
-            client.Post(path.c_str(), formBody(fields), "application/x-www-form-urlencoded");
+            client->Post(path.c_str(), formBody(fields), "application/x-www-form-urlencoded");
         return result ? result->status : -1;
     }
     int devUploadPackage(const std::string& guid, const std::string& content) const
@@ -184,7 +189,7 @@ public:
         const httplib::MultipartFormDataItems items{{"token", devToken(), "", ""},
                                                     {"guid", guid, "", ""},
                                                     {"file", content, "pkg.bpl", ""}};
-        const auto result = client.Post("/dev/package", items);
+        const auto result = client->Post("/dev/package", items);
         return result ? result->status : -1;
     }
 
@@ -203,6 +208,8 @@ class ServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A server that refuses a body may close while the client still writes.
+        std::signal(SIGPIPE, SIG_IGN);
         ASSERT_TRUE(m_dir.isValid());
         m_service = std::make_unique<ServiceProcess>(m_dir.path());
         ASSERT_TRUE(m_service->ready()) << m_service->output().toStdString();
