@@ -20,6 +20,7 @@ body { font: 15px/1.45 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; marg
 header { background: #1f3a5f; color: #fff; padding: 14px 28px; }
 header h1 { margin: 0; font-size: 21px; font-weight: 600; }
 header p { margin: 4px 0 0; color: #c8d6e8; font-size: 13px; }
+header code { background: rgba(255, 255, 255, .14); color: #fff; }
 main { max-width: 1080px; margin: 0 auto; padding: 18px 28px 40px; }
 h2 { font-size: 17px; margin: 26px 0 10px; }
 h3 { font-size: 14px; margin: 14px 0 6px; color: #52606d; text-transform: uppercase;
@@ -273,10 +274,13 @@ std::string DeveloperPage::orderSection(const Order& order)
                 ">Working</label><label>Labour time<input type=\"text\" name=\"time\" size=\"8\" "
                 "value=\"" +
                 labourTimeText(order.labourSeconds) +
-                "\"></label><label>Cost<input type=\"text\" name=\"cost\" size=\"7\" value=\"" +
+                "\"></label><label>Cost<input type=\"text\" name=\"cost\" size=\"5\" value=\"" +
                 htmlEscape(order.cost) + "\"></label><button>Save</button></form>";
-        if (!order.hasProject)
-            html += "<p class=\"meta\">The user sees this order once its project has arrived.</p>";
+        html += order.hasProject
+                    ? "<p class=\"meta\">&ldquo;4. Closed&rdquo; moves the function to the user's "
+                      "past functions at their next update; it cannot change after that.</p>"
+                    : "<p class=\"meta\">The user sees this order once its project has "
+                      "arrived.</p>";
     }
 
     html += "<h3>Project snapshots</h3>";
