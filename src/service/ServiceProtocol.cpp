@@ -119,7 +119,19 @@ std::optional<int> parseLabourTime(const std::string& text)
 
 std::string taggedEntry(const std::string& key, const std::string& value)
 {
-    std::string safe = value;
+    // The builder reads the answer line by line and joins the lines with nothing between them,
+    // so "first\r\nsecond" would arrive as "firstsecond": each line break goes out as a space.
+    std::string safe;
+    safe.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\r' && value[i] != '\n') {
+            safe += value[i];
+            continue;
+        }
+        while (i + 1 < value.size() && (value[i + 1] == '\r' || value[i + 1] == '\n'))
+            ++i;
+        safe += ' ';
+    }
     for (size_t at = safe.find("]]]"); at != std::string::npos; at = safe.find("]]]", at))
         safe.insert(at + 2, " ");
     // A closing "]" of the value would join the end marker, and the value would end early.

@@ -26,7 +26,8 @@ std::string labourTimeText(int seconds);
 // Reads "h:mm:ss", "h:mm" or a number of minutes; nullopt for anything else.
 std::optional<int> parseLabourTime(const std::string& text);
 
-// One entry of the tagged list: key, "[[[", value, "]]]". A value cannot hold "]]]" (the
+// One entry of the tagged list: key, "[[[", value, "]]]". Line breaks in the value go out as
+// one space each (the builder would drop them and join the words). A value cannot hold "]]]" (the
 // builder would end it there), so such a run is broken up by a space, and a value that ends in
 // "]" gets a space after it.
 std::string taggedEntry(const std::string& key, const std::string& value);

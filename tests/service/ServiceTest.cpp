@@ -66,7 +66,7 @@ TEST_F(ServiceTest, NewOrderIsListedWithStatusOneOnceItsProjectHasArrived)
                                     today() +
                                     "]]]\n"
                                     "CF_Name0[[[Add Numbers]]]\n"
-                                    "CF_Description0[[[Adds two numbers\r\nand more]]]\n"
+                                    "CF_Description0[[[Adds two numbers and more]]]\n"
                                     "CF_Working0[[[FALSE]]]\n"
                                     "CF_Time0[[[00:00:00]]]\n"
                                     "CF_Cost0[[[0.00]]]\n"
@@ -177,7 +177,8 @@ const ChangeCase kChanges[] = {
      },
      {{"CF_Messages0", "0"},
       {"CF_Title0_0", "Mia:"},
-      {"CF_Message_0_0", "Yes, by any column.\nTry it."},
+      // The builder joins the lines of the answer: a line break goes out as a space.
+      {"CF_Message_0_0", "Yes, by any column. Try it."},
       {"CF_Date_0_0", today()}}},
     {"DevPackage", [](ServiceProcess& s) { return s.devUploadPackage("10-20-30-40", "PKG"); }, {}},
 };
