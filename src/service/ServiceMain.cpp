@@ -175,13 +175,15 @@ int run(const Options& options)
     const int httpsPort = bind(https, options.https);
     if (httpsPort < 0) {
         std::cerr << "kivo-service: cannot listen on " << options.https.host << ":"
-                  << options.https.port << "\n";
+                  << options.https.port << " (in use by another program? choose another with "
+                  << "--https HOST:PORT)\n";
         return 1;
     }
     const int httpPort = bind(http, options.http);
     if (httpPort < 0) {
         std::cerr << "kivo-service: cannot listen on " << options.http.host << ":"
-                  << options.http.port << "\n";
+                  << options.http.port << " (in use by another program? choose another with "
+                  << "--http HOST:PORT)\n";
         return 1;
     }
 

@@ -202,17 +202,24 @@ TEST_F(ServiceTest, UploadedPackageIsServedInThePackageFolder)
     EXPECT_EQ(service().get("/cffiles/5-6-7-8.bpl"), "v2");
 }
 
-TEST_F(ServiceTest, MessageWithoutIdentifierGoesToTheNewestFunction)
+TEST_F(ServiceTest, MessageGoesToTheFunctionItNamesElseToTheNewest)
 {
     service().orderWithProject("1-1-1-1", "First");
     service().orderWithProject("2-2-2-2", "Second");
-    ASSERT_EQ(service().post("/newmsg.php", {{"key", service().accountKey()},
-                                             {"title", "Ann Lee:"},
-                                             {"message", "Which one?"},
-                                             {"date", "2026-12-13"}}),
-              200);
+    const auto send = [this](const std::string& text, const char* guid) {
+        Fields fields{{"key", service().accountKey()},
+                      {"title", "Ann Lee:"},
+                      {"message", text},
+                      {"date", "2026-12-13"}};
+        if (guid)
+            fields.emplace_back("guid", guid);
+        return service().post("/newmsg.php", fields);
+    };
+    ASSERT_EQ(send("About the first", "1-1-1-1"), 200);
+    ASSERT_EQ(send("Which one?", nullptr), 200);
     std::string list = service().list();
-    EXPECT_EQ(takeValue(list, "CF_Messages0"), "-1");
+    EXPECT_EQ(takeValue(list, "CF_Messages0"), "0");
+    EXPECT_EQ(takeValue(list, "CF_Message_0_0"), "About the first");
     EXPECT_EQ(takeValue(list, "CF_Messages1"), "0");
     EXPECT_EQ(takeValue(list, "CF_Message_1_0"), "Which one?");
 }
