@@ -17,7 +17,7 @@ std::string today()
     return QDate::currentDate().toString("yyyy-MM-dd").toStdString();
 }
 
-TEST_F(ServiceTest, FirstStartMakesCertificateKeyAndAccountAndLaterStartsKeepThem)
+TEST_F(ServiceTest, FirstStartMakesCertificateKeyAndAccountAndLaterStartsKeepEverything)
 {
     const QString certificate = m_dir.filePath("cert.pem");
     const QString key = m_dir.filePath("key.pem");
@@ -30,6 +30,9 @@ TEST_F(ServiceTest, FirstStartMakesCertificateKeyAndAccountAndLaterStartsKeepThe
     // Verified TLS with the made certificate as the only trust anchor.
     EXPECT_EQ(service().post("/newcf.php", {}), 400);
 
+    service().orderWithProject("1-2-3-4", "Kept");
+    const std::string list = service().list();
+    const std::string stamp = service().timeStamp();
     QFile file(certificate);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray firstCertificate = file.readAll();
@@ -40,6 +43,8 @@ TEST_F(ServiceTest, FirstStartMakesCertificateKeyAndAccountAndLaterStartsKeepThe
     ASSERT_TRUE(again.ready()) << again.output().toStdString();
     EXPECT_EQ(again.accountKey(), firstKey);
     EXPECT_FALSE(again.output().contains("(made now)"));
+    EXPECT_EQ(again.list(), list);
+    EXPECT_EQ(again.timeStamp(), stamp);
     QFile reread(certificate);
     ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
     EXPECT_EQ(reread.readAll(), firstCertificate);
