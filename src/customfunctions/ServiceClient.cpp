@@ -95,6 +95,8 @@ void post(const ServiceEndpoints& endpoints, const char* page, bool followRedire
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray certificate = QFile::encodeName(endpoints.certificatePath);
+    // The local service's own certificate; the system's authorities stay trusted through the
+    // built-in CA path, so a service with a public certificate is still verified.
     if (!endpoints.certificatePath.isEmpty() && QFileInfo(endpoints.certificatePath).isFile())
         curl_easy_setopt(curl, CURLOPT_CAINFO, certificate.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discardAnswer);

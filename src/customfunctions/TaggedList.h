@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace kivo {
 
@@ -19,10 +22,23 @@ public:
     // Whether the text holds any entry at all: a page from a proxy or an error page holds none.
     bool hasEntries() const;
     // What is left of the text.
-    const QString& remaining() const { return m_text; }
+    QString remaining() const;
 
 private:
-    QString m_text;
+    struct Candidates
+    {
+        std::vector<qsizetype> positions; // where key + "[[[" starts, in text order
+        size_t next = 0;                  // those before are taken
+    };
+
+    void buildIndex();
+    qsizetype findEntry(const QString& key);
+    bool isLive(qsizetype begin, qsizetype end) const;
+    void markTaken(qsizetype begin, qsizetype end);
+
+    QString m_original; // the response as it came, for the index to look into
+    QString m_text;     // taken entries are overwritten with a mark, never cut out
+    QHash<QStringView, Candidates> m_index;
 };
 
 } // namespace kivo

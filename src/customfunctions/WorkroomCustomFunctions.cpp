@@ -69,8 +69,9 @@ WorkroomCustomFunctions::WorkroomCustomFunctions(QObject* parent) : QObject(pare
 
 WorkroomCustomFunctions::~WorkroomCustomFunctions()
 {
-    if (m_timeLimitPost.joinable())
-        m_timeLimitPost.join();
+    // A post still under way ends within the service timeouts.
+    for (BackgroundPost& post : m_timeLimitPosts)
+        post.thread.join();
 }
 
 void WorkroomCustomFunctions::load()
@@ -221,10 +222,16 @@ void WorkroomCustomFunctions::onTimeLimitTick()
 
 void WorkroomCustomFunctions::postTimeLimitInBackground(const QString& guid, int hours)
 {
-    if (m_timeLimitPost.joinable())
-        m_timeLimitPost.join();
-    // The post may take as long as the service makes it; the builder goes on meanwhile.
-    m_timeLimitPost = std::thread([this, service = client(), guid, hours] {
+    std::erase_if(m_timeLimitPosts, [](BackgroundPost& post) {
+        if (!post.done->load())
+            return false;
+        post.thread.join();
+        return true;
+    });
+    // The post may take as long as the service makes it; the builder goes on meanwhile, and a
+    // slow earlier post does not hold up this one.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, service = client(), guid, hours, done] {
         bool ok = true;
         try {
             service.postTimeLimit(guid, hours);
@@ -234,7 +241,9 @@ void WorkroomCustomFunctions::postTimeLimitInBackground(const QString& guid, int
         }
         QMetaObject::invokeMethod(
             this, [this, ok] { Q_EMIT timeLimitPosted(ok); }, Qt::QueuedConnection);
+        done->store(true);
     });
+    m_timeLimitPosts.push_back(BackgroundPost{std::move(thread), std::move(done)});
 }
 
 } // namespace kivo

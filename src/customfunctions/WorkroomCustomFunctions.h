@@ -10,10 +10,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace kivo {
 
@@ -114,7 +116,13 @@ private:
     int m_timeLimitTicksSeen = 0;
     QString m_timeLimitGuid;
     int m_timeLimitHours = 0;
-    std::thread m_timeLimitPost;
+    // Posts still on their way; finished ones are joined before the next starts.
+    struct BackgroundPost
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<BackgroundPost> m_timeLimitPosts;
 };
 
 } // namespace kivo

@@ -1,8 +1,11 @@
 #include "customfunctions/ServiceClient.h"
+#include "platform/UserStore.h"
+#include "reporting/ServiceAddresses.h"
 
 #include "ServiceTestServer.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,6 +186,36 @@ TEST_F(ServiceClientTest, PackageDownloadsOnlyForSafeIdentifiers)
     EXPECT_FALSE(client().downloadPackage(QString(), target));
     EXPECT_EQ(m_service.requestsTo("/cffiles/1-2-3-4.bpl").size(), 1u);
     EXPECT_EQ(m_service.requests().size(), 2u);
+}
+
+} // namespace
+} // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST(ServiceEndpointsTest, DefaultsPointAtTheLocalServiceAndSettingsOverrideThem)
+{
+    QTemporaryDir folder;
+    UserStore::setDefaultPath(folder.filePath(QStringLiteral("registry.ini")));
+    const ServiceEndpoints defaults = ServiceEndpoints::fromStore();
+    EXPECT_EQ(defaults.postBase, QStringLiteral("https://127.0.0.1:8443/"));
+    EXPECT_EQ(defaults.queryBase, QStringLiteral("http://127.0.0.1:8080/"));
+    EXPECT_EQ(defaults.packageBase, QStringLiteral("http://127.0.0.1:8080/cffiles/"));
+    EXPECT_EQ(defaults.certificatePath,
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/kivo/service/cert.pem"));
+
+    UserStore store;
+    store.setValue(QString::fromLatin1(ServiceAddresses::kFunctionsPostBaseKey),
+                   QStringLiteral("https://cf.example.test/scripts"));
+    store.setValue(QString::fromLatin1(ServiceAddresses::kFunctionsCertificateKey),
+                   QStringLiteral("/etc/kivo/cf.pem"));
+    const ServiceEndpoints stored = ServiceEndpoints::fromStore();
+    EXPECT_EQ(stored.postBase, QStringLiteral("https://cf.example.test/scripts/"));
+    EXPECT_EQ(stored.certificatePath, QStringLiteral("/etc/kivo/cf.pem"));
+    EXPECT_EQ(stored.queryBase, defaults.queryBase);
+    UserStore::setDefaultPath(QString());
 }
 
 } // namespace

@@ -48,6 +48,16 @@ TEST(TaggedListTest, OddEntriesGiveEmptyValuesAndNeverCrash)
     EXPECT_EQ(brackets.take(QStringLiteral("A")), QStringLiteral("x"));
     EXPECT_EQ(brackets.take(QStringLiteral("B")), QStringLiteral("b"));
 
+    // Something written right before a key does not hide it.
+    TaggedList glued(QStringLiteral("A[[[a]]]xyzCF_Name0[[[n]]]"));
+    EXPECT_EQ(glued.take(QStringLiteral("CF_Name0")), QStringLiteral("n"));
+
+    // An entry inside another's value, taken first, leaves the outer value without it.
+    TaggedList nested(QStringLiteral("A[[[x B[[[y]]] z]]]"));
+    EXPECT_EQ(nested.take(QStringLiteral("B")), QStringLiteral("y"));
+    EXPECT_EQ(nested.take(QStringLiteral("A")), QStringLiteral("x  z"));
+    EXPECT_EQ(nested.remaining(), QString());
+
     TaggedList unclosed(QStringLiteral("A[[[never closed"));
     EXPECT_EQ(unclosed.take(QStringLiteral("A")), QString());
     EXPECT_FALSE(unclosed.hasEntries());

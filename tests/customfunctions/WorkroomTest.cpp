@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace kivo {
@@ -197,12 +199,24 @@ TEST_F(WorkroomTest, MessageIsSignedSentWithItsFunctionAndKeptWhenThePostFails)
     EXPECT_FALSE(m_workroom.sendMessage(5, QStringLiteral("nobody")));
 }
 
-TEST_F(WorkroomTest, TimeLimitGoesOutOnceOnTheSixthTickAfterTheLastChange)
+// The post goes out once, on the sixth tick after the last change; a failure is reported.
+struct TimeLimitCase
 {
+    const char* name;
+    int serviceStatus;
+    bool delivered;
+};
+
+class TimeLimitTest : public WorkroomTest, public ::testing::WithParamInterface<TimeLimitCase>
+{};
+
+TEST_P(TimeLimitTest, GoesOutOnceOnTheSixthTickAfterTheLastChange)
+{
+    m_service.setPostStatus(GetParam().serviceStatus);
     TCustomFunction function;
     function.GUID = QStringLiteral("8-8-8-8");
     m_workroom.lists().appendCurrent(function);
-    bool posted = false;
+    std::optional<bool> posted;
     QObject::connect(&m_workroom, &WorkroomCustomFunctions::timeLimitPosted, &m_workroom,
                      [&](bool ok) { posted = ok; });
     QElapsedTimer clock;
@@ -210,15 +224,26 @@ TEST_F(WorkroomTest, TimeLimitGoesOutOnceOnTheSixthTickAfterTheLastChange)
     m_workroom.changeTimeLimit(0, 10);
     m_workroom.changeTimeLimit(0, 24);
     EXPECT_EQ(m_workroom.lists().CustomFunctions[0].MaxTime, 24);
+    EXPECT_TRUE(m_workroom.timeLimitPending());
     while (!posted && clock.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(posted);
+    ASSERT_TRUE(posted.has_value());
+    EXPECT_EQ(*posted, GetParam().delivered);
     EXPECT_GE(clock.elapsed(), 5900);
     EXPECT_FALSE(m_workroom.timeLimitPending());
     const auto posts = m_service.requestsTo("/updatecf.php");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].body, "key=key-1&field=maxtime&value=24&guid=8-8-8-8");
+    EXPECT_EQ(m_reports.size(), GetParam().delivered ? 0u : 1u);
+    if (!m_reports.empty()) {
+        EXPECT_EQ(m_reports[0].callSite, WorkroomCustomFunctions::kTimeLimitCallSite);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workroom, TimeLimitTest,
+                         ::testing::Values(TimeLimitCase{"Delivered", 200, true},
+                                           TimeLimitCase{"RefusedIsReported", 500, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkroomTest, LoadAndSaveGoThroughTheUsersStore)
 {
