@@ -15,6 +15,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -403,6 +404,8 @@ QWidget* WorkroomView::buildListArea()
 
     m_rowsScroll = new QScrollArea(m_listArea);
     m_rowsScroll->setObjectName(QStringLiteral("rowsScroll"));
+    m_rowsScroll->setFocusPolicy(Qt::StrongFocus);
+    m_rowsScroll->installEventFilter(this);
     m_rowsScroll->setFrameShape(QFrame::NoFrame);
     m_rowsScroll->setWidgetResizable(true);
     m_rowsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -580,8 +583,18 @@ QWidget* WorkroomView::buildMessagesPage()
 
 bool WorkroomView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The arrow keys walk the list once it has the focus, as in any list.
+    if (watched == m_rowsScroll && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0;
+        if (step != 0) {
+            guarded(kSelectCallSite, [&] { selectFunction(m_selected + step); });
+            return true;
+        }
+    }
     // Clicking the box (or reaching it with the keyboard) takes the hint away and offers "Send".
-    const bool box = watched == m_messageBox || watched == m_messageBox->viewport();
+    const bool box =
+        m_messageBox != nullptr && (watched == m_messageBox || watched == m_messageBox->viewport());
     if (box && m_messageHintShown &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn))
         clearMessageHint();
@@ -667,7 +680,10 @@ void WorkroomView::clearRows()
 void WorkroomView::addRow(int index, const TCustomFunction& function)
 {
     auto* r = new FunctionRow(index, m_rowsHolder, [this](int clicked) {
-        guarded(kSelectCallSite, [&] { selectFunction(clicked); });
+        guarded(kSelectCallSite, [&] {
+            m_rowsScroll->setFocus(Qt::MouseFocusReason);
+            selectFunction(clicked);
+        });
     });
     auto* icon = new QLabel(r);
     icon->setObjectName(QStringLiteral("rowIcon"));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +177,14 @@ private Q_SLOTS:
         }
         QCOMPARE(m_view->pointerStep(), lit - 1);
         QCOMPARE(m_view->detailTab(), WorkroomView::DetailTab::Status);
+        // The arrow keys walk the rows and stop at the ends.
+        QWidget* list = QApplication::focusWidget();
+        QVERIFY(list);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(m_view->selectedIndex(), 0);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(m_view->selectedIndex(), 0);
+        QCOMPARE(m_view->pointerStep(), std::clamp(3 - status, 0, 3));
     }
 
     void figuresShowLabourTimeAsHoursMinutesSeconds_data()
@@ -286,6 +295,34 @@ private Q_SLOTS:
         QCOMPARE(lists().CustomFunctions[0].Name, QStringLiteral("Mailer"));
         QCOMPARE(lists().CustomFunctions[0].Status, 2);
         QVERIFY(!m_view->loadingPanel()->isVisible());
+        QVERIFY(!serviceExchangeRunning());
+    }
+
+    void theBuilderKeepsRunningWhileASlowServiceAnswers()
+    {
+        lists().appendCurrent(function(QStringLiteral("1-1-1-1"), QStringLiteral("Mailer"), 2));
+        makeView();
+        m_server->setTimeStamp("slow-" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+        m_server->setList(entry("CustomFunctions", "0") + entry("CF_Status0", "3") +
+                          entry("CF_Name0", "Mailer") + entry("CF_Messages0", "-1"));
+        m_server->setTimeStampDelay(std::chrono::milliseconds(1500));
+        const auto fast = qScopeGuard([this] { m_server->setTimeStampDelay({}); });
+        // The user-interface thread goes on with its own work while the service takes its time,
+        // with the busy window in front.
+        int ticks = 0;
+        bool busyShown = false;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] {
+            ++ticks;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                busyShown |= qobject_cast<BusyWindow*>(top) != nullptr && top->isVisible();
+        });
+        beat.start(50);
+        m_view->synchronise();
+        beat.stop();
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(busyShown);
+        QTRY_COMPARE(m_view->pointerStep(), 3);
         QVERIFY(!serviceExchangeRunning());
     }
 
