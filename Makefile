@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
-	libcurl4-openssl-dev libcpp-httplib-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
+	libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good \
 	cmark-gfm desktop-file-utils dpkg-dev file \
@@ -19,7 +19,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build runnable run install package test bench fuzz fuzz-script format clean
+.PHONY: deps configure build runnable run service install package test bench fuzz fuzz-script format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
@@ -44,6 +44,15 @@ runnable: configure
 
 run: runnable
 	$(BUILD_DIR)/out/kivo
+
+# The local custom functions service that the builder's Functions view talks to by default
+# (posts on https://127.0.0.1:8443/, queries and packages on http://127.0.0.1:8080/, the
+# developer page on http://127.0.0.1:8080/dev/). It prints the account key to enter in the builder.
+SERVICE_DATA ?= $(HOME)/.local/share/kivo/service
+
+service: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kivo-service
+	$(BUILD_DIR)/out/kivo-service --data "$(SERVICE_DATA)"
 
 # Installs under $(PREFIX) (default /usr/local); DESTDIR is honoured for staged installs.
 install: runnable

@@ -5,6 +5,7 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/SplashWindow.h"
+#include "customfunctions/WorkroomCustomFunctions.h"
 #include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kAboutCallSite = 5140;
 constexpr int kActivationMessageCallSite = 5141;
+constexpr int kCustomFunctionsCallSite = 5142;
 
 QStringList argumentList(int argc, char** argv)
 {
@@ -146,11 +148,15 @@ int main(int argc, char** argv)
     kivo::TProject project;
     kivo::TDesignerState state;
     kivo::UserStore store;
+    // The user's custom functions are read before the main window is shown.
+    kivo::WorkroomCustomFunctions customFunctions;
+    kivo::guarded(kCustomFunctionsCallSite, [&] { customFunctions.load(); });
     kivo::BuilderWindow window(project, state);
     kivo::ProjectLifecycle lifecycle(window, project, state, store,
                                      QApplication::arguments().mid(1));
     kivo::ProgramCommands program(window, project, state, lifecycle);
-    kivo::addMainViews(window, lifecycle);
+    kivo::addMainViews(window, lifecycle, customFunctions);
+    lifecycle.onCloseRequest = [&customFunctions] { customFunctions.save(); };
     kivo::addDataViews(window, lifecycle, project, state);
     kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
     kivo::addSideCommands(window, program);

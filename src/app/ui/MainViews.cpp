@@ -3,6 +3,9 @@
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
+#include "customfunctions/WorkroomCustomFunctions.h"
+#include "customfunctions/ui/ServiceDoor.h"
+#include "customfunctions/ui/WorkroomView.h"
 #include "database/ui/DataViews.h"
 #include "database/ui/DatabaseWizard.h"
 #include "database/ui/DesignerTextWidth.h"
@@ -33,64 +36,11 @@ namespace {
 constexpr int kViewShownCallSite = 5180;
 constexpr int kFeedbackSentCallSite = 5181;
 constexpr int kDataViewsCallSite = 5182;
-constexpr int kCardWidth = 560;
 constexpr int kCardMargin = 32;
 constexpr int kStartPageWidth = 960;
 constexpr int kCardRadius = 10;
 // Room around a tab's caption for the button's frame and a little air.
 constexpr int kTabPadding = 28;
-constexpr double kHeadingScale = 1.7;
-
-// The custom functions workroom is not part of this version; the page says so plainly instead
-// of offering buttons that would do nothing. The card matches the feedback page's, so the views
-// read as one application.
-QWidget* makeFunctionsPage(QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("functionsPage"));
-    page->setStyleSheet(
-        QStringLiteral("QFrame#functionsCard { background-color: palette(base);"
-                       " border: 1px solid palette(midlight); border-radius: 10px; }"
-                       "QLabel#functionsText { color: palette(text); }"));
-
-    auto* card = new QFrame(page);
-    card->setObjectName(QStringLiteral("functionsCard"));
-    card->setFixedWidth(kCardWidth);
-    card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    card->setGraphicsEffect(shadow);
-
-    auto* title = new QLabel(QStringLiteral("Custom Functions"), card);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * kHeadingScale);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    auto* text = new QLabel(
-        QStringLiteral("The workroom for custom functions comes in a later version. There you "
-                       "will follow the functions you ordered for your projects and see how far "
-                       "each one has come."),
-        card);
-    text->setObjectName(QStringLiteral("functionsText"));
-    text->setWordWrap(true);
-    // A wrapped label placed with an alignment gets no height for its width from the layout;
-    // the card's width is fixed, so the height the text needs is known here.
-    text->setMinimumHeight(text->heightForWidth(kCardWidth - 2 * kCardMargin));
-
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
-    layout->setSpacing(14);
-    layout->addWidget(title);
-    layout->addWidget(text);
-
-    auto* outer = new QVBoxLayout(page);
-    outer->addStretch(1);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
-    outer->addStretch(2);
-    return page;
-}
 
 // The start page reads best as a column of its own in the middle of a wide window, framed like
 // the other views' cards.
@@ -136,6 +86,24 @@ QWidget* centredCard(QWidget* content, QWidget* parent)
     return page;
 }
 
+// The workroom lives in the Functions view: its badge on the side button, "Update Now" bringing
+// the view to front, and the Functions dialogs of this window ordering through the same records.
+void wireWorkroom(BuilderWindow& window, WorkroomView& workroom,
+                  WorkroomCustomFunctions& customFunctions)
+{
+    const QString functions = QString::fromLatin1(MainViews::kFunctions);
+    workroom.badgeChanged = [&window, functions](int count) {
+        window.setSideBadge(functions, count);
+    };
+    workroom.isOnScreen = [&window, &workroom, functions] {
+        return window.currentView() == functions && workroom.isVisible();
+    };
+    workroom.bringToScreen = [&window, functions] { window.showView(functions); };
+    window.setSideBadge(functions, customFunctions.currentCount());
+    attachCustomFunctionService(
+        &window, std::make_unique<BusyCustomFunctionService>(customFunctions, &window));
+}
+
 QAction* helpMenuAction(const BuilderWindow& window, const QString& text)
 {
     for (QAction* action : window.helpMenu()->actions())
@@ -165,7 +133,8 @@ void addSideCommands(BuilderWindow& window, ProgramCommands& program)
     add(QStringLiteral("Updates"), helpMenuAction(window, QStringLiteral("Check for Updates")));
 }
 
-MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
+MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle,
+                       WorkroomCustomFunctions& customFunctions)
 {
     MainViews views;
     const QString projects = QString::fromLatin1(MainViews::kProjects);
@@ -178,8 +147,9 @@ MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle)
     views.startPage->showDesignView = [&window, design] { window.showView(design); };
     window.addView(projects, sideButtonIcon(projects), centredCard(views.startPage, &window));
 
-    views.functions = makeFunctionsPage(&window);
+    views.functions = new WorkroomView(customFunctions, &window);
     window.addView(functions, sideButtonIcon(functions), views.functions);
+    wireWorkroom(window, *views.functions, customFunctions);
 
     views.feedback = new FeedBackF(&window);
     window.addView(feedback, sideButtonIcon(feedback), views.feedback);

@@ -12,6 +12,8 @@ class FeedBackF;
 class ProgramCommands;
 class ProjectLifecycle;
 class StartPageWidget;
+class WorkroomCustomFunctions;
+class WorkroomView;
 
 // The views the application adds to the main window beside the design view, with the names of
 // their side buttons.
@@ -22,14 +24,17 @@ struct MainViews
     static constexpr const char* kFeedback = "Feedback";
 
     StartPageWidget* startPage = nullptr;
-    QWidget* functions = nullptr;
+    WorkroomView* functions = nullptr;
     FeedBackF* feedback = nullptr;
 };
 
 // Puts the Projects, Functions and Feedback views into the main window and wires them: a
 // project chosen on the start page leads back to the design, the Projects view always opens
-// on "Recent Projects", and the feedback view comes to front again after every send.
-MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle);
+// on "Recent Projects", the Functions view is the workroom of the user's custom functions (with
+// the count on its side button, and the Functions dialogs ordering through the same records),
+// and the feedback view comes to front again after every send.
+MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle,
+                       WorkroomCustomFunctions& customFunctions);
 
 // For data applications: the data application tabs above the design view, the data overview
 // in front of the design surface, the New Table and New User Type dialogs, and the database

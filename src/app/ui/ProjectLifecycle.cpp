@@ -483,6 +483,10 @@ bool ProjectLifecycle::closeCheck()
     }
     if (allow)
         m_reopen.saveToStore(m_store);
+    // Whatever the answer, the user's custom functions are written back: a close that was
+    // cancelled loses nothing by it, and one that goes on must not lose the records.
+    if (onCloseRequest)
+        onCloseRequest();
     return allow;
 }
 

@@ -156,6 +156,9 @@ public:
     std::function<void()> onChanged;
     // Called when the project was saved, opened or made new: nothing unsaved any more.
     std::function<void()> onSavedOrReplaced;
+    // Called on every close request of the main window, after the save prompt and whatever its
+    // answer (the custom function records are written back here).
+    std::function<void()> onCloseRequest;
     // Asked at the first activation, before anything else: true when it put a project in place
     // (a recovery copy the user restored), which then replaces the usual start.
     std::function<bool()> offerRecovery;

@@ -1,5 +1,6 @@
 #include "functions/ui/EditItemForm.h"
 
+#include "customfunctions/ui/ServiceDoor.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventSteps.h"
 #include "functions/ui/ScriptEditor.h"
@@ -314,8 +315,9 @@ void TEditItemForm::newFunction()
     const int line = selectedEventLine();
     if (line < 0)
         return;
-    const FunctionsDialogRequest request{m_project, m_state, m_lineEvents[size_t(line)],
-                                         m_lineKinds[size_t(line)], -1};
+    const FunctionsDialogRequest request{
+        m_project, m_state, m_lineEvents[size_t(line)],    m_lineKinds[size_t(line)],
+        -1,        nullptr, customFunctionServiceFor(this)};
     if (!openFunctionsDialog(this, request))
         return;
     fillStepList();
@@ -340,8 +342,9 @@ void TEditItemForm::editFunction()
         openScriptEditor(eventLine);
         return;
     }
-    const FunctionsDialogRequest request{m_project, m_state, m_lineEvents[size_t(eventLine)],
-                                         m_lineKinds[size_t(eventLine)], action};
+    const FunctionsDialogRequest request{
+        m_project, m_state, m_lineEvents[size_t(eventLine)], m_lineKinds[size_t(eventLine)],
+        action,    nullptr, customFunctionServiceFor(this)};
     if (!openFunctionsDialog(this, request))
         return;
     fillStepList();

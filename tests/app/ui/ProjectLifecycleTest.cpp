@@ -361,6 +361,10 @@ private Q_SLOTS:
         m_openFileName = other;
         m_applicationType = TProject::kBlankApplication;
 
+        // The custom function records are written back on every close request, whatever the
+        // answer, and on nothing else.
+        int closeRequests = 0;
+        m_life->onCloseRequest = [&closeRequests] { ++closeRequests; };
         bool closeAllowed = false;
         if (commandName == QLatin1String("new")) {
             command(BuilderWindow::Command::NewProject)->trigger();
@@ -384,6 +388,7 @@ private Q_SLOTS:
         QVERIFY(KivoProject::readProject(written, mine).complete);
         QCOMPARE(written.ArrWindows[0].ItemsCount(), saved ? 0 : -1);
 
+        QCOMPARE(closeRequests, commandName == QLatin1String("close") ? 1 : 0);
         if (commandName == QLatin1String("close")) {
             QCOMPARE(closeAllowed, carriedOut);
         } else if (commandName == QLatin1String("new")) {

@@ -3,6 +3,8 @@
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
+#include "customfunctions/WorkroomCustomFunctions.h"
+#include "customfunctions/ui/WorkroomView.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignViewport.h"
 #include "platform/Folders.h"
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<TDesignerState> m_state;
     std::unique_ptr<BuilderWindow> m_window;
     std::unique_ptr<ProjectLifecycle> m_life;
+    std::unique_ptr<WorkroomCustomFunctions> m_functions;
     MainViews m_views;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -75,7 +78,8 @@ private Q_SLOTS:
         m_life->dialogs().askApplicationType = [] { return 0; };
         m_life->dialogs().askSave = [](const QString&) { return SavePromptAnswer::DontSave; };
         m_life->firstActivation();
-        m_views = addMainViews(*m_window, *m_life);
+        m_functions = std::make_unique<WorkroomCustomFunctions>();
+        m_views = addMainViews(*m_window, *m_life, *m_functions);
         m_views.startPage->showFileMissing = [] { return true; };
         m_window->resize(1280, 800);
         m_window->show();
@@ -86,6 +90,7 @@ private Q_SLOTS:
     {
         m_life.reset();
         m_window.reset();
+        m_functions.reset();
         m_state.reset();
         m_project.reset();
         m_store.reset();
@@ -183,12 +188,45 @@ private Q_SLOTS:
         QVERIFY(m_views.feedback->isVisible());
     }
 
-    void theFunctionsViewOnlyTellsWhatComesLater()
+    void theFunctionsViewIsTheWorkroomWithItsCount_data()
     {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("width");
+        QTest::newRow("none") << 0 << false << 15;
+        QTest::newRow("one") << 1 << true << 15;
+        QTest::newRow("nine") << 9 << true << 15;
+        QTest::newRow("ten") << 10 << true << 23;
+        QTest::newRow("twelve") << 12 << true << 23;
+    }
+
+    void theFunctionsViewIsTheWorkroomWithItsCount()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, shown);
+        QFETCH(int, width);
+        for (int i = 0; i < count; ++i) {
+            TCustomFunction function;
+            function.Name = QStringLiteral("Function %1").arg(i);
+            function.Status = 1;
+            m_functions->lists().appendCurrent(function);
+        }
+        m_views.functions->recordsChanged();
+        QWidget* badge = m_window->sideBadge(QStringLiteral("Functions"));
+        QVERIFY(badge);
+        QCOMPARE(badge->isVisible(), shown);
+        QCOMPARE(badge->width(), width);
+        if (shown)
+            QCOMPARE(qobject_cast<QLabel*>(badge)->text(), QString::number(count));
+
         clickSideButton(QStringLiteral("Functions"));
         QVERIFY(m_views.functions->isVisible());
-        QVERIFY(m_views.functions->findChildren<QAbstractButton*>().isEmpty());
-        QVERIFY(!m_views.functions->findChildren<QLabel*>().isEmpty());
+        QCOMPARE(m_views.functions->rowCount(), count);
+        // Updating brings the workroom to front on the current list from anywhere.
+        m_window->showView(QStringLiteral("Design"));
+        m_views.functions->updateNow();
+        m_views.functions->syncTimer()->stop();
+        QCOMPARE(m_window->currentView(), QStringLiteral("Functions"));
     }
 
     void theCommandButtonsRunStopAndOpenPages()
