@@ -77,9 +77,10 @@ std::string sizeText(std::int64_t bytes)
 {
     if (bytes < 1024)
         return std::to_string(bytes) + " bytes";
-    if (bytes < 1024 * 1024)
-        return std::to_string((bytes + 512) / 1024) + " KB";
-    return std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + " MB";
+    constexpr std::int64_t kKilo = 1024;
+    if (bytes < kKilo * kKilo)
+        return std::to_string((bytes + kKilo / 2) / kKilo) + " KB";
+    return std::to_string((bytes + kKilo * kKilo / 2) / (kKilo * kKilo)) + " MB";
 }
 
 std::string anchor(const std::string& guid)

@@ -65,8 +65,8 @@ CertPtr makeCertificate(EVP_PKEY* key)
     BN_free(serial);
     check(serialSet, "serial");
 
-    check(X509_gmtime_adj(X509_getm_notBefore(cert), -60 * 60) != nullptr, "validity");
-    check(X509_gmtime_adj(X509_getm_notAfter(cert), kValidDays * 24 * 60 * 60) != nullptr,
+    check(X509_gmtime_adj(X509_getm_notBefore(cert), -60L * 60) != nullptr, "validity");
+    check(X509_gmtime_adj(X509_getm_notAfter(cert), kValidDays * 24L * 60 * 60) != nullptr,
           "validity");
     check(X509_set_pubkey(cert, key) == 1, "public key");
 

@@ -18,6 +18,17 @@
 #include <thread>
 
 namespace kivo::service {
+
+sigset_t stopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    return signals;
+}
+
 namespace {
 
 constexpr const char* kHelp =
@@ -51,6 +62,9 @@ developers set status, working flag, labour time and cost, read and answer
 messages, upload packages and add accounts. It has no password: keep the
 --http address on 127.0.0.1 (the default) unless the network is trusted.
 )";
+
+// What stops the service, and what wakes the thread waiting for that when it stopped anyway.
+constexpr int kWakeSignal = SIGUSR1;
 
 struct Endpoint
 {
@@ -219,11 +233,8 @@ int run(const Options& options)
 
     // Stop both servers on SIGINT or SIGTERM; the signals are blocked in every thread and taken
     // by this one.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
     std::thread signalWaiter([&] {
+        const sigset_t signals = stopSignals();
         int signal = 0;
         sigwait(&signals, &signal);
         https.stop();
@@ -234,7 +245,7 @@ int run(const Options& options)
     https.stop();
     httpsThread.join();
     // Wakes the waiter when the servers ended on their own.
-    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    pthread_kill(signalWaiter.native_handle(), kWakeSignal);
     signalWaiter.join();
     std::cout << "Stopped." << std::endl;
     return 0;
@@ -246,10 +257,7 @@ int run(const Options& options)
 int main(int argc, char** argv)
 {
     // Blocked before any thread starts, so that only the waiting thread takes them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    const sigset_t signals = kivo::service::stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -17,8 +17,8 @@ class ServiceStore;
 
 // The largest form post (an order's description, a message) and the largest upload (a project
 // with its pictures, a package).
-inline constexpr std::size_t kFormBodyLimit = 1024 * 1024;
-inline constexpr std::size_t kUploadLimit = 64 * 1024 * 1024;
+inline constexpr std::size_t kFormBodyLimit = std::size_t{1024} * 1024;
+inline constexpr std::size_t kUploadLimit = std::size_t{64} * 1024 * 1024;
 
 class ServiceRequests
 {

@@ -527,5 +527,25 @@ TEST(ServiceCommandLine, HelpExplainsAddressesDataAndDeveloperPage)
     EXPECT_FALSE(wrong.readAllStandardError().isEmpty());
 }
 
+TEST(ServiceCommandLine, DamagedDataFolderIsReportedAndNothingStarts)
+{
+    QTemporaryDir dir;
+    { // a first start makes everything
+        ServiceProcess first(dir.path());
+        ASSERT_TRUE(first.ready());
+    }
+    QFile certificate(dir.filePath("cert.pem"));
+    ASSERT_TRUE(certificate.open(QIODevice::WriteOnly));
+    certificate.write("-----BEGIN CERTIFICATE-----\ngarbage\n-----END CERTIFICATE-----\n");
+    certificate.close();
+
+    QProcess service;
+    service.start(KIVO_SERVICE_EXE,
+                  {"--data", dir.path(), "--https", "127.0.0.1:0", "--http", "127.0.0.1:0"});
+    ASSERT_TRUE(service.waitForFinished(10000));
+    EXPECT_EQ(service.exitCode(), 1);
+    EXPECT_TRUE(service.readAllStandardError().contains("cert.pem"));
+}
+
 } // namespace
 } // namespace kivo::servicetest
