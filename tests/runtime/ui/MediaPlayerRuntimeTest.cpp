@@ -15,8 +15,11 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -107,6 +110,76 @@ bool writeWav(const QString& path, int milliseconds)
            file.write(header + pcm) == header.size() + pcm.size();
 }
 
+// A RIFF chunk, padded to an even length as the format wants.
+QByteArray riffChunk(const char* fourCc, const QByteArray& data)
+{
+    QByteArray chunk(fourCc, 4);
+    char size[4];
+    qToLittleEndian(quint32(data.size()), size);
+    chunk.append(size, 4).append(data);
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+QByteArray riffList(const char* kind, const QByteArray& data)
+{
+    return riffChunk("LIST", QByteArray(kind, 4) + data);
+}
+
+// Numbers of one width, least significant byte first.
+template <typename T> QByteArray littleEndian(std::initializer_list<T> values)
+{
+    QByteArray bytes;
+    for (const T value : values) {
+        char buffer[sizeof(T)];
+        qToLittleEndian(value, buffer);
+        bytes.append(buffer, sizeof(T));
+    }
+    return bytes;
+}
+
+// A silent motion-JPEG AVI of a plain colour, a second long at ten frames a second.
+bool writeVideo(const QString& path, const QColor& color)
+{
+    constexpr quint32 kWidth = 160;
+    constexpr quint32 kHeight = 120;
+    constexpr quint32 kFrames = 10;
+    QImage picture(int(kWidth), int(kHeight), QImage::Format_RGB32);
+    picture.fill(color);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG"))
+        return false;
+    const quint32 size = quint32(jpeg.size());
+    const QByteArray mjpg("MJPG");
+    const QByteArray header =
+        riffChunk("avih", littleEndian<quint32>({100000, 0, 0, 0x10, kFrames, 0, 1, size, kWidth,
+                                                 kHeight, 0, 0, 0, 0}));
+    const QByteArray streamHeader = riffChunk(
+        "strh", QByteArray("vids") + mjpg +
+                    littleEndian<quint32>({0, 0, 0, 1, 10, 0, kFrames, size, 0xFFFFFFFF, 0}) +
+                    littleEndian<qint16>({0, 0, qint16(kWidth), qint16(kHeight)}));
+    const QByteArray format = riffChunk(
+        "strf", littleEndian<quint32>({40, kWidth, kHeight}) + littleEndian<quint16>({1, 24}) +
+                    mjpg + littleEndian<quint32>({kWidth * kHeight * 3, 0, 0, 0, 0}));
+    QByteArray frames;
+    QByteArray index;
+    for (quint32 frame = 0; frame < kFrames; ++frame) {
+        index.append(QByteArray("00dc") +
+                     littleEndian<quint32>({0x10, quint32(4 + frames.size()), size}));
+        frames.append(riffChunk("00dc", jpeg));
+    }
+    const QByteArray body = QByteArray("AVI ") +
+                            riffList("hdrl", header + riffList("strl", streamHeader + format)) +
+                            riffList("movi", frames) + riffChunk("idx1", index);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(QByteArray("RIFF") + littleEndian<quint32>({quint32(body.size())}) + body) >
+               0;
+}
+
 } // namespace
 
 class MediaPlayerRuntimeTest : public QObject
@@ -122,6 +195,8 @@ private Q_SLOTS:
     void trackBarsFollowAndSteerPositionAndVolume();
     void loadAndPlayStepPlaysAnotherFile();
     void repeatedSoundStartsAgain();
+    void videoShowsOnTheItemUnlessItHasNoScreen_data();
+    void videoShowsOnTheItemUnlessItHasNoScreen();
     void filesThatCannotPlayFailTheStepAndSayWhy_data();
     void filesThatCannotPlayFailTheStepAndSayWhy();
     void clickAndMouseOverRunTheirSteps_data();
@@ -156,6 +231,7 @@ void MediaPlayerRuntimeTest::initTestCase()
     m_sound = m_dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(writeWav(m_sound, kSoundMs));
     QVERIFY(writeWav(m_dir.filePath(QStringLiteral("short.wav")), 600));
+    QVERIFY(writeVideo(m_dir.filePath(QStringLiteral("red.avi")), QColor(200, 30, 30)));
     QFile text(m_dir.filePath(QStringLiteral("notes.wav")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("These are my notes, not a sound.\n");
@@ -381,6 +457,36 @@ void MediaPlayerRuntimeTest::repeatedSoundStartsAgain()
     QTest::qWait(900);
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QVERIFY(player->mediaStatus() != QMediaPlayer::EndOfMedia);
+}
+
+void MediaPlayerRuntimeTest::videoShowsOnTheItemUnlessItHasNoScreen_data()
+{
+    QTest::addColumn<bool>("noScreen");
+
+    QTest::newRow("with a screen") << false;
+    QTest::newRow("no screen (audio)") << true;
+}
+
+void MediaPlayerRuntimeTest::videoShowsOnTheItemUnlessItHasNoScreen()
+{
+    QFETCH(bool, noScreen);
+
+    TProject video = project(true, m_dir.filePath(QStringLiteral("red.avi")));
+    video.ArrWindows[0].ArrItems[0].ScreenForAudio = noScreen;
+    start(video);
+    QVERIFY(waitUntilPlaying(200));
+    ItemMediaScreen* screen = playerWidget()->screen();
+    if (noScreen) {
+        QVERIFY(screen->hasAudioLook());
+        QVERIFY(screen->frame().isNull());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->frame().isNull(), kWaitMs);
+    QVERIFY(!screen->hasAudioLook());
+    // The item shows the video's picture in the middle of its screen.
+    const QColor shown = screen->grab().toImage().pixelColor(screen->rect().center());
+    QVERIFY2(shown.red() > 150 && shown.green() < 80 && shown.blue() < 80,
+             qPrintable(shown.name()));
 }
 
 void MediaPlayerRuntimeTest::filesThatCannotPlayFailTheStepAndSayWhy_data()
