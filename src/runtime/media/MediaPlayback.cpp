@@ -31,6 +31,8 @@ const QString kPositionRole = QStringLiteral("Play Back Progress");
 const QString kVolumeRole = QStringLiteral("Volume Control");
 constexpr int kFullVolume = 100;
 constexpr int kPercent = 100;
+// How often a file is opened before it counts as one that cannot play.
+constexpr int kOpenAttempts = 3;
 
 bool isWebLocation(const QString& location)
 {
@@ -90,7 +92,6 @@ void MediaPlayback::renewPlayer()
     // Without a screen the picture of a video is not decoded at all.
     if (!m_audioOnly)
         player->setVideoSink(&m_video);
-    player->setLoops(m_repeat ? QMediaPlayer::Infinite : QMediaPlayer::Once);
     connect(player, &QMediaPlayer::positionChanged, this, &MediaPlayback::showPosition);
     connect(player, &QMediaPlayer::durationChanged, this,
             [this] { showPosition(m_player->position()); });
@@ -102,7 +103,7 @@ void MediaPlayback::renewPlayer()
     connect(player, &QMediaPlayer::hasVideoChanged, this, &MediaPlayback::showLook);
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayback::statusChanged);
     connect(player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& reason) { showFailure(reason); });
+            [this](QMediaPlayer::Error, const QString& reason) { playerFailed(reason); });
 }
 
 void MediaPlayback::attachTo(const RuntimeWindow& window)
@@ -180,6 +181,7 @@ HostResult MediaPlayback::loadAndPlay(const QString& location)
     if (location.isEmpty())
         return HostResult::failure(QStringLiteral("No media file was given."));
     m_started = true;
+    m_attempts = 0;
     open(location);
     if (!m_failure.isEmpty())
         return HostResult::failure(m_failure);
@@ -292,11 +294,14 @@ void MediaPlayback::openDesignedMedia()
     m_started = true;
     if (!m_location.isEmpty() || m_designedLocation.isEmpty())
         return;
+    m_attempts = 0;
     open(localPath(m_designedLocation));
 }
 
 void MediaPlayback::open(const QString& location)
 {
+    ++m_attempts;
+    m_reopening = false;
     m_failure.clear();
     m_playWhenOpened = false;
     m_location = location;
@@ -329,6 +334,8 @@ void MediaPlayback::open(const QString& location)
 bool MediaPlayback::waitUntilOpened()
 {
     const auto opened = [this] {
+        if (m_reopening)
+            return false;
         switch (m_player->mediaStatus()) {
         case QMediaPlayer::NoMedia:
         case QMediaPlayer::LoadingMedia:
@@ -342,11 +349,10 @@ bool MediaPlayback::waitUntilOpened()
         return true;
     // The step waits here for the file to open, while the window goes on answering.
     QEventLoop loop;
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, [&] {
+    connect(this, &MediaPlayback::openingChanged, &loop, [&] {
         if (opened())
             loop.quit();
     });
-    connect(m_player.get(), &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(kOpenTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return opened();
@@ -404,18 +410,53 @@ void MediaPlayback::showFailure(const QString& reason)
         m_widget->screen()->setMessage(m_failure);
         m_widget->setPlaying(false);
     }
+    Q_EMIT openingChanged();
+}
+
+void MediaPlayback::playerFailed(const QString& reason)
+{
+    if (!m_failure.isEmpty() || m_reopening)
+        return;
+    if (m_attempts >= kOpenAttempts) {
+        showFailure(reason);
+        return;
+    }
+    // Qt 6.4's GStreamer player now and then breaks off a good file while it links the
+    // file's streams ("Internal data stream error"): a fresh player tries again before the
+    // file is called unplayable.
+    m_reopening = true;
+    const bool wantsPlay =
+        m_playWhenOpened || m_player->playbackState() == QMediaPlayer::PlayingState;
+    QTimer::singleShot(0, this, [this, wantsPlay, player = m_player.get()] {
+        if (player != m_player.get() || !m_reopening)
+            return;
+        open(m_location);
+        if (wantsPlay)
+            play();
+    });
 }
 
 void MediaPlayback::statusChanged(QMediaPlayer::MediaStatus status)
 {
     if (status == QMediaPlayer::InvalidMedia) {
-        m_playWhenOpened = false;
-        showFailure(m_player->errorString());
+        playerFailed(m_player->errorString());
     } else if (status == QMediaPlayer::LoadedMedia && m_playWhenOpened) {
         m_playWhenOpened = false;
         m_player->play();
+    } else if (status == QMediaPlayer::EndOfMedia && m_repeat) {
+        // Qt's own looping seeks back in the ended stream, which some containers refuse with
+        // "Internal data stream error": the file opens afresh instead, once this player has
+        // finished telling of its end.
+        QTimer::singleShot(0, this, [this, player = m_player.get()] {
+            if (player != m_player.get() || m_location.isEmpty())
+                return;
+            m_attempts = 0;
+            open(m_location);
+            play();
+        });
     }
     showLook();
+    Q_EMIT openingChanged();
 }
 
 } // namespace kivo

@@ -53,6 +53,10 @@ public:
     // Why the current media does not play; empty while it plays or has not been asked to.
     QString failure() const { return m_failure; }
 
+Q_SIGNALS:
+    // The current file opened, failed or ended: for a step waiting for it.
+    void openingChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,6 +74,7 @@ private:
     void seekToPercent(int percent);
     void showLook();
     void showFailure(const QString& reason);
+    void playerFailed(const QString& reason);
     void statusChanged(QMediaPlayer::MediaStatus status);
 
     QPointer<ItemMediaPlayer> m_widget;
@@ -83,6 +88,9 @@ private:
     bool m_audioOnly = false;
     bool m_started = false;
     bool m_playWhenOpened = false;
+    // Opening the current file again after the player broke off.
+    bool m_reopening = false;
+    int m_attempts = 0;
     QString m_failure;
     QList<QPointer<QAbstractSlider>> m_positionBars;
     QList<QPointer<QAbstractSlider>> m_volumeBars;

@@ -210,6 +210,8 @@ private:
     QWidget* widget(const QString& name) const;
     ItemMediaPlayer* playerWidget() const;
     MediaPlayback* playback() const;
+    // Each file gets a player of its own: ask for the current one each time.
+    QMediaPlayer* player() const { return playback()->player(); }
     QLabel* out() const;
     std::vector<RunTraceEntry> trace() const;
     bool waitUntilPlaying(qint64 beyondMs);
@@ -354,11 +356,10 @@ std::vector<RunTraceEntry> MediaPlayerRuntimeTest::trace() const
 
 bool MediaPlayerRuntimeTest::waitUntilPlaying(qint64 beyondMs)
 {
-    QMediaPlayer* player = playback()->player();
     return QTest::qWaitFor(
         [&] {
-            return player->playbackState() == QMediaPlayer::PlayingState &&
-                   player->position() > beyondMs;
+            return player()->playbackState() == QMediaPlayer::PlayingState &&
+                   player()->position() > beyondMs;
         },
         kWaitMs);
 }
@@ -367,9 +368,8 @@ void MediaPlayerRuntimeTest::designedSoundPlaysPausesAndStops()
 {
     start(project(true, m_sound));
     QVERIFY(playback());
-    QMediaPlayer* player = playback()->player();
     QVERIFY2(waitUntilPlaying(300), qPrintable(playback()->failure()));
-    QCOMPARE(player->duration() / 100, qint64(kSoundMs / 100));
+    QCOMPARE(player()->duration() / 100, qint64(kSoundMs / 100));
     // Sound alone shows the audio look, with the time beside the position bar.
     QVERIFY(playerWidget()->screen()->hasAudioLook());
     QVERIFY(playerWidget()->screen()->message().isEmpty());
@@ -377,16 +377,16 @@ void MediaPlayerRuntimeTest::designedSoundPlaysPausesAndStops()
     QVERIFY(!playerWidget()->playButton()->isEnabled());
 
     clickButton(QStringLiteral("PausePlay"));
-    QCOMPARE(player->playbackState(), QMediaPlayer::PausedState);
-    const qint64 pausedAt = player->position();
+    QCOMPARE(player()->playbackState(), QMediaPlayer::PausedState);
+    const qint64 pausedAt = player()->position();
     QTest::qWait(300);
-    QCOMPARE(player->position(), pausedAt);
+    QCOMPARE(player()->position(), pausedAt);
 
     clickButton(QStringLiteral("PausePlay"));
     QVERIFY(waitUntilPlaying(pausedAt + 100));
 
     clickButton(QStringLiteral("Stop"));
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(player()->playbackState(), QMediaPlayer::StoppedState);
     QCOMPARE(qobject_cast<ItemTrackBar*>(widget(kProgress))->value(), 0);
 
     // The item's own play button starts it again.
@@ -401,7 +401,6 @@ void MediaPlayerRuntimeTest::designedSoundPlaysPausesAndStops()
 void MediaPlayerRuntimeTest::trackBarsFollowAndSteerPositionAndVolume()
 {
     start(project(true, m_sound));
-    QMediaPlayer* player = playback()->player();
     auto* progress = qobject_cast<ItemTrackBar*>(widget(kProgress));
     auto* loudness = qobject_cast<ItemTrackBar*>(widget(kVolume));
     QVERIFY(progress && loudness);
@@ -418,7 +417,8 @@ void MediaPlayerRuntimeTest::trackBarsFollowAndSteerPositionAndVolume()
     // A step moving the bar seeks the sound.
     clickButton(QStringLiteral("PausePlay"));
     clickButton(QStringLiteral("Middle"));
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(player->position() - kSoundMs / 2) < kSoundMs / 10, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(player()->position() - kSoundMs / 2) < kSoundMs / 10,
+                             kWaitMs);
     QCOMPARE(progress->value(), 50);
 
     clickButton(QStringLiteral("Quieter"));
@@ -437,13 +437,12 @@ void MediaPlayerRuntimeTest::loadAndPlayStepPlaysAnotherFile()
     QCOMPARE(playback()->player()->playbackState(), QMediaPlayer::StoppedState);
 
     clickButton(QStringLiteral("Load"));
-    QMediaPlayer* player = playback()->player();
-    QCOMPARE(player->source().toLocalFile(), m_dir.filePath(QStringLiteral("short.wav")));
+    QCOMPARE(player()->source().toLocalFile(), m_dir.filePath(QStringLiteral("short.wav")));
     QVERIFY(waitUntilPlaying(100));
-    QCOMPARE(player->duration() / 100, qint64(6));
+    QCOMPARE(player()->duration() / 100, qint64(6));
     // Played once, it stops at its end.
-    QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::EndOfMedia, kWaitMs);
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(player()->mediaStatus(), QMediaPlayer::EndOfMedia, kWaitMs);
+    QCOMPARE(player()->playbackState(), QMediaPlayer::StoppedState);
 }
 
 void MediaPlayerRuntimeTest::repeatedSoundStartsAgain()
@@ -451,12 +450,17 @@ void MediaPlayerRuntimeTest::repeatedSoundStartsAgain()
     TProject repeating = project(true, m_dir.filePath(QStringLiteral("short.wav")));
     repeating.ArrWindows[0].ArrItems[0].RepeatPlayBack = true;
     start(repeating);
-    QMediaPlayer* player = playback()->player();
     QVERIFY(waitUntilPlaying(300));
-    // Past the end of the 0.6 s sound it plays on from the start.
-    QTest::qWait(900);
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    QVERIFY(player->mediaStatus() != QMediaPlayer::EndOfMedia);
+    // Past the end of the 0.6 s sound it plays on from the start, again and again.
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return player()->playbackState() == QMediaPlayer::PlayingState &&
+                       player()->position() < 200;
+            },
+            kWaitMs));
+        QVERIFY(waitUntilPlaying(300));
+    }
 }
 
 void MediaPlayerRuntimeTest::videoShowsOnTheItemUnlessItHasNoScreen_data()
