@@ -191,12 +191,12 @@ void RuntimeProgram::createWindows()
 {
     for (const TWindow& design : m_project.ArrWindows) {
         auto window = std::make_unique<RuntimeWindow>(design);
-        MediaPlayback::attachTo(*window);
         QHash<QString, const TItem*>& items = m_items[design.Name];
         for (const TItem& item : design.ArrItems) {
             if (!items.contains(item.Name))
                 items.insert(item.Name, &item);
         }
+        MediaPlayback::attachTo(*window);
         if (!m_windowsByName.contains(design.Name))
             m_windowsByName.insert(design.Name, window.get());
         m_windows.push_back(std::move(window));
