@@ -55,9 +55,8 @@ QString itemText(const ItemActionRequest& request)
 
 MediaPlayback::MediaPlayback(const TItem& item, ItemMediaPlayer* widget)
     : QObject(widget), m_widget(widget), m_designedLocation(item.Location.trimmed()),
-      m_autoPlay(item.AutoPlay), m_audioOnly(item.ScreenForAudio)
+      m_autoPlay(item.AutoPlay), m_repeat(item.RepeatPlayBack), m_audioOnly(item.ScreenForAudio)
 {
-    m_repeat = item.RepeatPlayBack;
     setVolume(std::clamp(item.Volume, 0, kFullVolume));
     connect(&m_video, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (m_widget && m_failure.isEmpty() && frame.isValid())
