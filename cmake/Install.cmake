@@ -57,6 +57,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 # (plugins, fonts, the sample database driver) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, gstreamer1.0-plugins-good, fonts-dejavu-core, shared-mime-info, \
-desktop-file-utils")
+    "libqt6sql6-sqlite, gstreamer1.0-plugins-good, gstreamer1.0-libav, fonts-dejavu-core, \
+shared-mime-info, desktop-file-utils")
 include(CPack)

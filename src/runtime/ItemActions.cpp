@@ -6,6 +6,7 @@
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
+#include "runtime/media/MediaPlayback.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -352,6 +353,11 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
         return notOfKind(request, "a track bar");
     case kActionTextFieldOpenDialog:
         return chooseFilePath(request, widget, target.dialogsAllowed);
+    case kActionMediaLoadPlay:
+    case kActionMediaPausePlay:
+    case kActionMediaStop:
+    case kActionMediaVolume:
+        return MediaPlayback::run(request, widget);
     default: {
         const ActionInfo* action = findAction(request.actionId);
         return HostResult::failure(

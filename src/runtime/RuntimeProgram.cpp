@@ -10,6 +10,7 @@
 #include "runtime/RuntimeSplash.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/ScriptItemAccess.h"
+#include "runtime/media/MediaPlayback.h"
 #include <QInputDialog>
 
 #include <QAction>
@@ -195,6 +196,7 @@ void RuntimeProgram::createWindows()
             if (!items.contains(item.Name))
                 items.insert(item.Name, &item);
         }
+        MediaPlayback::attachTo(*window);
         if (!m_windowsByName.contains(design.Name))
             m_windowsByName.insert(design.Name, window.get());
         m_windows.push_back(std::move(window));
