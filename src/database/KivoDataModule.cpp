@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -25,6 +26,9 @@ namespace kivo {
 namespace {
 
 constexpr int kConnectTimeoutSeconds = 10;
+// Rows handed over at once while a table is read: a first screenful soon, then larger pieces.
+constexpr qsizetype kFirstChunkRows = 200;
+constexpr qsizetype kChunkRows = 5000;
 constexpr const char* kSqlServerDriver = "ODBC Driver 18 for SQL Server";
 constexpr const char* kOracleDriver = "Oracle";
 
@@ -458,6 +462,8 @@ public:
         m_record = db.record(m_table);
     }
 
+    const QString& tableName() const { return m_table; }
+
     QString table() const
     {
         return m_db.driver()->escapeIdentifier(m_table, QSqlDriver::TableName);
@@ -797,6 +803,133 @@ TGridRows Tpdm::ReadFields(const QString& tbl, const QStringList& fields, const 
         TGridRows rows = readRows(query);
         rows.prepend(titles);
         return rows;
+    });
+}
+
+QStringList Tpdm::FieldNames(const QString& tbl)
+{
+    return m_worker->run([&] {
+        const TableNames names(m_worker->db(), tbl);
+        QStringList fields;
+        for (int i = 0; i < names.record().count(); ++i)
+            fields << names.record().fieldName(i);
+        return fields;
+    });
+}
+
+QString Tpdm::KeyField(const QString& tbl, const QString& preferred)
+{
+    return m_worker->run([&]() -> QString {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        if (!preferred.trimmed().isEmpty()) {
+            try {
+                return names.field(preferred).name();
+            } catch (const TDbError&) {
+                // Not a field of this table: the primary key serves instead.
+            }
+        }
+        const QSqlIndex primary = db.primaryIndex(names.tableName());
+        return primary.isEmpty() ? QString() : primary.fieldName(0);
+    });
+}
+
+qsizetype Tpdm::ReadRows(const QString& tbl, const QStringList& fields, const QString& keyf,
+                         const QString& keyv, const TRowSink& deliver)
+{
+    return m_worker->run([&]() -> qsizetype {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        QStringList quoted;
+        for (const QString& field : fields)
+            quoted << names.quoted(field);
+        if (quoted.isEmpty())
+            throw TDbError(QStringLiteral("No fields were given to read."));
+        QString sql = QStringLiteral("select %1 from %2")
+                          .arg(quoted.join(QLatin1String(", ")), names.table());
+        QVariantList values;
+        if (!keyf.trimmed().isEmpty()) {
+            sql += QStringLiteral(" where %1=?").arg(names.quoted(keyf));
+            values << typedValue(names.field(keyf), keyv);
+        }
+        QSqlQuery query = run(db, sql, values);
+        const int columns = int(quoted.size());
+        qsizetype total = 0;
+        qsizetype chunk = kFirstChunkRows;
+        TGridRows rows;
+        rows.reserve(chunk);
+        while (query.next()) {
+            QStringList row;
+            row.reserve(columns + 1);
+            for (int c = 0; c < columns; ++c)
+                row.append(cellText(query.value(c)));
+            rows.append(std::move(row));
+            if (rows.size() >= chunk) {
+                total += rows.size();
+                deliver(std::move(rows));
+                rows = TGridRows();
+                chunk = kChunkRows;
+                rows.reserve(chunk);
+            }
+        }
+        if (query.lastError().isValid())
+            throw TDbError(errorText(query.lastError()));
+        total += rows.size();
+        if (!rows.isEmpty())
+            deliver(std::move(rows));
+        return total;
+    });
+}
+
+void Tpdm::SaveRecords(const QString& tbl, const QString& keyf, const QList<TRecordChange>& changes)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        inTransaction(db, [&] {
+            for (const TRecordChange& change : changes) {
+                QList<FieldValue> values;
+                for (const TNameValue& pair : change.values)
+                    values.append({names.field(pair.first), pair.second});
+                if (change.added) {
+                    insertRow(db, names, values);
+                    continue;
+                }
+                if (keyf.trimmed().isEmpty())
+                    throw TDbError(QStringLiteral("The table %1 has no key field to find the "
+                                                  "changed records by.")
+                                       .arg(names.tableName()));
+                QStringList sets;
+                QVariantList bound;
+                for (const FieldValue& value : std::as_const(values)) {
+                    sets << db.driver()->escapeIdentifier(value.field.name(),
+                                                          QSqlDriver::FieldName) +
+                                QStringLiteral("=?");
+                    bound << typedValue(value.field, value.text);
+                }
+                if (sets.isEmpty())
+                    continue;
+                bound << typedValue(names.field(keyf), change.key);
+                QSqlQuery query =
+                    run(db,
+                        QStringLiteral("update %1 set %2 where %3=?")
+                            .arg(names.table(), sets.join(QLatin1String(", ")), names.quoted(keyf)),
+                        bound);
+                if (query.numRowsAffected() == 0)
+                    throw TDbError(
+                        QStringLiteral("The table %1 has no record whose %2 is %3 any "
+                                       "more.")
+                            .arg(names.tableName(), names.field(keyf).name(), change.key));
+            }
+        });
+    });
+}
+
+void Tpdm::WithConnection(const TDbConnection& connection, const std::function<void()>& work)
+{
+    m_worker->run([&] {
+        m_worker->connect(connection);
+        work();
     });
 }
 
