@@ -12,6 +12,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <condition_variable>
@@ -343,6 +344,32 @@ private:
                                .arg(QLatin1String(driver)));
     }
 
+    // Each record a step adds is its own transaction. With SQLite's rollback journal every one
+    // costs several waits for the disk (15 to 30 ms each on a busy disk); with the write-ahead
+    // log and synchronous=NORMAL it costs none: the file is never corrupted, a program that
+    // crashes loses nothing, and only a power cut or system crash can take back the last
+    // records added before it. The log needs shared memory beside the file, which network file
+    // systems do not offer: their files keep the journal they have.
+    static void useWriteAheadLog(const QSqlDatabase& db, const QString& file)
+    {
+        static const QStringList networkFileSystems{
+            QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+            QStringLiteral("smb"),   QStringLiteral("smb2"),      QStringLiteral("smbfs"),
+            QStringLiteral("9p"),    QStringLiteral("afs"),       QStringLiteral("ceph"),
+            QStringLiteral("fuse"),  QStringLiteral("fuseblk"),   QStringLiteral("glusterfs"),
+            QStringLiteral("davfs"), QStringLiteral("fuse.sshfs")};
+        const QString type = QString::fromLatin1(QStorageInfo(file).fileSystemType());
+        if (type.isEmpty() || networkFileSystems.contains(type, Qt::CaseInsensitive) ||
+            type.startsWith(QLatin1String("fuse."), Qt::CaseInsensitive))
+            return;
+        QSqlQuery pragma(db);
+        // A file the log cannot be made for (a read-only folder) keeps its journal and, with
+        // it, the full waits.
+        if (pragma.exec(QStringLiteral("pragma journal_mode=wal")) && pragma.next() &&
+            pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            pragma.exec(QStringLiteral("pragma synchronous=normal"));
+    }
+
     // Through ODBC the server behind the driver decides which SQL it runs.
     static int dialectOf(const QSqlDatabase& db, int engine)
     {
@@ -421,6 +448,8 @@ private:
             if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
                 throw TDbError(QStringLiteral("The database cannot be opened: %1")
                                    .arg(errorText(probe.lastError())));
+            probe.finish();
+            useWriteAheadLog(db, connection.location);
         }
         m_engines.insert(name, dialectOf(db, connection.engine));
     }
