@@ -75,6 +75,7 @@ bench: build
 	$(BUILD_DIR)/out/kivo_catalogue_bench
 	$(BUILD_DIR)/out/kivo_script_bench
 	$(BUILD_DIR)/out/kivo_customfunctions_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_database_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps
