@@ -296,8 +296,13 @@ TEST_F(WizardTest, OwnSettingsFillTheTableUserTypeAndLoginCheck)
 
     EXPECT_EQ(project.ArrUserTypes[1].Name, QStringLiteral("staff"));
     EXPECT_EQ(project.ArrEntities[0].Name, QStringLiteral("items"));
-    EXPECT_EQ(text(window(project.ArrEntities[0].NRFIndex).ArrItems.back().Actions[0], "Param13"),
-              QStringLiteral("stock"));
+    // A server's steps keep the database in their database key, the server in their location.
+    const TKivoAction& add = window(project.ArrEntities[0].NRFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(add, "Param1"), QStringLiteral("stock"));
+    EXPECT_EQ(text(add, "Param13"), QString());
+    const TKivoAction& signUp = window(project.ArrUserTypes[1].SUFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(signUp, "Param1"), QStringLiteral("people"));
+    EXPECT_EQ(text(signUp, "Param13"), QStringLiteral("db.local"));
     const TItem* reg = item(0, "staff_reg");
     ASSERT_NE(reg, nullptr);
     const TItem* login = nullptr;
