@@ -54,6 +54,7 @@ inline constexpr const char* kSampleUserTypeName = "tblAdmin";
 inline constexpr const char* kGuestUserTypeName = "Guest";
 inline constexpr const char* kSampleLoginTable = "tblUsers";
 inline constexpr const char* kSampleLoginField = "password";
+inline constexpr const char* kSampleLoginUserField = "username";
 inline constexpr const char* kSampleCopyName = "sampledb.mdb";
 // The colour of the login panel: red, green and blue each 88.
 inline constexpr int kLoginPanelColor = 5789784;

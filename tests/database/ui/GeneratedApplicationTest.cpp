@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -55,29 +56,46 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             return QStringLiteral("Xvfb and xdotool are needed to use a built program's windows");
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        QByteArray number;
-        QElapsedTimer waited;
-        waited.start();
-        while (!number.contains('\n') && waited.elapsed() < kWaitMs &&
-               m_server.state() != QProcess::NotRunning) {
-            m_server.waitForReadyRead(200);
-            number += m_server.readAllStandardOutput();
+        // A display number of our own, away from the low numbers that other X servers on the
+        // same machine (and their automatic choice) take.
+        QString problem;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int number = 200 + int(QRandomGenerator::global()->bounded(700));
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            problem = startOn(number);
+            if (problem.isEmpty())
+                return {};
         }
-        if (!number.contains('\n'))
-            return QStringLiteral("Xvfb did not start: ") +
-                   QString::fromLocal8Bit(m_server.readAllStandardError());
-        m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-        return {};
+        return problem.isEmpty() ? QStringLiteral("no free X display was found") : problem;
     }
 
     const QString& name() const { return m_name; }
 
 private:
+    // Starts the server on a display; it is ready once its socket is there.
+    QString startOn(int number)
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QLatin1Char(':') + QString::number(number), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(socket) && waited.elapsed() < kWaitMs &&
+               m_server.state() != QProcess::NotRunning)
+            m_server.waitForFinished(100);
+        if (m_server.state() == QProcess::NotRunning || !QFile::exists(socket)) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+            return QStringLiteral("Xvfb did not start: ") +
+                   QString::fromLocal8Bit(m_server.readAllStandardError());
+        }
+        m_name = QLatin1Char(':') + QString::number(number);
+        return {};
+    }
+
     QProcess m_server;
     QString m_name;
 };
@@ -88,13 +106,11 @@ struct Application
 {
     TWizardAnswers answers;
     QString sampleCopy;
-    QString driver;        // to look at the data directly
-    QString host;          // the file, or the server's socket folder
-    QString database;      // the server's database
-    QString user;          // the server's user
-    QString accountTable;  // where "Register" puts a new user
-    QString loginPassword; // a password the login accepts
-    bool loginAsNewUser = false;
+    QString driver;       // to look at the data directly
+    QString host;         // the file, or the server's socket folder
+    QString database;     // the server's database
+    QString user;         // the server's user
+    QString accountTable; // where "Register" puts a new user
 };
 
 class GeneratedApplicationTest : public QObject
@@ -358,18 +374,23 @@ void GeneratedApplicationTest::useApplication(const Application& application)
              QStringList{newPassword});
     QTRY_VERIFY_WITH_TIMEOUT(!shown(signUp), kWaitMs);
 
-    // A wrong password does not log in; the right one shows the account's overview.
+    // A wrong password does not log in, nor does the right password with another user name;
+    // the new user's name and password show the account's overview.
     const int overview = accountType.OFIndex;
     const TItem& login = button(0, QStringLiteral("Login"));
-    type(0, QStringLiteral("username_db"), QStringLiteral("Ada ") + accountType.UsernameField);
-    type(0, QStringLiteral("password_db"), QStringLiteral("not-the-password"));
-    click(0, login.Name);
-    steps = stepsOfNextEvent(1);
-    QCOMPARE(steps.front().condition, std::optional<bool>(false));
-    QCOMPARE(steps.front().result, RunTraceEntry::Result::Skipped);
-    QVERIFY(!shown(overview));
-    type(0, QStringLiteral("password_db"),
-         application.loginAsNewUser ? newPassword : application.loginPassword);
+    const QString userName = QStringLiteral("Ada ") + accountType.UsernameField;
+    for (const auto& [name, password] : {std::pair{userName, QStringLiteral("not-the-password")},
+                                         std::pair{QStringLiteral("admin"), newPassword}}) {
+        type(0, QStringLiteral("username_db"), name);
+        type(0, QStringLiteral("password_db"), password);
+        click(0, login.Name);
+        steps = stepsOfNextEvent(1);
+        QCOMPARE(steps.front().condition, std::optional<bool>(false));
+        QCOMPARE(steps.front().result, RunTraceEntry::Result::Skipped);
+        QVERIFY(!shown(overview));
+    }
+    type(0, QStringLiteral("username_db"), userName);
+    type(0, QStringLiteral("password_db"), newPassword);
     click(0, login.Name);
     steps = stepsOfNextEvent(1);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
@@ -446,8 +467,6 @@ void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
     application.driver = QStringLiteral("QSQLITE");
     application.host = application.sampleCopy;
     application.accountTable = QString::fromLatin1(kSampleUserTypeName);
-    // The sample login checks the sample's own users.
-    application.loginPassword = QStringLiteral("admin");
     useApplication(application);
     QSqlDatabase::removeDatabase(QStringLiteral("look-QSQLITE"));
 }
@@ -468,7 +487,6 @@ void GeneratedApplicationTest::ownSettingsOnPostgreSqlWorkThroughItsWindows()
     application.database = QStringLiteral("postgres");
     application.user = QString::fromLatin1(test::kPostgresUser);
     application.accountTable = QStringLiteral("members");
-    application.loginAsNewUser = true;
     for (const char* statement :
          {"create table products (id serial primary key, name text, price double precision, "
           "quantity integer)",
