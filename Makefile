@@ -65,6 +65,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
 	$(BUILD_DIR)/out/kivo_catalogue_bench
 	$(BUILD_DIR)/out/kivo_script_bench
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_database_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps

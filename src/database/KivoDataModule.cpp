@@ -9,8 +9,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <condition_variable>
@@ -25,6 +27,9 @@ namespace kivo {
 namespace {
 
 constexpr int kConnectTimeoutSeconds = 10;
+// Rows handed over at once while a table is read: a first screenful soon, then larger pieces.
+constexpr qsizetype kFirstChunkRows = 200;
+constexpr qsizetype kChunkRows = 5000;
 constexpr const char* kSqlServerDriver = "ODBC Driver 18 for SQL Server";
 constexpr const char* kOracleDriver = "Oracle";
 
@@ -339,6 +344,32 @@ private:
                                .arg(QLatin1String(driver)));
     }
 
+    // Each record a step adds is its own transaction. With SQLite's rollback journal every one
+    // costs several waits for the disk (15 to 30 ms each on a busy disk); with the write-ahead
+    // log and synchronous=NORMAL it costs none: the file is never corrupted, a program that
+    // crashes loses nothing, and only a power cut or system crash can take back the last
+    // records added before it. The log needs shared memory beside the file, which network file
+    // systems do not offer: their files keep the journal they have.
+    static void useWriteAheadLog(const QSqlDatabase& db, const QString& file)
+    {
+        static const QStringList networkFileSystems{
+            QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+            QStringLiteral("smb"),   QStringLiteral("smb2"),      QStringLiteral("smbfs"),
+            QStringLiteral("9p"),    QStringLiteral("afs"),       QStringLiteral("ceph"),
+            QStringLiteral("fuse"),  QStringLiteral("fuseblk"),   QStringLiteral("glusterfs"),
+            QStringLiteral("davfs"), QStringLiteral("fuse.sshfs")};
+        const QString type = QString::fromLatin1(QStorageInfo(file).fileSystemType());
+        if (type.isEmpty() || networkFileSystems.contains(type, Qt::CaseInsensitive) ||
+            type.startsWith(QLatin1String("fuse."), Qt::CaseInsensitive))
+            return;
+        QSqlQuery pragma(db);
+        // A file the log cannot be made for (a read-only folder) keeps its journal and, with
+        // it, the full waits.
+        if (pragma.exec(QStringLiteral("pragma journal_mode=wal")) && pragma.next() &&
+            pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            pragma.exec(QStringLiteral("pragma synchronous=normal"));
+    }
+
     // Through ODBC the server behind the driver decides which SQL it runs.
     static int dialectOf(const QSqlDatabase& db, int engine)
     {
@@ -417,6 +448,8 @@ private:
             if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
                 throw TDbError(QStringLiteral("The database cannot be opened: %1")
                                    .arg(errorText(probe.lastError())));
+            probe.finish();
+            useWriteAheadLog(db, connection.location);
         }
         m_engines.insert(name, dialectOf(db, connection.engine));
     }
@@ -457,6 +490,8 @@ public:
                 QStringLiteral("The table %1 does not exist in the database.").arg(wanted));
         m_record = db.record(m_table);
     }
+
+    const QString& tableName() const { return m_table; }
 
     QString table() const
     {
@@ -797,6 +832,133 @@ TGridRows Tpdm::ReadFields(const QString& tbl, const QStringList& fields, const 
         TGridRows rows = readRows(query);
         rows.prepend(titles);
         return rows;
+    });
+}
+
+QStringList Tpdm::FieldNames(const QString& tbl)
+{
+    return m_worker->run([&] {
+        const TableNames names(m_worker->db(), tbl);
+        QStringList fields;
+        for (int i = 0; i < names.record().count(); ++i)
+            fields << names.record().fieldName(i);
+        return fields;
+    });
+}
+
+QString Tpdm::KeyField(const QString& tbl, const QString& preferred)
+{
+    return m_worker->run([&]() -> QString {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        if (!preferred.trimmed().isEmpty()) {
+            try {
+                return names.field(preferred).name();
+            } catch (const TDbError&) {
+                // Not a field of this table: the primary key serves instead.
+            }
+        }
+        const QSqlIndex primary = db.primaryIndex(names.tableName());
+        return primary.isEmpty() ? QString() : primary.fieldName(0);
+    });
+}
+
+qsizetype Tpdm::ReadRows(const QString& tbl, const QStringList& fields, const QString& keyf,
+                         const QString& keyv, const TRowSink& deliver)
+{
+    return m_worker->run([&]() -> qsizetype {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        QStringList quoted;
+        for (const QString& field : fields)
+            quoted << names.quoted(field);
+        if (quoted.isEmpty())
+            throw TDbError(QStringLiteral("No fields were given to read."));
+        QString sql = QStringLiteral("select %1 from %2")
+                          .arg(quoted.join(QLatin1String(", ")), names.table());
+        QVariantList values;
+        if (!keyf.trimmed().isEmpty()) {
+            sql += QStringLiteral(" where %1=?").arg(names.quoted(keyf));
+            values << typedValue(names.field(keyf), keyv);
+        }
+        QSqlQuery query = run(db, sql, values);
+        const int columns = int(quoted.size());
+        qsizetype total = 0;
+        qsizetype chunk = kFirstChunkRows;
+        TGridRows rows;
+        rows.reserve(chunk);
+        while (query.next()) {
+            QStringList row;
+            row.reserve(columns + 1);
+            for (int c = 0; c < columns; ++c)
+                row.append(cellText(query.value(c)));
+            rows.append(std::move(row));
+            if (rows.size() >= chunk) {
+                total += rows.size();
+                deliver(std::move(rows));
+                rows = TGridRows();
+                chunk = kChunkRows;
+                rows.reserve(chunk);
+            }
+        }
+        if (query.lastError().isValid())
+            throw TDbError(errorText(query.lastError()));
+        total += rows.size();
+        if (!rows.isEmpty())
+            deliver(std::move(rows));
+        return total;
+    });
+}
+
+void Tpdm::SaveRecords(const QString& tbl, const QString& keyf, const QList<TRecordChange>& changes)
+{
+    m_worker->run([&] {
+        const QSqlDatabase db = m_worker->db();
+        const TableNames names(db, tbl);
+        inTransaction(db, [&] {
+            for (const TRecordChange& change : changes) {
+                QList<FieldValue> values;
+                for (const TNameValue& pair : change.values)
+                    values.append({names.field(pair.first), pair.second});
+                if (change.added) {
+                    insertRow(db, names, values);
+                    continue;
+                }
+                if (keyf.trimmed().isEmpty())
+                    throw TDbError(QStringLiteral("The table %1 has no key field to find the "
+                                                  "changed records by.")
+                                       .arg(names.tableName()));
+                QStringList sets;
+                QVariantList bound;
+                for (const FieldValue& value : std::as_const(values)) {
+                    sets << db.driver()->escapeIdentifier(value.field.name(),
+                                                          QSqlDriver::FieldName) +
+                                QStringLiteral("=?");
+                    bound << typedValue(value.field, value.text);
+                }
+                if (sets.isEmpty())
+                    continue;
+                bound << typedValue(names.field(keyf), change.key);
+                QSqlQuery query =
+                    run(db,
+                        QStringLiteral("update %1 set %2 where %3=?")
+                            .arg(names.table(), sets.join(QLatin1String(", ")), names.quoted(keyf)),
+                        bound);
+                if (query.numRowsAffected() == 0)
+                    throw TDbError(
+                        QStringLiteral("The table %1 has no record whose %2 is %3 any "
+                                       "more.")
+                            .arg(names.tableName(), names.field(keyf).name(), change.key));
+            }
+        });
+    });
+}
+
+void Tpdm::WithConnection(const TDbConnection& connection, const std::function<void()>& work)
+{
+    m_worker->run([&] {
+        m_worker->connect(connection);
+        work();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -116,6 +117,32 @@ public:
                          const QString& keyv);
     // A statement the user wrote, with ? marks for the bound values.
     TQueryResult ExecuteSql(const QString& sql, const QVariantList& values);
+
+    // The table's fields in their order, as the database spells them.
+    QStringList FieldNames(const QString& tbl);
+    // The field that tells the table's records apart: preferred when the table has it, else
+    // the table's primary key (its first field), else empty.
+    QString KeyField(const QString& tbl, const QString& preferred);
+    // Like ReadFields without the titles, handed over in chunks as they are read: the first
+    // chunk small, so that whoever shows them can show the first rows at once. deliver runs on
+    // the module's thread. Returns the number of rows read.
+    using TRowSink = std::function<void(TGridRows&& rows)>;
+    qsizetype ReadRows(const QString& tbl, const QStringList& fields, const QString& keyf,
+                       const QString& keyv, const TRowSink& deliver);
+
+    // Records changed or added in a grid: all are saved, or none when one fails. A changed
+    // record is found by its key in keyf, which must find exactly that record.
+    struct TRecordChange
+    {
+        bool added = false;
+        QString key;
+        TPairList values;
+    };
+    void SaveRecords(const QString& tbl, const QString& keyf, const QList<TRecordChange>& changes);
+
+    // Connects and runs work as one piece: no other caller's database comes in between. Calls
+    // of this module inside work run directly.
+    void WithConnection(const TDbConnection& connection, const std::function<void()>& work);
 
 private:
     class Worker;

@@ -3,6 +3,7 @@
 #include "database/KivoDataModule.h"
 #include "engine/ComponentReference.h"
 #include "engine/Conditions.h"
+#include "engine/DbGridSource.h"
 #include "engine/ProgramHost.h"
 #include "engine/StepContext.h"
 #include "engine/StepError.h"
@@ -10,6 +11,8 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/PairList.h"
 #include "model/ActionsU.h"
+#include "model/GlobalValuesU.h"
+#include "model/ItemU.h"
 
 #include <QDate>
 #include <QLocale>
@@ -46,6 +49,38 @@ TDbConnection connectionOf(const TKivoAction& action, const TDbKeys& keys)
     return connectionWithCredentials(connection);
 }
 
+// "Delete Table Record" steps made for tables name the grid of the record to delete here.
+constexpr const char* kSelectedRecordGridKey = "Param1b";
+// A SELECT's records shown in a message: enough to read, never a wall of text.
+constexpr int kMessageRows = 20;
+
+void requireDone(const HostResult& result)
+{
+    if (!result.ok())
+        throw StepError(result.reason);
+}
+
+// Entries of a list each followed by "||||".
+QStringList splitEntries(const QString& list)
+{
+    QStringList entries = list.split(QStringLiteral("||||"));
+    if (!entries.isEmpty() && entries.constLast().isEmpty())
+        entries.removeLast();
+    return entries;
+}
+
+QString describeResult(const TQueryResult& result)
+{
+    QStringList lines{result.columns.join(QLatin1Char('\t'))};
+    for (qsizetype r = 0; r < result.rows.size() && r < kMessageRows; ++r)
+        lines << result.rows[r].join(QLatin1Char('\t'));
+    if (result.rows.size() > kMessageRows)
+        lines << QStringLiteral("… and %1 more records.").arg(result.rows.size() - kMessageRows);
+    if (result.rows.isEmpty())
+        lines << QStringLiteral("No records.");
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Runs database work and turns the database's refusal into the step's reason.
 template <typename F> auto onDatabase(F work) -> decltype(work())
 {
@@ -56,21 +91,63 @@ template <typename F> auto onDatabase(F work) -> decltype(work())
     }
 }
 
-Tpdm& connect(StepContext& context, const TDbConnection& connection)
+// Connects and runs work on the database as one piece, so that another caller of the shared
+// module (a navigator saving its grid) never slips its database in between.
+template <typename F>
+auto useDatabase(StepContext& context, const TDbConnection& connection, F work)
+    -> decltype(work(std::declval<Tpdm&>()))
 {
     if (!context.databases)
         throw StepError(QStringLiteral("Database steps are not available in this program."));
     Tpdm& module = context.databases->module();
-    onDatabase([&] { module.ConnectTo(connection); });
-    return module;
+    using Result = decltype(work(module));
+    if constexpr (std::is_void_v<Result>) {
+        onDatabase([&] { module.WithConnection(connection, [&] { work(module); }); });
+    } else {
+        std::optional<Result> result;
+        onDatabase([&] { module.WithConnection(connection, [&] { result = work(module); }); });
+        return std::move(*result);
+    }
 }
 
-// A value written as a component reference is that item's current value; anything else is
+const TItem* projectItem(const TProject& project, const QString& window, const QString& item)
+{
+    for (const TWindow& shown : project.ArrWindows) {
+        if (shown.Name != window)
+            continue;
+        for (const TItem& candidate : shown.ArrItems) {
+            if (candidate.Name == item)
+                return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+bool isDbGrid(StepContext& context, const ComponentReference& reference)
+{
+    const TItem* item = projectItem(context.project, reference.window, reference.item);
+    return item && item->ItemType == kItemDBGrid;
+}
+
+// The key of the record selected in a DB grid (its return field); a grid without a selected
+// row names no record, which fails the step rather than touching any record.
+QString selectedRecordKey(ValueResolver& values, const ComponentReference& grid)
+{
+    if (values.componentValue(grid, ValueForm::Number) == QLatin1String("0"))
+        throw StepError(QStringLiteral("No record is selected in %1.").arg(grid.text()));
+    return values.componentValue(grid, ValueForm::Text);
+}
+
+// A value written as a component reference is that item's current value (for a DB grid the
+// key of its selected record); anything else is
 // the text as typed, with [[Window.Item]] references replaced.
 QString referenceOrLiteral(const QString& text, StepContext& context, ValueResolver& values,
                            ValueForm form = ValueForm::Text)
 {
     const auto reference = parseComponentReference(text.trimmed());
+    if (reference && !reference->programTitle && form == ValueForm::Text &&
+        isDbGrid(context, *reference))
+        return selectedRecordKey(values, *reference);
     if (reference &&
         (reference->programTitle || context.host.hasItem(reference->window, reference->item)))
         return values.componentValue(*reference, form);
@@ -107,20 +184,33 @@ void addRecord(const TKivoAction& action, const TDbKeys& keys, StepContext& cont
                ValueResolver& values, QStringList& used)
 {
     const TPairList pairs = fieldValues(action, keys, context, values, used);
-    Tpdm& module = connect(context, connectionOf(action, keys));
-    onDatabase([&] { module.AddRecord(tableOf(action, keys), pairs); });
+    useDatabase(context, connectionOf(action, keys),
+                [&](Tpdm& module) { module.AddRecord(tableOf(action, keys), pairs); });
+}
+
+// The value the WHERE field must have. The windows made for tables name the grid whose
+// selected record a delete step removes in Param1b; any other step takes value slot 1.
+QString whereValue(const TKivoAction& action, bool update, StepContext& context,
+                   ValueResolver& values)
+{
+    if (!update) {
+        const auto grid = parseComponentReference(
+            action.ParamsS.value(QLatin1String(kSelectedRecordGridKey)).trimmed());
+        if (grid && !grid->programTitle && isDbGrid(context, *grid))
+            return selectedRecordKey(values, *grid);
+    }
+    return values.resolve(action, 1, SlotUse::Text);
 }
 
 void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool update,
                           StepContext& context, ValueResolver& values, QStringList& used)
 {
-    const QString key = values.resolve(action, 1, SlotUse::Text);
+    const QString key = whereValue(action, update, context, values);
     used << key;
     const QString table = tableOf(action, keys);
     const QString whereField = textKey(action, keys.whereField).trimmed();
     const TPairList pairs = update ? fieldValues(action, keys, context, values, used) : TPairList();
-    Tpdm& module = connect(context, connectionOf(action, keys));
-    const int changed = onDatabase([&] {
+    const int changed = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
         return update ? module.UpdateRecords(table, pairs, whereField, key)
                       : module.DeleteRecords(table, whereField, key);
     });
@@ -128,7 +218,8 @@ void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool u
 }
 
 // Every [[Window.Item]] of the statement becomes a bound value: what a user typed into an item
-// is never read as SQL.
+// is never read as SQL. A SELECT's records go into the DB grid the step names in its table key
+// (as "Window.Item"); without one they are shown in a message.
 void executeSql(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
                 QStringList& used)
 {
@@ -149,8 +240,21 @@ void executeSql(const TKivoAction& action, const TDbKeys& keys, StepContext& con
     used << sql;
     for (const QVariant& value : bound)
         used << value.toString();
-    Tpdm& module = connect(context, connectionOf(action, keys));
-    onDatabase([&] { module.ExecuteSql(sql, bound); });
+    const auto grid = parseComponentReference(tableOf(action, keys));
+    const bool toGrid = grid && !grid->programTitle && isDbGrid(context, *grid);
+    const TQueryResult result = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
+        return module.ExecuteSql(sql, bound);
+    });
+    if (result.columns.isEmpty())
+        return;
+    used << QString::number(result.rows.size());
+    if (toGrid) {
+        TDbGridSource source; // the result of a statement is shown, not saved back
+        requireDone(context.host.beginDbGridLoad(grid->window, grid->item, result.columns, source));
+        requireDone(context.host.appendDbGridRows(grid->window, grid->item, result.rows));
+        return;
+    }
+    requireDone(context.host.showMessage(describeResult(result)));
 }
 
 // --- layout C: text grids ------------------------------------------------------------------
@@ -161,10 +265,22 @@ struct GridTarget
     QString item;
 };
 
+// The item a step works on. Its window is named in Param9, or given by its position in
+// Param10 (the windows made for tables give only the position, and "Load Data From A Database
+// To This Text Grid" keeps its index field in Param9).
 GridTarget targetOf(const TKivoAction& action, StepContext& context)
 {
     GridTarget target{action.ParamsS.value(QLatin1String(kTargetWindowKey)).trimmed(),
                       action.ParamsS.value(QLatin1String(kTargetItemKey)).trimmed()};
+    const bool param9NamesWindow =
+        integerKey(action, QStringLiteral("ActionID")) != kActionGridLoadFromDatabase;
+    if (!param9NamesWindow || target.window.isEmpty() || !context.host.hasWindow(target.window)) {
+        const int index = integerKey(action, QLatin1String(kTargetWindowIndexKey));
+        if (index >= 0 && index < int(context.project.ArrWindows.size()))
+            target.window = context.project.ArrWindows[size_t(index)].Name;
+        else if (!param9NamesWindow)
+            target.window.clear();
+    }
     if (target.item.isEmpty() || target.window.isEmpty())
         throw StepError(QStringLiteral("No item was chosen for this step."));
     if (!context.host.hasItem(target.window, target.item))
@@ -209,10 +325,11 @@ void saveGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
     const TPairList map = decodePairList(textKey(action, keys.fields));
     const QString table = tableOf(action, keys);
     used << QString::number(std::max<qsizetype>(0, grid.size() - 1));
-    Tpdm& module = connect(context, connectionOf(action, keys));
     if (map.empty()) {
         // The step has no replace setting: it appends, so no record is ever lost.
-        onDatabase([&] { module.FillFromDataGrid(grid, QStringLiteral("1"), table); });
+        useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
+            module.FillFromDataGrid(grid, QStringLiteral("1"), table);
+        });
         return;
     }
     QList<TPairList> records;
@@ -222,7 +339,8 @@ void saveGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
             record.push_back({pair.first, grid[r].value(gridColumn(pair.second, grid))});
         records << record;
     }
-    onDatabase([&] { module.AddRecords(table, records); });
+    useDatabase(context, connectionOf(action, keys),
+                [&](Tpdm& module) { module.AddRecords(table, records); });
 }
 
 // The column a loaded field goes to; a title the grid does not have yet becomes a new column.
@@ -242,17 +360,68 @@ int loadColumn(const QString& column, TGridRows& grid)
     return gridColumn(column, grid);
 }
 
+// "Load Data From A Database To This Text Grid" has always also stored the database settings
+// dialog's entries: a WHERE field and its value (a component reference or a literal) that pick
+// the records, and the file and table when the step's own keys leave them empty.
+struct LegacyFilter
+{
+    QString field;
+    QString value;
+};
+
+LegacyFilter legacyFilter(const TKivoAction& action, StepContext& context, ValueResolver& values)
+{
+    const TLegacyGridKeys legacy;
+    LegacyFilter filter;
+    if (integerKey(action, QStringLiteral("ActionID")) != kActionGridLoadFromDatabase)
+        return filter;
+    filter.field = action.ParamsS.value(legacy.whereField).trimmed();
+    if (!filter.field.isEmpty())
+        filter.value = referenceOrLiteral(action.ParamsS.value(legacy.whereValue), context, values);
+    return filter;
+}
+
+TDbConnection gridConnection(const TKivoAction& action, const TDbKeys& keys)
+{
+    TDbConnection connection = connectionOf(action, keys);
+    const QString legacyPath = action.ParamsS.value(TLegacyGridKeys().databasePath).trimmed();
+    if (connection.engine == kDbmsAccess && connection.location.isEmpty() &&
+        integerKey(action, QStringLiteral("ActionID")) == kActionGridLoadFromDatabase &&
+        !legacyPath.isEmpty())
+        connection.location = localPath(legacyPath);
+    return connection;
+}
+
+QString gridTable(const TKivoAction& action, const TDbKeys& keys)
+{
+    QString table = tableOf(action, keys);
+    if (table.isEmpty() &&
+        integerKey(action, QStringLiteral("ActionID")) == kActionGridLoadFromDatabase)
+        table = action.ParamsS.value(TLegacyGridKeys().table).trimmed();
+    return table;
+}
+
 void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
-              QStringList& used)
+              ValueResolver& values, QStringList& used)
 {
     const GridTarget target = targetOf(action, context);
     TGridRows grid = currentGrid(context, target);
     const TPairList map = decodePairList(textKey(action, keys.fields));
-    const QString table = tableOf(action, keys);
-    Tpdm& module = connect(context, connectionOf(action, keys));
-    if (map.empty()) {
-        onDatabase([&] { module.FillDataGrid(grid, table, QString(), QString()); });
-    } else {
+    const QString table = gridTable(action, keys);
+    const LegacyFilter filter = legacyFilter(action, context, values);
+    if (!filter.field.isEmpty())
+        used << filter.field + QLatin1Char('=') + filter.value;
+    useDatabase(context, gridConnection(action, keys), [&](Tpdm& module) {
+        if (map.empty()) {
+            if (filter.field.isEmpty()) {
+                module.FillDataGrid(grid, table, QString(), QString());
+                return;
+            }
+            grid = module.ReadFields(table, module.FieldNames(table), filter.field, filter.value);
+            if (grid.size() < 2)
+                grid.append(QStringList(grid.value(0).size()));
+            return;
+        }
         QStringList fields;
         QList<int> columns;
         int width = 0;
@@ -261,8 +430,7 @@ void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
             columns << loadColumn(pair.second, grid);
             width = std::max(width, columns.last() + 1);
         }
-        const TGridRows found =
-            onDatabase([&] { return module.ReadFields(table, fields, QString(), QString()); });
+        const TGridRows found = module.ReadFields(table, fields, filter.field, filter.value);
         TGridRows filled(std::max<qsizetype>(2, found.size()));
         for (QStringList& row : filled)
             row.resize(std::max<qsizetype>(width, grid.isEmpty() ? 0 : grid[0].size()));
@@ -275,11 +443,55 @@ void loadGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& conte
                 filled[r][columns[f]] = found[r][f];
         }
         grid = filled;
-    }
+    });
     used << QString::number(grid.size() - 1);
-    const HostResult result = context.host.setGridCells(target.window, target.item, grid);
-    if (!result.ok())
-        throw StepError(result.reason);
+    requireDone(context.host.setGridCells(target.window, target.item, grid));
+}
+
+// A DB grid shows the table's records under its own titles (its Caption): the step's column
+// map puts each field into a column named by title or by number counted from 1, a title the
+// grid does not have becoming a new column; without a map every field of the table gets a
+// column of its own name. Rows reach the grid in chunks while they are read, so a large table
+// shows its first rows at once. Each row also carries its key (the grid's return field, or the
+// table's primary key), which the grid's value and its navigator use.
+void loadDbGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& context,
+                QStringList& used)
+{
+    const GridTarget target = targetOf(action, context);
+    const TItem* design = projectItem(context.project, target.window, target.item);
+    if (!design || design->ItemType != kItemDBGrid)
+        throw StepError(QStringLiteral("%1.%2 is no DB grid.").arg(target.window, target.item));
+    const TPairList map = decodePairList(textKey(action, keys.fields));
+    TDbGridSource source;
+    source.connection = connectionOf(action, keys);
+    source.table = tableOf(action, keys);
+    QStringList titles = splitEntries(design->Caption);
+    qsizetype rows = 0;
+    useDatabase(context, source.connection, [&](Tpdm& module) {
+        if (map.empty()) {
+            titles = module.FieldNames(source.table);
+            source.columnFields = titles;
+        } else {
+            TGridRows header{titles};
+            for (const TNameValue& pair : map) {
+                const int column = loadColumn(pair.second, header);
+                if (header[0].size() <= column)
+                    header[0].resize(column + 1);
+                if (source.columnFields.size() <= column)
+                    source.columnFields.resize(column + 1);
+                source.columnFields[column] = pair.first.trimmed();
+            }
+            titles = header[0];
+            source.columnFields.resize(titles.size());
+        }
+        source.keyField = module.KeyField(source.table, design->Location);
+        requireDone(context.host.beginDbGridLoad(target.window, target.item, titles, source));
+        rows = readDbGridRows(module, source, [&](TGridRows&& found) {
+            requireDone(
+                context.host.appendDbGridRows(target.window, target.item, std::move(found)));
+        });
+    });
+    used << QString::number(rows);
 }
 
 // --- layout E: one item's value -------------------------------------------------------------
@@ -355,9 +567,9 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
     const QString key = referenceOrLiteral(textKey(action, keys.whereValue), context, values);
     used << key;
     if (step.load) {
-        Tpdm& module = connect(context, connectionOf(action, keys));
-        QString value =
-            onDatabase([&] { return module.GetValue(table, whereField, key, valueField); });
+        QString value = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
+            return module.GetValue(table, whereField, key, valueField);
+        });
         if (step.form == ValueForm::Number)
             value = wholeNumberFrom(value, valueField);
         else if (step.date)
@@ -378,8 +590,7 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
     if (step.date)
         value = dateForDatabase(value);
     used << value;
-    Tpdm& module = connect(context, connectionOf(action, keys));
-    const int changed = onDatabase([&] {
+    const int changed = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
         return module.UpdateRecords(table, {{valueField, value}}, whereField, key);
     });
     requireChanged(changed, table, whereField, key);
@@ -419,8 +630,10 @@ void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, Step
         saveGrid(action, keys, context, usedValues);
         return;
     case kActionGridLoadFromDatabase:
+        loadGrid(action, keys, context, values, usedValues);
+        return;
     case kActionDBGridLoadTable:
-        loadGrid(action, keys, context, usedValues);
+        loadDbGrid(action, keys, context, usedValues);
         return;
     default:
         break;
@@ -468,11 +681,10 @@ bool databaseConditionHolds(const TKivoAction& action, StepContext& context, Val
             throw StepError(QStringLiteral("\"%1\" does not name an item.").arg(component));
         wanted = values.componentValue(*reference, ValueForm::Text);
     }
-    Tpdm& module = connect(context, connection);
     // The WHERE field is kept in ConditionDBKeyField, the field read in ConditionDBField. No
     // matching record never holds, even against an empty value (an empty password must not
     // let anyone in).
-    const TGridRows found = onDatabase([&] {
+    const TGridRows found = useDatabase(context, connection, [&](Tpdm& module) {
         return module.ReadFields(text("ConditionDBTable"), {text("ConditionDBField")},
                                  text("ConditionDBKeyField"), key);
     });

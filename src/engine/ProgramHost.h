@@ -10,6 +10,8 @@
 
 namespace kivo {
 
+struct TDbGridSource;
+
 // The outcome of one request to the program's windows: empty reason for success.
 struct HostResult
 {
@@ -175,6 +177,25 @@ public:
     {
         Q_UNUSED(rows);
         return HostResult::failure(QStringLiteral("%1.%2 is no text grid.").arg(window, item));
+    }
+
+    // --- DB grids --------------------------------------------------------------------------
+
+    // Starts loading a DB grid: the titles of its columns, no rows yet, and where its records
+    // come from (kept for its navigator).
+    virtual HostResult beginDbGridLoad(const QString& window, const QString& item,
+                                       const QStringList& titles, const TDbGridSource& source)
+    {
+        Q_UNUSED(titles);
+        Q_UNUSED(source);
+        return HostResult::failure(QStringLiteral("%1.%2 is no DB grid.").arg(window, item));
+    }
+    // Appends records to a DB grid being loaded: each the shown cells, then the record's key.
+    virtual HostResult appendDbGridRows(const QString& window, const QString& item,
+                                        QList<QStringList> rows)
+    {
+        Q_UNUSED(rows);
+        return HostResult::failure(QStringLiteral("%1.%2 is no DB grid.").arg(window, item));
     }
 };
 

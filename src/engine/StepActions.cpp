@@ -471,6 +471,9 @@ bool StepActions::waits(const TKivoAction& action)
     default:
         break;
     }
+    // A condition that reads a database waits for it like a database step.
+    if (isDatabaseCondition(action))
+        return true;
     const ActionInfo* info = findAction(id);
     if (!info)
         return false;

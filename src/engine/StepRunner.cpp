@@ -74,6 +74,7 @@ public:
     EventResult run(const QString& window, const TItem& item, int eventId);
 
     std::atomic<bool> m_stop{false};
+    ProgramDatabases m_databases;
 
 private:
     StepResult runStep(const TKivoAction& action, StepContext& context, ValueResolver& values);
@@ -82,7 +83,6 @@ private:
     ProgramHost& m_host;
     EngineSettings m_settings;
     StepTrace m_trace;
-    ProgramDatabases m_databases;
 };
 
 EventResult StepRunner::Impl::run(const QString& window, const TItem& item, int eventId)
@@ -175,6 +175,11 @@ void StepRunner::requestStop()
 void StepRunner::clearStop()
 {
     m_impl->m_stop.store(false);
+}
+
+ProgramDatabases& StepRunner::databases()
+{
+    return m_impl->m_databases;
 }
 
 } // namespace kivo

@@ -10,6 +10,7 @@
 
 namespace kivo {
 
+class ProgramDatabases;
 class ProgramHost;
 class TItem;
 class TProject;
@@ -111,6 +112,10 @@ public:
     void requestStop();
     // Lets the runner run events again after requestStop().
     void clearStop();
+
+    // The databases the steps use: one connection per database for the program's life, which
+    // the program's DB navigators share.
+    ProgramDatabases& databases();
 
 private:
     class Impl;

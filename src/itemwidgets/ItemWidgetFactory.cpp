@@ -4,6 +4,7 @@
 #include "designer/ItemCatalogue.h"
 
 #include "itemwidgets/ItemWidgetAlignLayout.h"
+#include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
 #include "itemwidgets/ItemWidgetInputFilter.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
@@ -256,15 +257,8 @@ QWidget* makeDataGrid(const TItem& item, QWidget* parent)
 
 QWidget* makeDBGrid(const TItem& item, QWidget* parent)
 {
-    auto* grid = new QTableWidget(parent);
-    const QStringList columns = splitItemList(item.Caption);
-    grid->setColumnCount(static_cast<int>(columns.size()));
-    grid->setHorizontalHeaderLabels(columns);
-    grid->setRowCount(0);
-    grid->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
-    grid->verticalHeader()->setFixedWidth(12);
-    grid->horizontalHeader()->setDefaultSectionSize(64);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* grid = new ItemDbGrid(parent);
+    grid->records()->reset(splitItemList(item.Caption));
     return grid;
 }
 

@@ -35,12 +35,15 @@ ItemNavigator::ItemNavigator(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (const NavigatorButton& entry : kNavigatorButtons) {
+    for (size_t index = 0; index < kNavigatorButtons.size(); ++index) {
+        const NavigatorButton& entry = kNavigatorButtons[index];
         auto* button = new QToolButton(this);
         button->setText(QString::fromUtf16(entry.glyph));
         button->setToolTip(tr(entry.hint));
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this,
+                [this, index] { Q_EMIT buttonClicked(Button(index)); });
         row->addWidget(button, 1);
         m_buttons.append(button);
     }

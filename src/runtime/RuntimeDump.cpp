@@ -1,5 +1,6 @@
 #include "runtime/RuntimeDump.h"
 
+#include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
@@ -7,6 +8,7 @@
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
+#include "runtime/DbGridRecords.h"
 #include "runtime/RuntimeWindow.h"
 
 #include <QAbstractButton>
@@ -126,6 +128,16 @@ QJsonObject RuntimeDump::describeWidget(const QWidget* widget)
         out.insert(QStringLiteral("editable"), combo->isEditable());
     } else if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
         describeList(list, out);
+    } else if (const auto* records = qobject_cast<const ItemDbGrid*>(widget)) {
+        const QList<QStringList> rows = dbGridCells(*records);
+        out.insert(QStringLiteral("rows"), int(rows.size()) - 1);
+        out.insert(QStringLiteral("columns"), int(rows[0].size()));
+        QJsonArray cells;
+        for (qsizetype row = 1; row < rows.size(); ++row)
+            cells.append(QJsonArray::fromStringList(rows[row]));
+        out.insert(QStringLiteral("cells"), cells);
+        out.insert(QStringLiteral("headers"), QJsonArray::fromStringList(rows[0]));
+        out.insert(QStringLiteral("currentIndex"), records->selectedRow());
     } else if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
         out.insert(QStringLiteral("rows"), table->rowCount());
         out.insert(QStringLiteral("columns"), table->columnCount());

@@ -1,10 +1,14 @@
 #include "runtime/RuntimeProgram.h"
 
+#include "engine/DbGridSource.h"
 #include "engine/StepRunner.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
+#include "itemwidgets/ItemWidgetDbGrid.h"
+#include "itemwidgets/ItemWidgetNavigator.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
+#include "runtime/DbGridRecords.h"
 #include "runtime/ItemActions.h"
 #include "runtime/ItemEvents.h"
 #include "runtime/RuntimeSplash.h"
@@ -156,8 +160,8 @@ std::optional<QString> widgetValue(int itemType, const QWidget* widget, ValueFor
             return page->source();
         break;
     case kItemDBGrid:
-        if (const auto* grid = qobject_cast<const QTableWidget*>(widget); grid && !asText)
-            return selectedNumber(grid->currentRow());
+        if (const auto* grid = qobject_cast<const ItemDbGrid*>(widget))
+            return dbGridValue(*grid, form);
         break;
     case kItemButton:
         if (const auto* button = qobject_cast<const QPushButton*>(widget); button && asText)
@@ -186,6 +190,11 @@ RuntimeProgram::RuntimeProgram(const TProject& project, QObject* parent)
     m_timer.setInterval(std::clamp(m_project.MilliSeconds, 1, kLongestTimerMs));
     connect(&m_timer, &QTimer::timeout, this, &RuntimeProgram::timerCycle);
     createWindows();
+    m_navigation = std::make_unique<DbGridNavigation>(
+        m_runner->databases(),
+        [this](const QString& caption, const QString& reason) { reportFailure(caption, reason); },
+        [this](const QString& question) { return askYesNo(question); });
+    attachNavigators();
 }
 
 RuntimeProgram::~RuntimeProgram()
@@ -252,6 +261,27 @@ void RuntimeProgram::connectItemEvents(int windowIndex)
         ItemEvents::watch(item, placed.widget, [this, windowName, item = &item](int eventId) {
             raise(windowName, item, eventId);
         });
+    }
+}
+
+// Each DB navigator controls the DB grid its Caption names as "Window.Item".
+void RuntimeProgram::attachNavigators()
+{
+    for (const auto& window : m_windows) {
+        for (const auto& placed : window->items().placed) {
+            const TItem& item = window->design().ArrItems[size_t(placed.index)];
+            auto* navigator = qobject_cast<ItemNavigator*>(placed.widget);
+            if (item.ItemType != kItemDBNavigator || !navigator)
+                continue;
+            // A name without a window names a grid on the navigator's own window.
+            const QString reference = item.Caption.trimmed();
+            const qsizetype dot = reference.indexOf(QLatin1Char('.'));
+            RuntimeWindow* gridWindow = dot > 0 ? this->window(reference.left(dot)) : window.get();
+            ItemDbGrid* grid = gridWindow ? qobject_cast<ItemDbGrid*>(gridWindow->items().widget(
+                                                dot > 0 ? reference.mid(dot + 1) : reference))
+                                          : nullptr;
+            m_navigation->attach(navigator, grid, item.Name);
+        }
     }
 }
 
@@ -951,23 +981,16 @@ std::optional<QList<QStringList>> RuntimeProgram::gridCells(const QString& windo
 {
     return onUiThread([&]() -> std::optional<QList<QStringList>> {
         const TItem* design = findItem(window, item);
+        if (!design || !isGrid(design->ItemType))
+            return std::nullopt;
         HostResult failure;
-        auto* grid = design && isGrid(design->ItemType)
-                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
-                         : nullptr;
-        // A DB grid keeps its titles in its header, a text grid in its first row.
-        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
+        QWidget* widget = itemWidget(window, item, failure);
+        if (const auto* records = qobject_cast<const ItemDbGrid*>(widget))
+            return dbGridCells(*records);
+        const auto* grid = qobject_cast<QTableWidget*>(widget);
         if (!grid)
             return std::nullopt;
         QList<QStringList> rows;
-        if (titlesInHeader) {
-            QStringList titles;
-            for (int column = 0; column < grid->columnCount(); ++column) {
-                const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
-                titles.append(title ? title->text() : QString());
-            }
-            rows.append(titles);
-        }
         for (int row = 0; row < grid->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < grid->columnCount(); ++column) {
@@ -986,11 +1009,13 @@ HostResult RuntimeProgram::setGridCells(const QString& window, const QString& it
     return onUiThread([&] {
         const TItem* design = findItem(window, item);
         HostResult failure;
-        auto* grid = design && isGrid(design->ItemType)
-                         ? qobject_cast<QTableWidget*>(itemWidget(window, item, failure))
-                         : nullptr;
-        // A DB grid keeps its titles in its header, a text grid in its first row.
-        const bool titlesInHeader = grid && design->ItemType == kItemDBGrid;
+        QWidget* widget =
+            design && isGrid(design->ItemType) ? itemWidget(window, item, failure) : nullptr;
+        if (auto* records = qobject_cast<ItemDbGrid*>(widget)) {
+            setDbGridCells(*records, rows);
+            return HostResult::done();
+        }
+        auto* grid = qobject_cast<QTableWidget*>(widget);
         if (!grid)
             return failure.ok() ? HostResult::failure(
                                       QStringLiteral("%1.%2 is no text grid.").arg(window, item))
@@ -1000,19 +1025,51 @@ HostResult RuntimeProgram::setGridCells(const QString& window, const QString& it
             columns = std::max(columns, int(row.size()));
         grid->setUpdatesEnabled(false);
         grid->clearContents();
-        const int first = titlesInHeader ? 1 : 0;
-        grid->setRowCount(std::max(0, int(rows.size()) - first));
+        grid->setRowCount(int(rows.size()));
         grid->setColumnCount(columns);
-        if (titlesInHeader && !rows.isEmpty())
-            grid->setHorizontalHeaderLabels(rows[0]);
-        for (int row = first; row < int(rows.size()); ++row) {
+        for (int row = 0; row < int(rows.size()); ++row) {
             for (int column = 0; column < int(rows[row].size()); ++column) {
                 // Only cells with text get an item: a large table stays cheap.
                 if (!rows[row][column].isEmpty())
-                    grid->setItem(row - first, column, new QTableWidgetItem(rows[row][column]));
+                    grid->setItem(row, column, new QTableWidgetItem(rows[row][column]));
             }
         }
         grid->setUpdatesEnabled(true);
+        return HostResult::done();
+    });
+}
+
+// --- DB grids -----------------------------------------------------------------------------
+
+namespace {
+HostResult noDbGrid(const QString& window, const QString& item)
+{
+    return HostResult::failure(QStringLiteral("%1.%2 is no DB grid.").arg(window, item));
+}
+} // namespace
+
+HostResult RuntimeProgram::beginDbGridLoad(const QString& window, const QString& item,
+                                           const QStringList& titles, const TDbGridSource& source)
+{
+    return onUiThread([&] {
+        HostResult failure;
+        auto* grid = qobject_cast<ItemDbGrid*>(itemWidget(window, item, failure));
+        if (!grid)
+            return failure.ok() ? noDbGrid(window, item) : failure;
+        kivo::beginDbGridLoad(*grid, titles, source);
+        return HostResult::done();
+    });
+}
+
+HostResult RuntimeProgram::appendDbGridRows(const QString& window, const QString& item,
+                                            QList<QStringList> rows)
+{
+    return onUiThread([&] {
+        HostResult failure;
+        auto* grid = qobject_cast<ItemDbGrid*>(itemWidget(window, item, failure));
+        if (!grid)
+            return failure.ok() ? noDbGrid(window, item) : failure;
+        grid->records()->appendRows(std::move(rows));
         return HostResult::done();
     });
 }

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace kivo {
 
+class DbGridNavigation;
 class RuntimeSplash;
 class RuntimeWindow;
 class StepRunner;
@@ -98,6 +99,10 @@ public:
                                                 const QString& item) const override;
     HostResult setGridCells(const QString& window, const QString& item,
                             const QList<QStringList>& rows) override;
+    HostResult beginDbGridLoad(const QString& window, const QString& item,
+                               const QStringList& titles, const TDbGridSource& source) override;
+    HostResult appendDbGridRows(const QString& window, const QString& item,
+                                QList<QStringList> rows) override;
 
 Q_SIGNALS:
     // The main window is on the screen (after the splash screen, if any).
@@ -122,6 +127,7 @@ private:
     void createTray();
     void connectItemEvents(int windowIndex);
     void connectMenuEntries(int windowIndex);
+    void attachNavigators();
     void timerCycle();
     void raise(const QString& window, const TItem* item, int eventId);
     bool isQueued(const TItem* item, int eventId) const;
@@ -155,6 +161,8 @@ private:
     QTimer m_timer;
 
     std::unique_ptr<StepRunner> m_runner;
+    // After the runner: its database work ends before the runner's databases go.
+    std::unique_ptr<DbGridNavigation> m_navigation;
     std::deque<PendingEvent> m_queue;
     bool m_running = false;
     const TItem* m_runningItem = nullptr;

@@ -28,6 +28,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include "itemwidgets/ItemWidgetDbGrid.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +126,11 @@ Shown shownBy(const QWidget* widget)
         }
         if (!states.isEmpty())
             shown.details << states;
+    } else if (const auto* records = qobject_cast<const ItemDbGrid*>(widget)) {
+        const QAbstractItemModel* model = records->model();
+        shown.details << QStringLiteral("%1x%2").arg(model->rowCount()).arg(model->columnCount());
+        for (int column = 0; column < model->columnCount(); ++column)
+            shown.entries << model->headerData(column, Qt::Horizontal).toString();
     } else if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
         shown.details << QStringLiteral("%1x%2").arg(table->rowCount()).arg(table->columnCount());
         for (int column = 0; column < table->columnCount(); ++column) {
@@ -396,7 +403,7 @@ void ItemWidgetFactoryTest::createsTheWidgetOfEachKind_data()
         << makeItem(kItemDateSelector, QStringLiteral("2020-02-29")) << "QDateEdit"
         << "" << QStringList() << kAnySelection << QStringList{"2020-02-29"};
     QTest::newRow("db grid") << makeItem(kItemDBGrid, QStringLiteral("Name||||Age||||"))
-                             << "QTableWidget"
+                             << "kivo::ItemDbGrid"
                              << "" << QStringList{QStringLiteral("Name"), QStringLiteral("Age")}
                              << kAnySelection << QStringList{"0x2"};
     QTest::newRow("db navigator") << makeItem(kItemDBNavigator) << "kivo::ItemNavigator"

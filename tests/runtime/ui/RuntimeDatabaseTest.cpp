@@ -3,6 +3,8 @@
 
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
+#include "itemwidgets/ItemWidgetDbGrid.h"
+#include "itemwidgets/ItemWidgetNavigator.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 
@@ -12,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -59,8 +62,13 @@ class RuntimeDatabaseTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void buttonLoadsAGridAndSavesAField();
+    void dbGridShowsTheMappedFieldsUnderItsTitles_data();
     void dbGridShowsTheMappedFieldsUnderItsTitles();
+    void deleteStepRemovesTheSelectedRecord();
+    void navigatorMovesAddsSavesAndDeletes();
+    void navigatorKeepsChangesTheTableRefuses();
 };
 
 namespace {
@@ -124,41 +132,226 @@ void RuntimeDatabaseTest::buttonLoadsAGridAndSavesAField()
     QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("Desk \"O'Brien\"; --"));
 }
 
-void RuntimeDatabaseTest::dbGridShowsTheMappedFieldsUnderItsTitles()
+namespace {
+
+// A shop file, a window with the products grid, a button that runs the given steps, and the
+// running program.
+struct GridProgram
 {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("shop.mdb"));
-    QVERIFY(makeShop(file));
-
+    QString file;
     TProject project;
-    project.Title = QStringLiteral("Shop");
-    TWindow& window = project.ArrWindows[0];
-    window.Name = kWindow;
-    TItem grid = makeItem(kItemDBGrid, QStringLiteral("products_db"), 20, 60, 400, 200);
-    grid.Caption = QStringLiteral("price||||name||||");
-    window.ArrItems.push_back(grid);
-    TItem button = makeItem(kItemButton, QStringLiteral("Run"), 250, 20, 90);
-    TKivoAction load = dbStep(kActionDBGridLoadTable, file, QStringLiteral("products_db"));
-    load.ParamsS.insert(QStringLiteral("Param9b"), QStringLiteral("name=name||||price=price||||"));
-    button.Actions.push_back(load);
-    window.ArrItems.push_back(button);
+    std::unique_ptr<RuntimeProgram> program;
 
-    RuntimeProgram program(project);
-    program.start();
+    explicit GridProgram(const QString& returnField = {}, bool withNavigator = false)
+    {
+        file = dir.filePath(QStringLiteral("shop.mdb"));
+        if (!makeShop(file))
+            return;
+        project.Title = QStringLiteral("Shop");
+        TWindow& window = project.ArrWindows[0];
+        window.Name = kWindow;
+        window.Width = 600;
+        window.Height = 400;
+        TItem grid = makeItem(kItemDBGrid, QStringLiteral("products_db"), 20, 60, 400, 200);
+        grid.Caption = QStringLiteral("price||||name||||");
+        grid.Location = returnField;
+        window.ArrItems.push_back(grid);
+        if (withNavigator) {
+            TItem navigator = makeItem(kItemDBNavigator, QStringLiteral("Nav"), 20, 270, 240, 25);
+            navigator.Caption = kWindow + QStringLiteral(".products_db");
+            window.ArrItems.push_back(navigator);
+        }
+        TItem load = makeItem(kItemButton, QStringLiteral("Load"), 250, 20, 90);
+        load.Actions.push_back(loadStep());
+        window.ArrItems.push_back(load);
+        window.ArrItems.push_back(makeItem(kItemButton, QStringLiteral("Run"), 350, 20, 90));
+    }
+
+    // Runs the program; the "Run" button runs the given steps.
+    bool start(std::vector<TKivoAction> steps = {})
+    {
+        if (project.ArrWindows[0].ArrItems.empty())
+            return false;
+        project.ArrWindows[0].ArrItems.back().Actions = std::move(steps);
+        program = std::make_unique<RuntimeProgram>(project);
+        program->start();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // "Load A Database Table Into The DB Grid" as the windows made for tables write it: the
+    // window by its position only.
+    TKivoAction loadStep() const
+    {
+        TKivoAction load = dbStep(kActionDBGridLoadTable, file, QStringLiteral("products_db"));
+        load.ParamsS.remove(QStringLiteral("Param9"));
+        load.ParamsS.insert(QStringLiteral("Param9b"),
+                            QStringLiteral("name=name||||price=price||||"));
+        return load;
+    }
+    QWidget* widget(const QString& name) const
+    {
+        return program->mainWindow()->items().widget(name);
+    }
+    ItemDbGrid* grid() const { return qobject_cast<ItemDbGrid*>(widget("products_db")); }
+    void click(const QString& button) const { QTest::mouseClick(widget(button), Qt::LeftButton); }
+    bool load() const
+    {
+        grid()->records()->reset({});
+        click(QStringLiteral("Load"));
+        return QTest::qWaitFor([&] { return grid()->records()->rowCount() > 0; }, kWaitMs);
+    }
+    QStringList names() const
+    {
+        QStringList found;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery query(QStringLiteral("select name from products order by id"), db);
+            while (query.next())
+                found << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return found;
+    }
+};
+
+void pressNavigator(const GridProgram& shop, ItemNavigator::Button which)
+{
+    auto* navigator = qobject_cast<ItemNavigator*>(shop.widget(QStringLiteral("Nav")));
+    QVERIFY(navigator);
+    QTRY_VERIFY_WITH_TIMEOUT(navigator->isEnabled(), kWaitMs);
+    navigator->button(which)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(navigator->isEnabled(), kWaitMs);
     QCoreApplication::processEvents();
-    auto* shown = qobject_cast<QTableWidget*>(
-        program.mainWindow()->items().widget(QStringLiteral("products_db")));
-    QVERIFY(shown);
-    QTest::mouseClick(program.mainWindow()->items().widget(QStringLiteral("Run")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 2, kWaitMs);
-    QCOMPARE(shown->columnCount(), 2);
-    QCOMPARE(shown->horizontalHeaderItem(1)->text(), QStringLiteral("name"));
-    QCOMPARE(shown->item(1, 1)->text(), QStringLiteral("Table"));
-    QCOMPARE(shown->item(1, 0)->text(), QStringLiteral("80"));
-    shown->setCurrentCell(1, 0);
-    QCOMPARE(program.componentValue(kWindow, QStringLiteral("products_db"), ValueForm::Number),
-             std::optional<QString>(QStringLiteral("2")));
+}
+
+} // namespace
+
+void RuntimeDatabaseTest::initTestCase()
+{
+    qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
+}
+
+void RuntimeDatabaseTest::dbGridShowsTheMappedFieldsUnderItsTitles_data()
+{
+    QTest::addColumn<QString>("returnField");
+    QTest::addColumn<QString>("selectedValue");
+    QTest::newRow("no return field: the primary key") << QString() << QStringLiteral("2");
+    QTest::newRow("return field") << QStringLiteral("name") << QStringLiteral("Table");
+    QTest::newRow("return field not in the table: the primary key")
+        << QStringLiteral("nosuchfield") << QStringLiteral("2");
+}
+
+void RuntimeDatabaseTest::dbGridShowsTheMappedFieldsUnderItsTitles()
+{
+    QFETCH(QString, returnField);
+    QFETCH(QString, selectedValue);
+    GridProgram shop(returnField);
+    QVERIFY(shop.start());
+    ItemDbGrid* grid = shop.grid();
+    QVERIFY(grid);
+    QVERIFY(shop.load());
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 2, kWaitMs);
+    QCOMPARE(grid->model()->columnCount(), 2);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("Table"));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("80"));
+    const auto value = [&](ValueForm form) {
+        return shop.program->componentValue(kWindow, QStringLiteral("products_db"), form);
+    };
+    QCOMPARE(value(ValueForm::Number), std::optional<QString>(QStringLiteral("0")));
+    grid->selectRecord(1);
+    QCOMPARE(value(ValueForm::Number), std::optional<QString>(QStringLiteral("2")));
+    QCOMPARE(value(ValueForm::Text), std::optional<QString>(selectedValue));
+}
+
+void RuntimeDatabaseTest::deleteStepRemovesTheSelectedRecord()
+{
+    GridProgram shop;
+    // The "Delete Selected" button of the windows made for tables: the record the grid's
+    // selected row shows, then the grid loaded again.
+    TKivoAction remove(findAction(kActionDeleteRecord)->caption);
+    remove.ParamsI.insert(QStringLiteral("ActionID"), kActionDeleteRecord);
+    remove.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
+    remove.ParamsS.insert(QStringLiteral("Param1b"), kWindow + QStringLiteral(".products_db"));
+    remove.ParamsS.insert(QStringLiteral("Param13b"), shop.file);
+    remove.ParamsS.insert(QStringLiteral("Param3b"), QStringLiteral("products"));
+    remove.ParamsI.insert(QStringLiteral("Param2b"), kDbmsAccess);
+    remove.ParamsS.insert(QStringLiteral("Param11b"), QStringLiteral("id"));
+    QVERIFY(shop.start({remove, shop.loadStep()}));
+    QVERIFY(shop.load());
+
+    // Nothing selected: nothing is deleted.
+    shop.click(QStringLiteral("Run"));
+    QTest::qWait(300);
+    QCOMPARE(shop.names(), (QStringList{QStringLiteral("Chair"), QStringLiteral("Table")}));
+
+    shop.grid()->selectRecord(0);
+    shop.click(QStringLiteral("Run"));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.names(), QStringList{QStringLiteral("Table")}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.grid()->model()->rowCount(), 1, kWaitMs);
+}
+
+void RuntimeDatabaseTest::navigatorMovesAddsSavesAndDeletes()
+{
+    GridProgram shop({}, true);
+    QVERIFY(shop.start());
+    QVERIFY(shop.load());
+    ItemDbGrid* grid = shop.grid();
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 2, kWaitMs);
+
+    pressNavigator(shop, ItemNavigator::Last);
+    QCOMPARE(grid->selectedRow(), 1);
+    pressNavigator(shop, ItemNavigator::Prior);
+    QCOMPARE(grid->selectedRow(), 0);
+    pressNavigator(shop, ItemNavigator::Next);
+    QCOMPARE(grid->selectedRow(), 1);
+    pressNavigator(shop, ItemNavigator::First);
+    QCOMPARE(grid->selectedRow(), 0);
+
+    // A changed name and a new record, saved together.
+    grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("Stool'; drop table x"));
+    pressNavigator(shop, ItemNavigator::Insert);
+    const int added = grid->selectedRow();
+    QCOMPARE(added, 1);
+    grid->finishEditing();
+    grid->model()->setData(grid->model()->index(added, 1), QStringLiteral("Lamp"));
+    grid->model()->setData(grid->model()->index(added, 0), QStringLiteral("19.5"));
+    pressNavigator(shop, ItemNavigator::Post);
+    QCOMPARE(shop.names(), (QStringList{QStringLiteral("Stool'; drop table x"),
+                                        QStringLiteral("Table"), QStringLiteral("Lamp")}));
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 3, kWaitMs);
+    QVERIFY(!grid->records()->hasUnsavedRows());
+
+    // The saved record got its key from the table: it can be deleted at once.
+    grid->selectRecord(2);
+    pressNavigator(shop, ItemNavigator::Delete);
+    QCOMPARE(shop.names(),
+             (QStringList{QStringLiteral("Stool'; drop table x"), QStringLiteral("Table")}));
+    QCOMPARE(grid->model()->rowCount(), 2);
+}
+
+void RuntimeDatabaseTest::navigatorKeepsChangesTheTableRefuses()
+{
+    GridProgram shop({}, true);
+    QVERIFY(shop.start());
+    QVERIFY(shop.load());
+    ItemDbGrid* grid = shop.grid();
+    // A price that is no number cannot be stored: nothing is saved, the typing stays.
+    grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("Bench"));
+    grid->model()->setData(grid->model()->index(1, 0), QStringLiteral("cheap"));
+    pressNavigator(shop, ItemNavigator::Post);
+    QCOMPARE(shop.names(), (QStringList{QStringLiteral("Chair"), QStringLiteral("Table")}));
+    QVERIFY(grid->records()->hasUnsavedRows());
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Bench"));
+    // Cancel brings back what the table holds.
+    pressNavigator(shop, ItemNavigator::Cancel);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Chair"));
+    QVERIFY(!grid->records()->hasUnsavedRows());
 }
 
 } // namespace kivo

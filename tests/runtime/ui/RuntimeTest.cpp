@@ -419,7 +419,7 @@ void RuntimeTest::showsEveryKindOfTheRichProject_data()
                                    << "QDateEdit"
                                    << "" << QStringList() << kAnySelection;
     QTest::newRow("db grid") << "Item24"
-                             << "QTableWidget"
+                             << "kivo::ItemDbGrid"
                              << "" << QStringList() << kAnySelection;
     QTest::newRow("db navigator") << "Item25"
                                   << "kivo::ItemNavigator"
