@@ -16,7 +16,6 @@
 #include "runtime/ScriptItemAccess.h"
 #include <QInputDialog>
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -81,32 +80,6 @@ QString shortDate(const QDate& date)
 QString selectedNumber(int row)
 {
     return QString::number(row < 0 ? 0 : row + 1);
-}
-
-// A DB grid's text is its return field (the design's Location) in the selected row: the key
-// the generated "Edit Selected" and "Delete Selected" steps look the record up by. Without a
-// return field the first column answers; with no row selected the text is empty.
-std::optional<QString> dbGridReturnValue(const TItem& design, const QWidget* widget)
-{
-    const auto* view = qobject_cast<const QAbstractItemView*>(widget);
-    if (!view)
-        view = widget->findChild<const QAbstractItemView*>();
-    const QAbstractItemModel* model = view ? view->model() : nullptr;
-    if (!model)
-        return std::nullopt;
-    const QString field = design.Location.trimmed();
-    int column = field.isEmpty() ? 0 : -1;
-    for (int c = 0; column < 0 && c < model->columnCount(); ++c) {
-        if (model->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) ==
-            0)
-            column = c;
-    }
-    if (column < 0 || column >= model->columnCount())
-        return std::nullopt;
-    const int row = view->currentIndex().row();
-    if (row < 0)
-        return QString();
-    return model->index(row, column).data().toString();
 }
 
 std::optional<QString> widgetValue(int itemType, const QWidget* widget, ValueForm form)
@@ -561,8 +534,6 @@ std::optional<QString> RuntimeProgram::componentValue(const QString& window, con
         QWidget* widget = design ? itemWidget(window, item, failure) : nullptr;
         if (!widget)
             return std::nullopt;
-        if (design->ItemType == kItemDBGrid && form == ValueForm::Text)
-            return dbGridReturnValue(*design, widget);
         return widgetValue(design->ItemType, widget, form);
     });
 }
