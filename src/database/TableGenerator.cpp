@@ -4,6 +4,7 @@
 #include "database/RecordInputs.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/ComponentReference.h"
+#include "functions/ValueSlot.h"
 
 #include <QSet>
 
@@ -18,7 +19,11 @@ const char* const kLoadGridCaption = "Load A Database Table Into The DB Grid";
 // What every database step of a table's forms says about its connection.
 struct TableKeys
 {
-    QString target;
+    // The file for MS Access, the server for the other engines: what the steps' location keys
+    // mean to the program that runs them. Writing the database name there instead would leave a
+    // server step without its host.
+    QString location;
+    QString database;
     QString table;
     QString port;
     QString primaryKey;
@@ -80,7 +85,8 @@ TKivoAction fieldStep(const TProject& project, const FieldStepKind& kind, const 
     TKivoAction step =
         makeStep(project, kind.actionId, QString::fromLatin1(kind.caption), changeFormIndex, input);
     setText(step, "Param1b", keys.gridReference);
-    setText(step, "Param13b", keys.target);
+    setText(step, "Param13b", keys.location);
+    setText(step, "Param15b", keys.database);
     setText(step, "Param3b", keys.table);
     setNumber(step, "Param2b", keys.dbms);
     setNumber(step, "Param10", changeFormIndex);
@@ -96,7 +102,8 @@ TKivoAction loadGridStep(const TProject& project, const TableKeys& keys, int vie
 {
     TKivoAction step = makeStep(project, kActionDBGridLoadTable,
                                 QString::fromLatin1(kLoadGridCaption), viewAllIndex, keys.gridName);
-    setText(step, "Param13b", keys.target);
+    setText(step, "Param13b", keys.location);
+    setText(step, "Param1b", keys.database);
     setText(step, "Param3b", keys.table);
     setText(step, "Param11b", keys.port);
     setNumber(step, "Param2b", keys.dbms);
@@ -128,7 +135,8 @@ QString fieldMap(const std::vector<TField>& fields, const QString& windowName)
 TableKeys keysOf(const TTableRequest& request, const std::vector<TField>& fields)
 {
     TableKeys keys;
-    keys.target = request.Connection.target();
+    keys.location = request.Connection.Location;
+    keys.database = request.Connection.Database;
     keys.table = request.Name;
     keys.port = request.Connection.Port;
     keys.primaryKey = request.PrimaryKey;
@@ -161,7 +169,7 @@ void addNewRecordSteps(TDataContext& context, const TTableRequest& request,
     const QString windowName = project.ArrWindows[size_t(formIndex)].Name;
     TKivoAction add =
         makeStep(project, kActionAddRecord, QStringLiteral("Add New Record To Table"));
-    setText(add, "Param13", request.Connection.target());
+    setText(add, "Param13", request.Connection.Location);
     setText(add, "Param3", request.Name);
     setNumber(add, "Param2", request.Connection.Dbms);
     setNumber(add, "Param10", 0);
@@ -193,6 +201,19 @@ int viewAllForm(TDataContext& context, const TTableRequest& request,
                                request.Name + QStringLiteral("_ds"));
     form.window().Height = 390;
     return index;
+}
+
+// Every save step finds its record by the key the grid's selected row had; once the key field
+// itself is saved under a new value, the steps after it would find nothing. So the key field
+// is saved last.
+std::vector<TField> keyFieldLast(const std::vector<TField>& fields, const QString& primaryKey)
+{
+    std::vector<TField> ordered;
+    std::vector<TField> keys;
+    for (const TField& field : fields)
+        (field.Name == primaryKey.trimmed() ? keys : ordered).push_back(field);
+    ordered.insert(ordered.end(), keys.begin(), keys.end());
+    return ordered;
 }
 
 TItem& itemAt(TProject& project, int windowIndex, int itemIndex)
@@ -248,7 +269,8 @@ TableKeys rowKeysOf(const TProject& project, const TEntity& table)
         for (const TKivoAction& step : item.Actions) {
             if (step.ParamsI.value(QStringLiteral("ActionID")) != kActionDBGridLoadTable)
                 continue;
-            keys.target = step.ParamsS.value(QStringLiteral("Param13b"));
+            keys.location = step.ParamsS.value(QStringLiteral("Param13b"));
+            keys.database = step.ParamsS.value(QStringLiteral("Param1b"));
             keys.table = step.ParamsS.value(QStringLiteral("Param3b"));
             keys.port = step.ParamsS.value(QStringLiteral("Param11b"));
             keys.dbms = step.ParamsI.value(QStringLiteral("Param2b"));
@@ -345,7 +367,7 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
     const QString changeName = project.ArrWindows[size_t(changeRecord)].Name;
     {
         TItem& save = itemAt(project, changeRecord, changeButton);
-        for (const TField& field : fields)
+        for (const TField& field : keyFieldLast(fields, request.PrimaryKey))
             appendStep(save,
                        fieldStep(project, saveStepOf(field.FieldType), keys, field, changeRecord));
         appendStep(save, windowStep(project, kActionHideWindow, changeName));
@@ -363,10 +385,15 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
         TKivoAction step =
             makeStep(project, kActionDeleteRecord, QStringLiteral("Delete Table Record"));
         setText(step, "Param1b", keys.gridReference);
-        setText(step, "Param13b", keys.target);
+        // The record to delete is the one selected in the grid: its key is the value of slot 1.
+        setText(step, "Param1", keys.gridReference);
+        setNumber(step, "Param2", kSourceComponent);
+        setText(step, "Param13b", keys.location);
+        setText(step, "Param15b", keys.database);
         setText(step, "Param3b", keys.table);
         setNumber(step, "Param2b", keys.dbms);
         setText(step, "Param11b", keys.primaryKey);
+        setText(step, "Param11", keys.port);
         setText(step, "Param5b", keys.parameters);
         appendStep(remove, std::move(step));
         appendStep(remove, loadGridStep(project, keys, viewAll));

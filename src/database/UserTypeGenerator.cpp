@@ -39,7 +39,11 @@ int signUpForm(TDataContext& context, const TUserTypeRequest& request,
                     QLatin1String(kListSeparator);
     TKivoAction add =
         makeStep(project, kActionAddRecord, QStringLiteral("Add New Record To Table"));
-    add.ParamsS.insert(QStringLiteral("Param1"), request.Connection.Location);
+    // Param1 is the step's database name: the file for MS Access, as it has always been, and
+    // the "Database:" text for a server, where the location is the host.
+    add.ParamsS.insert(QStringLiteral("Param1"), request.Connection.Dbms == kDbmsAccess
+                                                     ? request.Connection.Location
+                                                     : request.Connection.Database);
     add.ParamsS.insert(QStringLiteral("Param13"), request.Connection.Location);
     add.ParamsS.insert(QStringLiteral("Param3"), request.Name);
     add.ParamsS.insert(QStringLiteral("Param11"), request.Connection.Port);

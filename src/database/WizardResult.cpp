@@ -196,6 +196,7 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
                             ? project.ArrWindows[size_t(account.OFIndex)].Name
                             : QString());
     const QString passwordInput = componentReference(mainName, QStringLiteral("password_db"));
+    const QString usernameInput = componentReference(mainName, QStringLiteral("username_db"));
     auto text = [&show](const char* key, const QString& value) {
         show.ParamsS.insert(QString::fromLatin1(key), value);
     };
@@ -203,12 +204,14 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
     text("ConditionParam3", QStringLiteral("_db_"));
     text("ConditionComponentToCompare", passwordInput);
     text("ConditionValueToCompare", QString());
-    text("ConditionDBKeyValue", passwordInput);
+    // The login holds when the record of the typed user name has the typed password. Looking
+    // the record up by the password alone would let any user name in with anyone's password.
+    text("ConditionDBKeyValue", usernameInput);
     if (answers.UserTypes == WizardUserTypes::MultipleWithOwn) {
         text("ConditionDBPath", answers.UserConnection.Location);
         text("ConditionDBName", answers.UserConnection.Database);
         text("ConditionDBTable", answers.UserTypeName);
-        text("ConditionDBKeyField", answers.PasswordField);
+        text("ConditionDBKeyField", answers.UsernameField);
         text("ConditionDBField", answers.PasswordField);
         text("ConditionDBParams", answers.UserConnection.parameterList());
         // The check reads the user's own database, whatever its engine.
@@ -218,7 +221,7 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
         text("ConditionDBPath", sampleCopy);
         text("ConditionDBName", QString());
         text("ConditionDBTable", QString::fromLatin1(kSampleLoginTable));
-        text("ConditionDBKeyField", QString::fromLatin1(kSampleLoginField));
+        text("ConditionDBKeyField", QString::fromLatin1(kSampleLoginUserField));
         text("ConditionDBField", QString::fromLatin1(kSampleLoginField));
         text("ConditionDBParams", QString());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DataRequests.h"
+#include "database/PasswordMarker.h"
 
 #include <QString>
 
@@ -53,11 +54,10 @@ inline constexpr const char* kSampleUserTypeName = "tblAdmin";
 inline constexpr const char* kGuestUserTypeName = "Guest";
 inline constexpr const char* kSampleLoginTable = "tblUsers";
 inline constexpr const char* kSampleLoginField = "password";
+inline constexpr const char* kSampleLoginUserField = "username";
 inline constexpr const char* kSampleCopyName = "sampledb.mdb";
 // The colour of the login panel: red, green and blue each 88.
 inline constexpr int kLoginPanelColor = 5789784;
-// The password input carries this caption; the runtime knows it as a password field by it.
-inline constexpr const char* kPasswordCaption = "tulmigor5";
 
 // The shipped sample database and where the wizard puts its copy.
 QString sampleDatabaseSource();

@@ -1,11 +1,13 @@
 #include "runtime/RuntimeWindow.h"
 
+#include "database/PasswordMarker.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -133,6 +135,22 @@ RuntimeWindow::RuntimeWindow(const TWindow& window, QWidget* parent)
     resize(withMenuBar(m_designedSize));
     move(window.X, window.Y);
     m_items = ItemWidgetFactory::buildWindow(m_design, m_surface);
+    maskPasswordFields();
+}
+
+void RuntimeWindow::maskPasswordFields()
+{
+    // A text field whose designed text is the password marker (the login area of a generated
+    // database application) is a password field: it starts empty and hides what is typed.
+    for (const WindowItemWidgets::Placed& placed : m_items.placed) {
+        const TItem& item = m_design.ArrItems[size_t(placed.index)];
+        auto* edit = qobject_cast<QLineEdit*>(placed.widget);
+        if (item.ItemType != kItemTextField || !edit ||
+            item.Caption != QLatin1String(kPasswordCaption))
+            continue;
+        edit->clear();
+        edit->setEchoMode(QLineEdit::Password);
+    }
 }
 
 void RuntimeWindow::applyBorder()

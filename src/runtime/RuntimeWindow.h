@@ -66,6 +66,7 @@ protected:
 private:
     void applyBorder();
     void buildMenu();
+    void maskPasswordFields();
     void fitToFrame();
     // A size of the inside without the menu bar, grown by the menu bar's height.
     QSize withMenuBar(const QSize& size) const;

@@ -3,6 +3,7 @@
 #include "database/TableGenerator.h"
 #include "database/UserTypeGenerator.h"
 #include "functions/ActionCatalogue.h"
+#include "functions/ValueSlot.h"
 
 #include <QGuiApplication>
 
@@ -28,18 +29,6 @@ QString text(const TKivoAction& step, const char* key)
 int number(const TKivoAction& step, const char* key)
 {
     return step.ParamsI.value(QString::fromLatin1(key));
-}
-
-// Every text value of every step of every item on the given windows.
-QStringList allStepTexts(const TProject& project, std::initializer_list<int> windows)
-{
-    QStringList texts;
-    for (int index : windows)
-        for (const TItem& item : project.ArrWindows[size_t(index)].ArrItems)
-            for (const TKivoAction& step : item.Actions)
-                for (const QString& key : TKivoAction::textKeys())
-                    texts << step.ParamsS.value(key);
-    return texts;
 }
 
 class TableGeneratorTest : public DataFixture
@@ -133,7 +122,12 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     CreateTable(context, accessTable("tblThings", kFiveTypes, "title"));
     const TItem& save = window(2).ArrItems.back();
     ASSERT_EQ(save.ActionCount(), 6);
-    const int saveIds[] = {87, 85, 89, 87, 93};
+    // The key field "title" is saved last: the steps before it still find the record by the
+    // key the grid's selected row had.
+    const int saveIds[] = {85, 89, 87, 93, 87};
+    const QString savedFields[] = {QStringLiteral("notes"), QStringLiteral("count"),
+                                   QStringLiteral("price"), QStringLiteral("due"),
+                                   QStringLiteral("title")};
     for (int i = 0; i < 5; ++i) {
         const TKivoAction& step = save.Actions[size_t(i)];
         EXPECT_EQ(actionId(step), saveIds[i]);
@@ -143,8 +137,8 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
         EXPECT_EQ(number(step, "Param2b"), 0);
         EXPECT_EQ(number(step, "Param10"), 2);
         EXPECT_EQ(text(step, "Param11b"), QStringLiteral("title"));
-        EXPECT_EQ(text(step, "Param9b"), kFiveTypes[size_t(i)].Name);
-        EXPECT_EQ(text(step, "Param5"), kFiveTypes[size_t(i)].Name + QStringLiteral("_db"));
+        EXPECT_EQ(text(step, "Param9b"), savedFields[i]);
+        EXPECT_EQ(text(step, "Param5"), savedFields[i] + QStringLiteral("_db"));
         EXPECT_EQ(text(step, "Param9"), QStringLiteral("Window2"));
         EXPECT_EQ(text(step, "Param1"), QStringLiteral("5432"));
         EXPECT_EQ(text(step, "Param5b"), QStringLiteral("mode=rw||||"));
@@ -180,6 +174,10 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     EXPECT_EQ(actionId(remove->Actions[0]), kActionDeleteRecord);
     EXPECT_EQ(text(remove->Actions[0], "Param11b"), QStringLiteral("title"));
     EXPECT_EQ(text(remove->Actions[0], "Param1b"), QStringLiteral("Window3.tblThings_db"));
+    // The key of the record to delete is the grid's value: slot 1 reads it from the grid.
+    EXPECT_EQ(text(remove->Actions[0], "Param1"), QStringLiteral("Window3.tblThings_db"));
+    EXPECT_EQ(number(remove->Actions[0], "Param2"), int(kSourceComponent));
+    EXPECT_EQ(text(remove->Actions[0], "Param11"), QStringLiteral("5432"));
     EXPECT_EQ(number(remove->Actions[1], "Param10"), 3);
 }
 
@@ -201,7 +199,9 @@ TEST_F(TableGeneratorTest, TableWithoutQualifyingFieldsStillGetsWorkingForms)
 class ConnectionTargetTest : public DataFixture, public testing::WithParamInterface<int>
 {};
 
-TEST_P(ConnectionTargetTest, AccessUsesTheLocationAndServersTheDatabase)
+// Every step names the file (MS Access) or the server in its location key and the database in
+// its database key, where the program that runs it reads them.
+TEST_P(ConnectionTargetTest, StepsCarryTheLocationAndTheDatabaseInTheirOwnKeys)
 {
     TTableRequest request = accessTable("tblThings", {{"title", "String"}});
     request.Connection.Dbms = GetParam();
@@ -209,16 +209,28 @@ TEST_P(ConnectionTargetTest, AccessUsesTheLocationAndServersTheDatabase)
     CreateUserType(context, userType("Guest"));
     request.Permissions = {{true, true, false, false}};
     CreateTable(context, request);
-    const QString expected =
-        GetParam() == 0 ? QStringLiteral("where-it-lives") : QStringLiteral("shop");
     const TEntity& table = project.ArrEntities[0];
-    EXPECT_EQ(text(window(table.NRFIndex).ArrItems.back().Actions[0], "Param13"), expected);
-    EXPECT_EQ(number(window(table.NRFIndex).ArrItems.back().Actions[0], "Param2"), GetParam());
-    EXPECT_EQ(text(window(table.ERFIndex).ArrItems.back().Actions[0], "Param13b"), expected);
-    const QStringList texts =
-        allStepTexts(project, {0, table.NRFIndex, table.ERFIndex, table.VAFIndex,
-                               project.ArrUserTypes[0].OFIndex});
-    EXPECT_EQ(texts.contains(QStringLiteral("where-it-lives")), GetParam() == 0);
+    const QString location = QStringLiteral("where-it-lives");
+    const QString database = QStringLiteral("shop");
+    const TKivoAction& add = window(table.NRFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(add, "Param13"), location);
+    EXPECT_EQ(text(add, "Param1"), database);
+    EXPECT_EQ(number(add, "Param2"), GetParam());
+    const TKivoAction& save = window(table.ERFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(save, "Param13b"), location);
+    EXPECT_EQ(text(save, "Param15b"), database);
+    const TKivoAction& reload = window(table.ERFIndex).ArrItems.back().Actions.back();
+    EXPECT_EQ(text(reload, "Param13b"), location);
+    EXPECT_EQ(text(reload, "Param1b"), database);
+    const TItem* remove = item(table.VAFIndex, "tblThings_ds");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(text(remove->Actions[0], "Param13b"), location);
+    EXPECT_EQ(text(remove->Actions[0], "Param15b"), database);
+    // The main window's "View All Records" loads the grid from the same place.
+    const TItem* view = item(0, "tblThings_vr");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(text(view->Actions[0], "Param13b"), location);
+    EXPECT_EQ(text(view->Actions[0], "Param1b"), database);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -248,11 +248,12 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     EXPECT_EQ(number(show, "ConditionID"), 11);
     EXPECT_EQ(text(show, "ConditionParam3"), QStringLiteral("_db_"));
     EXPECT_EQ(text(show, "ConditionComponentToCompare"), QStringLiteral("MainWindow.password_db"));
-    EXPECT_EQ(text(show, "ConditionDBKeyValue"), QStringLiteral("MainWindow.password_db"));
+    // The record is found by the typed user name; its password must be the typed one.
+    EXPECT_EQ(text(show, "ConditionDBKeyValue"), QStringLiteral("MainWindow.username_db"));
     EXPECT_EQ(text(show, "ConditionDBPath"), sampleCopy);
     EXPECT_EQ(text(show, "ConditionDBName"), QString());
     EXPECT_EQ(text(show, "ConditionDBTable"), QStringLiteral("tblUsers"));
-    EXPECT_EQ(text(show, "ConditionDBKeyField"), QStringLiteral("password"));
+    EXPECT_EQ(text(show, "ConditionDBKeyField"), QStringLiteral("username"));
     EXPECT_EQ(text(show, "ConditionDBField"), QStringLiteral("password"));
 
     // The main window's row comes from Guest, and lies below the login panel.
@@ -296,8 +297,13 @@ TEST_F(WizardTest, OwnSettingsFillTheTableUserTypeAndLoginCheck)
 
     EXPECT_EQ(project.ArrUserTypes[1].Name, QStringLiteral("staff"));
     EXPECT_EQ(project.ArrEntities[0].Name, QStringLiteral("items"));
-    EXPECT_EQ(text(window(project.ArrEntities[0].NRFIndex).ArrItems.back().Actions[0], "Param13"),
-              QStringLiteral("stock"));
+    // A server's steps keep the database in their database key, the server in their location.
+    const TKivoAction& add = window(project.ArrEntities[0].NRFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(add, "Param1"), QStringLiteral("stock"));
+    EXPECT_EQ(text(add, "Param13"), QString());
+    const TKivoAction& signUp = window(project.ArrUserTypes[1].SUFIndex).ArrItems.back().Actions[0];
+    EXPECT_EQ(text(signUp, "Param1"), QStringLiteral("people"));
+    EXPECT_EQ(text(signUp, "Param13"), QStringLiteral("db.local"));
     const TItem* reg = item(0, "staff_reg");
     ASSERT_NE(reg, nullptr);
     const TItem* login = nullptr;
@@ -309,7 +315,9 @@ TEST_F(WizardTest, OwnSettingsFillTheTableUserTypeAndLoginCheck)
     EXPECT_EQ(text(show, "ConditionDBPath"), QStringLiteral("db.local"));
     EXPECT_EQ(text(show, "ConditionDBName"), QStringLiteral("people"));
     EXPECT_EQ(text(show, "ConditionDBTable"), QStringLiteral("staff"));
-    EXPECT_EQ(text(show, "ConditionDBKeyField"), QStringLiteral("secret"));
+    EXPECT_EQ(text(show, "ConditionDBKeyField"), QStringLiteral("user"));
+    EXPECT_EQ(text(show, "ConditionDBField"), QStringLiteral("secret"));
+    EXPECT_EQ(text(show, "ConditionDBKeyValue"), QStringLiteral("MainWindow.username_db"));
     EXPECT_EQ(text(show, "ConditionDBParams"), QStringLiteral("sslmode=require||||"));
 }
 
@@ -458,9 +466,16 @@ TEST(SampleDatabaseTest, ShippedFileHoldsWhatTheSampleSettingsName)
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
         ASSERT_TRUE(
-            query.exec(QStringLiteral("select count(*) from tblUsers where password <> ''")));
+            query.exec(QStringLiteral("select password from tblUsers where username = 'admin'")));
         ASSERT_TRUE(query.next());
-        EXPECT_GE(query.value(0).toInt(), 1);
+        EXPECT_EQ(query.value(0).toString(), QStringLiteral("admin"));
+        // Whoever registers as a tblAdmin user is a user the sample login knows.
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("insert into tblAdmin (username, pass) values ('ada', 'lovelace')")));
+        ASSERT_TRUE(
+            query.exec(QStringLiteral("select password from tblUsers where username = 'ada'")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), QStringLiteral("lovelace"));
         ASSERT_TRUE(query.exec(QStringLiteral("select name, price, quantity from tblProducts")));
         int rows = 0;
         while (query.next())

@@ -30,20 +30,18 @@ bool run(QSqlDatabase& db, const QString& statement, const QVariantList& values 
 bool fill(QSqlDatabase& db)
 {
     const char* const tables[] = {
-        "CREATE TABLE tblUsers (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT, "
-        "password TEXT)",
         "CREATE TABLE tblProducts (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, price REAL, "
         "quantity INTEGER)",
         "CREATE TABLE tblAdmin (id INTEGER PRIMARY KEY AUTOINCREMENT, first_name TEXT, "
         "last_name TEXT, username TEXT, pass TEXT)",
         "CREATE TABLE Guest (id INTEGER PRIMARY KEY AUTOINCREMENT)",
+        // The sample login checks tblUsers, while "tblAdmin Register" adds to tblAdmin: the
+        // users are the accounts, so that whoever registers can log in.
+        "CREATE VIEW tblUsers AS SELECT id, username, pass AS password FROM tblAdmin",
     };
     for (const char* statement : tables)
         if (!run(db, QString::fromLatin1(statement)))
             return false;
-    if (!run(db, QStringLiteral("INSERT INTO tblUsers (username, password) VALUES (?, ?)"),
-             {QStringLiteral("admin"), QStringLiteral("admin")}))
-        return false;
     if (!run(db,
              QStringLiteral("INSERT INTO tblAdmin (first_name, last_name, username, pass) "
                             "VALUES (?, ?, ?, ?)"),
