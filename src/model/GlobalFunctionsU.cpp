@@ -1,5 +1,7 @@
 #include "model/GlobalFunctionsU.h"
 
+#include "model/EmbeddedFiles.h"
+
 #include "platform/Folders.h"
 #include "platform/PrivateTemp.h"
 #include "reporting/ErrorReport.h"
@@ -1352,6 +1354,9 @@ QString ExtractTagFile(TagSource& source, const QString& name, const QString& st
 {
     try {
         const TagContent content = ReadTagContent(source, name);
+        if (EmbeddedFiles::deferring() && !isBlankText(content.view()) &&
+            !(storedPath.isEmpty() && fallbackName.isEmpty()))
+            return EmbeddedFiles::defer(content, safeFileName(storedPath, fallbackName));
         return extractBase64File(content.view(), storedPath, fallbackName);
     } catch (const std::exception&) {
         return {};
