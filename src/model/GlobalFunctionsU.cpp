@@ -269,6 +269,13 @@ bool isBlankByte(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
+// Tag names are short: a plain comparison beats the general one by a call and its setup, for
+// every tag of a document.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
 } // namespace
 
 // The tags of one text, found once and shared by every source that reads a range of it. Each
@@ -350,7 +357,7 @@ int TagIndex::intern(const char* bytes, qsizetype size)
             names.push_back({QByteArrayView(bytes, size), {}, {}, 0, 0});
             return m_slots[slot];
         }
-        if (names[size_t(id)].bytes == QByteArrayView(bytes, size))
+        if (sameName(names[size_t(id)].bytes, QByteArrayView(bytes, size)))
             return id;
     }
 }
@@ -376,7 +383,7 @@ int TagIndex::nameId(QByteArrayView name) const
         const qint32 id = m_slots[slot];
         if (id < 0)
             return -1;
-        if (names[size_t(id)].bytes == name)
+        if (sameName(names[size_t(id)].bytes, name))
             return id;
     }
 }
@@ -408,7 +415,7 @@ void TagIndex::build()
         const bool closing = begin + 1 < scan && data[begin + 1] == '/';
         const quint32 nameBegin = begin + (closing ? 2 : 1);
         const QByteArrayView name(data + nameBegin, scan - nameBegin);
-        const int id = lastName >= 0 && names[size_t(lastName)].bytes == name
+        const int id = lastName >= 0 && sameName(names[size_t(lastName)].bytes, name)
                            ? lastName
                            : intern(name.data(), name.size());
         lastName = id;
@@ -855,6 +862,28 @@ TagSource TagSource::takeUnclosedSource(QByteArrayView name)
     return child;
 }
 
+bool TagSource::flatChildren(std::vector<Child>& children) const
+{
+    children.clear();
+    const TagIndex& idx = index();
+    if (!m_holes.empty() || m_firstTag > m_endTag || (m_endTag - m_firstTag) % 2 != 0)
+        return false;
+    for (quint32 tag = m_firstTag; tag < m_endTag; tag += 2) {
+        const TagIndex::Tag& opening = idx.tags[tag];
+        const TagIndex::Tag& closing = idx.tags[tag + 1];
+        if (opening.closing || !closing.closing || opening.name != closing.name)
+            return false;
+    }
+    children.reserve((m_endTag - m_firstTag) / 2);
+    for (quint32 tag = m_firstTag; tag < m_endTag; tag += 2) {
+        const TagIndex::Tag& opening = idx.tags[tag];
+        const TagIndex::Tag& closing = idx.tags[tag + 1];
+        children.push_back({idx.names[size_t(opening.name)].bytes,
+                            contentOf(tag + 1, tag + 1, opening.end, closing.begin)});
+    }
+    return true;
+}
+
 QByteArray TagSource::firstElementName()
 {
     const TagIndex& idx = index();
@@ -1032,10 +1061,8 @@ QByteArray ReadContainerBytes(TagSource& source, const QString& name)
     }
 }
 
-QString ReadTag(TagSource& source, const QString& name)
+QString tagText(QByteArrayView text)
 {
-    const TagContent content = ReadTagContent(source, name);
-    const QByteArrayView text = content.view();
     if (text.isEmpty())
         return {};
     if (isAscii(text))
@@ -1043,10 +1070,18 @@ QString ReadTag(TagSource& source, const QString& name)
     return fromAnsi(text.toByteArray());
 }
 
+QString ReadTag(TagSource& source, const QString& name)
+{
+    return tagText(ReadTagContent(source, name).view());
+}
+
 int ReadTagInt(TagSource& source, const QString& name)
 {
-    const TagContent content = ReadTagContent(source, name);
-    const QByteArrayView text = content.view();
+    return tagInteger(ReadTagContent(source, name).view());
+}
+
+int tagInteger(QByteArrayView text)
+{
     for (char c : text) {
         if (!((c >= '0' && c <= '9') || c == '-'))
             return -1;
