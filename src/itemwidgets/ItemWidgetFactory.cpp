@@ -15,6 +15,7 @@
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
+#include "model/EmbeddedFiles.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -278,7 +279,9 @@ QWidget* makeWidget(const TItem& item, QWidget* parent)
         return new QPushButton(item.Caption, parent);
     case kItemImage: {
         auto* picture = new ItemPicture(parent);
-        picture->setPicture(loadItemPicture(item.Location));
+        applyPictures(picture, {item.Location}, [picture, path = item.Location] {
+            picture->setPicture(loadItemPicture(path));
+        });
         return picture;
     }
     case kItemLabel: {
@@ -324,22 +327,33 @@ QWidget* makeWidget(const TItem& item, QWidget* parent)
     case kItemFlashPlayer: {
         auto* movie = new ItemPlaceholder(ItemPlaceholder::Kind::Movie, parent);
         movie->setSource(item.Location);
+        // The movie is written out of a built program's document once it is to be played.
+        applyPictures(movie, {item.Location}, [path = item.Location] {
+            if (!EmbeddedFiles::ensure(path))
+                qWarning("Cannot write the movie %s out of the program", qPrintable(path));
+        });
         return movie;
     }
     case kItemImageButton: {
         auto* button = new ItemImageButton(parent);
-        button->setPicture(ItemImageButton::State::MouseOff,
-                           loadItemPicture(item.MouseOffLocation));
-        button->setPicture(ItemImageButton::State::MouseOn, loadItemPicture(item.MouseOnLocation));
-        button->setPicture(ItemImageButton::State::MouseDown,
-                           loadItemPicture(item.MouseDownLocation));
+        applyPictures(
+            button, {item.MouseOffLocation, item.MouseOnLocation, item.MouseDownLocation},
+            [button, off = item.MouseOffLocation, on = item.MouseOnLocation,
+             down = item.MouseDownLocation] {
+                button->setPicture(ItemImageButton::State::MouseOff, loadItemPicture(off));
+                button->setPicture(ItemImageButton::State::MouseOn, loadItemPicture(on));
+                button->setPicture(ItemImageButton::State::MouseDown, loadItemPicture(down));
+            });
         return button;
     }
     case kItemTrackBar: {
         auto* bar = new ItemTrackBar(parent);
-        bar->setPictures(loadItemPicture(item.MouseOffLocation),
-                         loadItemPicture(item.MouseOnLocation),
-                         loadItemPicture(item.MouseDownLocation));
+        applyPictures(bar, {item.MouseOffLocation, item.MouseOnLocation, item.MouseDownLocation},
+                      [bar, off = item.MouseOffLocation, on = item.MouseOnLocation,
+                       down = item.MouseDownLocation] {
+                          bar->setPictures(loadItemPicture(off), loadItemPicture(on),
+                                           loadItemPicture(down));
+                      });
         bar->setValue(std::clamp(item.Volume, 0, kTrackBarMaximum));
         return bar;
     }

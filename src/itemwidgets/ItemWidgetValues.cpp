@@ -3,11 +3,14 @@
 #include "designer/LoadPicture.h"
 
 #include "model/ColorText.h"
+#include "model/EmbeddedFiles.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QLocale>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -191,8 +194,84 @@ QPixmap loadItemPicture(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return {};
+    QString error;
+    if (!EmbeddedFiles::ensure(path, &error)) {
+        qWarning("Cannot write the picture %s out of the program: %s", qPrintable(path),
+                 qPrintable(error));
+        return {};
+    }
     const QImage image = decodePicture(path);
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+namespace {
+
+constexpr const char* kFirstShowName = "kivoFirstShow";
+
+// Watches its widget for the first show event and then applies what waited for it.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget* widget, std::function<void()> apply)
+        : QObject(widget), m_apply(std::move(apply))
+    {
+        setObjectName(QString::fromLatin1(kFirstShowName));
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_apply) {
+            watched->removeEventFilter(this);
+            const std::function<void()> apply = std::move(m_apply);
+            m_apply = nullptr;
+            deleteLater();
+            apply();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+};
+
+} // namespace
+
+bool picturesWait(const QStringList& paths)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [](const QString& path) { return EmbeddedFiles::isWaiting(path); });
+}
+
+void whenFirstShown(QWidget* widget, std::function<void()> apply)
+{
+    cancelWhenFirstShown(widget);
+    if (widget->isVisible()) {
+        apply();
+        return;
+    }
+    new FirstShow(widget, std::move(apply));
+}
+
+void cancelWhenFirstShown(QWidget* widget)
+{
+    const QString name = QString::fromLatin1(kFirstShowName);
+    const QObjectList children = widget->children();
+    for (QObject* child : children) {
+        if (child->objectName() == name) {
+            widget->removeEventFilter(child);
+            delete child;
+        }
+    }
+}
+
+void applyPictures(QWidget* widget, const QStringList& paths, std::function<void()> apply)
+{
+    if (picturesWait(paths))
+        whenFirstShown(widget, std::move(apply));
+    else
+        apply();
 }
 
 } // namespace kivo

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
+#include <functional>
 #include <vector>
 
 namespace kivo {
@@ -64,6 +67,17 @@ QColor itemFontColor(const TFont_& font);
 // Loads a picture file the way the designer does: the extension (any case) picks the decoder
 // among ".bmp", ".jpg", ".png" and ".gif"; other files, missing files and pictures that do
 // not decode give a null pixmap.
+// A picture that a built program has not yet written out of its document is written first.
 QPixmap loadItemPicture(const QString& path);
+
+// Whether any of these picture files is still to be written out of the program's document.
+bool picturesWait(const QStringList& paths);
+// Runs apply when the widget is first shown (at once when it is visible already), so that a
+// window nobody opens never has its pictures written and decoded. A later
+// cancelWhenFirstShown() drops it, for a picture set in the meantime.
+void whenFirstShown(QWidget* widget, std::function<void()> apply);
+void cancelWhenFirstShown(QWidget* widget);
+// apply at once, or when the widget is first shown if one of the pictures still waits.
+void applyPictures(QWidget* widget, const QStringList& paths, std::function<void()> apply);
 
 } // namespace kivo

@@ -5,6 +5,10 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <cstring>
+
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kivo {
@@ -22,6 +26,26 @@ struct KeySet
     // Each key's position in its own dictionary of a new action.
     std::vector<qsizetype> positions;
     qsizetype uniqueIdIndex = -1;
+    // The keys as the document spells them, and each one's place in `all`.
+    std::vector<QByteArray> spelled;
+    std::unordered_map<std::string_view, qsizetype> indexBySpelling;
+
+    // The keys in the order the writer puts them: integer keys, then text keys.
+    std::vector<qsizetype> writtenOrder;
+
+    // The key of a record's child; records mostly hold the keys in written order, so the
+    // guess at that place is tried first.
+    qsizetype indexOf(QByteArrayView name, size_t childNumber) const
+    {
+        if (childNumber < writtenOrder.size()) {
+            const QByteArray& guess = spelled[size_t(writtenOrder[childNumber])];
+            if (guess.size() == name.size() &&
+                memcmp(guess.constData(), name.data(), size_t(name.size())) == 0)
+                return writtenOrder[childNumber];
+        }
+        const auto it = indexBySpelling.find(std::string_view(name.data(), size_t(name.size())));
+        return it == indexBySpelling.end() ? -1 : it->second;
+    }
 
     void add(const QString& key, bool integer)
     {
@@ -67,6 +91,19 @@ const KeySet& keySet()
               "ConditionDBParams", "ConditionDBField", "ConditionComponentToCompare",
               "ConditionValueToCompare"})
             set.add(QString::fromLatin1(key), false);
+        set.spelled.reserve(size_t(set.all.size()));
+        for (const QString& key : set.all)
+            set.spelled.push_back(key.toLatin1());
+        for (size_t i = 0; i < set.spelled.size(); ++i)
+            set.indexBySpelling.emplace(
+                std::string_view(set.spelled[i].constData(), size_t(set.spelled[i].size())),
+                qsizetype(i));
+        for (const bool integers : {true, false}) {
+            for (size_t i = 0; i < set.integerFlags.size(); ++i) {
+                if (set.integerFlags[i] == integers)
+                    set.writtenOrder.push_back(qsizetype(i));
+            }
+        }
         return set;
     }();
     return keys;
@@ -167,19 +204,37 @@ void TKivoAction::ReadXML(TagSource& source)
     // A new action holds the key set in its own order: values go in by position.
     const bool byPosition =
         ParamsI.sharesKeysWith(prototype().integers) && ParamsS.sharesKeysWith(prototype().texts);
+    // A record as the writer makes it is read in one pass instead of one search per key; the
+    // values are the same as those the searches would find.
+    std::vector<TagSource::Child> children;
+    std::vector<const TagContent*> found;
+    const bool flat = fields.flatChildren(children);
+    if (flat) {
+        found.assign(size_t(keys.all.size()), nullptr);
+        for (size_t number = 0; number < children.size(); ++number) {
+            const TagSource::Child& child = children[number];
+            const qsizetype index = keys.indexOf(child.name, number);
+            if (index >= 0 && !found[size_t(index)])
+                found[size_t(index)] = &child.content;
+        }
+    }
+    const auto contentOf = [&found](qsizetype index) {
+        const TagContent* content = found[size_t(index)];
+        return content ? content->view() : QByteArrayView();
+    };
     for (qsizetype i = 0; i < keys.all.size(); ++i) {
         const QString& key = keys.all[i];
         if (i == keys.uniqueIdIndex)
             continue;
         const qsizetype position = keys.positions[size_t(i)];
         if (keys.integerFlags[size_t(i)]) {
-            const int value = ReadTagInt(fields, key);
+            const int value = flat ? tagInteger(contentOf(i)) : ReadTagInt(fields, key);
             if (byPosition)
                 ParamsI.setValueAt(position, value);
             else
                 ParamsI.insert(key, value);
         } else {
-            const QString value = ReadTag(fields, key);
+            const QString value = flat ? tagText(contentOf(i)) : ReadTag(fields, key);
             if (byPosition)
                 ParamsS.setValueAt(position, value);
             else

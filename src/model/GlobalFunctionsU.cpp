@@ -1,5 +1,7 @@
 #include "model/GlobalFunctionsU.h"
 
+#include "model/EmbeddedFiles.h"
+
 #include "platform/Folders.h"
 #include "platform/PrivateTemp.h"
 #include "reporting/ErrorReport.h"
@@ -168,13 +170,32 @@ void TagWriter::flush()
 
 namespace {
 
-QByteArray tagName(const QString& name)
+// Names are mostly plain ASCII literals: those need no converter and no trimming.
+struct TagName
 {
-    // Names are mostly plain literals that need no trimming.
-    const bool trimmed =
-        !name.isEmpty() && name.front().unicode() > ' ' && name.back().unicode() > ' ';
-    return toAnsi(trimmed ? name : trimControl(name));
-}
+    explicit TagName(const QString& name)
+    {
+        const qsizetype size = name.size();
+        bool plain = size > 0 && size <= qsizetype(sizeof(m_buffer));
+        for (qsizetype i = 0; plain && i < size; ++i) {
+            const char16_t c = name[i].unicode();
+            plain = c > u' ' && c < 0x7f;
+            m_buffer[i] = char(c);
+        }
+        if (plain) {
+            m_view = QByteArrayView(m_buffer, size);
+        } else {
+            m_converted = toAnsi(trimControl(name));
+            m_view = m_converted;
+        }
+    }
+    QByteArrayView view() const { return m_view; }
+
+private:
+    char m_buffer[64];
+    QByteArray m_converted;
+    QByteArrayView m_view;
+};
 
 void writeElement(TagWriter& out, QByteArrayView name, QByteArrayView content)
 {
@@ -196,19 +217,22 @@ void WriteRaw(TagWriter& out, const QByteArray& text)
 
 void WriteTag(TagWriter& out, const QString& name, const QString& text)
 {
-    writeElement(out, tagName(name), escapeTagText(toAnsi(text)));
+    const TagName tagged(name);
+    writeElement(out, tagged.view(), escapeTagText(toAnsi(text)));
 }
 
 void WriteTagInt(TagWriter& out, const QString& name, qint64 value)
 {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), value);
-    writeElement(out, tagName(name), QByteArrayView(digits, end - digits));
+    const TagName tagged(name);
+    writeElement(out, tagged.view(), QByteArrayView(digits, end - digits));
 }
 
 void WriteTagBool(TagWriter& out, const QString& name, bool value)
 {
-    writeElement(out, tagName(name), value ? "1" : "0");
+    const TagName tagged(name);
+    writeElement(out, tagged.view(), value ? "1" : "0");
 }
 
 void WriteTagFile(TagWriter& out, const QString& name, const QString& path)
@@ -218,7 +242,8 @@ void WriteTagFile(TagWriter& out, const QString& name, const QString& path)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray nameBytes = tagName(name);
+    const TagName tagged(name);
+    const QByteArrayView nameBytes = tagged.view();
     out.write("<");
     out.write(nameBytes);
     out.write(">");
@@ -241,15 +266,34 @@ void WriteTagFile(TagWriter& out, const QString& name, const QString& path)
 
 QByteArray encodeFileBase64(const QByteArray& bytes)
 {
-    const QByteArray plain = bytes.toBase64();
+    // Line by line straight into the result: 57 bytes make one line of 76 characters. OpenSSL's
+    // encoder is several times faster than Qt's, and no second copy adds the line breaks.
+    constexpr qsizetype kLineBytes = 57;
     constexpr qsizetype kLine = 76;
-    QByteArray result;
-    result.reserve(plain.size() + plain.size() / kLine * 2 + 2);
-    for (qsizetype pos = 0; pos < plain.size(); pos += kLine) {
-        const qsizetype length = std::min(kLine, plain.size() - pos);
-        result.append(plain.constData() + pos, length);
-        if (length == kLine)
-            result += "\r\n";
+    const qsizetype wholeLines = bytes.size() / kLineBytes;
+    const qsizetype rest = bytes.size() - wholeLines * kLineBytes;
+    const qsizetype restCharacters = (rest + 2) / 3 * 4;
+    // 55 or 56 bytes also make 76 characters, with padding: a full line, broken like the rest.
+    const bool restFillsALine = restCharacters == kLine;
+    QByteArray result(wholeLines * (kLine + 2) + restCharacters + (restFillsALine ? 2 : 0),
+                      Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(result.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // EVP_EncodeBlock ends what it writes with a NUL: the line break goes over it, and the
+    // last, short line is encoded aside.
+    for (qsizetype line = 0; line < wholeLines; ++line) {
+        EVP_EncodeBlock(out, in, int(kLineBytes));
+        out[kLine] = '\r';
+        out[kLine + 1] = '\n';
+        out += kLine + 2;
+        in += kLineBytes;
+    }
+    if (rest > 0) {
+        unsigned char last[kLine + 1];
+        EVP_EncodeBlock(last, in, int(rest));
+        memcpy(out, last, size_t(restCharacters));
+        if (restFillsALine)
+            memcpy(out + kLine, "\r\n", 2);
     }
     return result;
 }
@@ -265,6 +309,13 @@ constexpr qsizetype kLargestText = std::numeric_limits<qint32>::max();
 bool isBlankByte(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Tag names are short: a plain comparison beats the general one by a call and its setup, for
+// every tag of a document.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 } // namespace
@@ -348,7 +399,7 @@ int TagIndex::intern(const char* bytes, qsizetype size)
             names.push_back({QByteArrayView(bytes, size), {}, {}, 0, 0});
             return m_slots[slot];
         }
-        if (names[size_t(id)].bytes == QByteArrayView(bytes, size))
+        if (sameName(names[size_t(id)].bytes, QByteArrayView(bytes, size)))
             return id;
     }
 }
@@ -374,7 +425,7 @@ int TagIndex::nameId(QByteArrayView name) const
         const qint32 id = m_slots[slot];
         if (id < 0)
             return -1;
-        if (names[size_t(id)].bytes == name)
+        if (sameName(names[size_t(id)].bytes, name))
             return id;
     }
 }
@@ -406,7 +457,7 @@ void TagIndex::build()
         const bool closing = begin + 1 < scan && data[begin + 1] == '/';
         const quint32 nameBegin = begin + (closing ? 2 : 1);
         const QByteArrayView name(data + nameBegin, scan - nameBegin);
-        const int id = lastName >= 0 && names[size_t(lastName)].bytes == name
+        const int id = lastName >= 0 && sameName(names[size_t(lastName)].bytes, name)
                            ? lastName
                            : intern(name.data(), name.size());
         lastName = id;
@@ -853,6 +904,28 @@ TagSource TagSource::takeUnclosedSource(QByteArrayView name)
     return child;
 }
 
+bool TagSource::flatChildren(std::vector<Child>& children) const
+{
+    children.clear();
+    const TagIndex& idx = index();
+    if (!m_holes.empty() || m_firstTag > m_endTag || (m_endTag - m_firstTag) % 2 != 0)
+        return false;
+    for (quint32 tag = m_firstTag; tag < m_endTag; tag += 2) {
+        const TagIndex::Tag& opening = idx.tags[tag];
+        const TagIndex::Tag& closing = idx.tags[tag + 1];
+        if (opening.closing || !closing.closing || opening.name != closing.name)
+            return false;
+    }
+    children.reserve((m_endTag - m_firstTag) / 2);
+    for (quint32 tag = m_firstTag; tag < m_endTag; tag += 2) {
+        const TagIndex::Tag& opening = idx.tags[tag];
+        const TagIndex::Tag& closing = idx.tags[tag + 1];
+        children.push_back({idx.names[size_t(opening.name)].bytes,
+                            contentOf(tag + 1, tag + 1, opening.end, closing.begin)});
+    }
+    return true;
+}
+
 QByteArray TagSource::firstElementName()
 {
     const TagIndex& idx = index();
@@ -912,33 +985,6 @@ thread_local int t_tagFormatErrors = 0;
 thread_local int t_tagFormatErrorsMet = 0;
 thread_local int t_reportScopes = 0;
 thread_local bool t_reportedInScope = false;
-
-// Names are mostly plain ASCII literals: those need no converter and no trimming.
-struct TagName
-{
-    explicit TagName(const QString& name)
-    {
-        const qsizetype size = name.size();
-        bool plain = size > 0 && size <= qsizetype(sizeof(m_buffer));
-        for (qsizetype i = 0; plain && i < size; ++i) {
-            const char16_t c = name[i].unicode();
-            plain = c > u' ' && c < 0x7f;
-            m_buffer[i] = char(c);
-        }
-        if (plain) {
-            m_view = QByteArrayView(m_buffer, size);
-        } else {
-            m_converted = toAnsi(trimControl(name));
-            m_view = m_converted;
-        }
-    }
-    QByteArrayView view() const { return m_view; }
-
-private:
-    char m_buffer[64];
-    QByteArray m_converted;
-    QByteArrayView m_view;
-};
 
 void formatErrorMet(QByteArrayView name)
 {
@@ -1030,10 +1076,8 @@ QByteArray ReadContainerBytes(TagSource& source, const QString& name)
     }
 }
 
-QString ReadTag(TagSource& source, const QString& name)
+QString tagText(QByteArrayView text)
 {
-    const TagContent content = ReadTagContent(source, name);
-    const QByteArrayView text = content.view();
     if (text.isEmpty())
         return {};
     if (isAscii(text))
@@ -1041,10 +1085,18 @@ QString ReadTag(TagSource& source, const QString& name)
     return fromAnsi(text.toByteArray());
 }
 
+QString ReadTag(TagSource& source, const QString& name)
+{
+    return tagText(ReadTagContent(source, name).view());
+}
+
 int ReadTagInt(TagSource& source, const QString& name)
 {
-    const TagContent content = ReadTagContent(source, name);
-    const QByteArrayView text = content.view();
+    return tagInteger(ReadTagContent(source, name).view());
+}
+
+int tagInteger(QByteArrayView text)
+{
     for (char c : text) {
         if (!((c >= '0' && c <= '9') || c == '-'))
             return -1;
@@ -1352,6 +1404,9 @@ QString ExtractTagFile(TagSource& source, const QString& name, const QString& st
 {
     try {
         const TagContent content = ReadTagContent(source, name);
+        if (EmbeddedFiles::deferring() && !isBlankText(content.view()) &&
+            !(storedPath.isEmpty() && fallbackName.isEmpty()))
+            return EmbeddedFiles::defer(content, safeFileName(storedPath, fallbackName));
         return extractBase64File(content.view(), storedPath, fallbackName);
     } catch (const std::exception&) {
         return {};

@@ -147,6 +147,18 @@ public:
     // The same source with every CR LF removed from its text (menus are read that way).
     TagSource withoutLineBreaks() const;
 
+    // One element of a flat record: its name and its content, unescaped.
+    struct Child
+    {
+        QByteArrayView name;
+        TagContent content;
+    };
+    // When the text left is a flat record (every opening tag followed directly by its own
+    // closing tag, nothing removed from inside), its elements in order, so that a record of
+    // many fields is read in one pass; reading each name from such a record gives the first
+    // child of that name. False, and nothing given, for any other text. Reads nothing.
+    bool flatChildren(std::vector<Child>& children) const;
+
     // The forms of take() that say what they found instead of raising, for the reading
     // primitives: a damaged document raises no exception per element.
     enum class Found { Element, Nothing, Unclosed };
@@ -212,6 +224,9 @@ TagContent ReadTagContent(TagSource& source, const QString& name);
 // An element that holds further elements, as a source of its own (empty on a format error).
 TagSource ReadTagSource(TagSource& source, const QString& name);
 int ReadTagInt(TagSource& source, const QString& name);
+// The rules of ReadTag and ReadTagInt for a content already read.
+QString tagText(QByteArrayView content);
+int tagInteger(QByteArrayView content);
 bool ReadTagBool(TagSource& source, const QString& name);
 // ReadTagSource for a container: when its closing tag is missing (a document cut short), the
 // rest of the text is its content, so that what is there can still be read. The format error

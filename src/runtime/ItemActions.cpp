@@ -249,6 +249,8 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
         if (picture.isNull())
             return HostResult::failure(
                 QStringLiteral("The picture \"%1\" cannot be read.").arg(text));
+        // The designed picture, if it still waits for the first show, must not come back.
+        cancelWhenFirstShown(image);
         image->setPicture(picture);
         return HostResult::done();
     }

@@ -5,6 +5,7 @@
 #include "runtime/RuntimeWindow.h"
 #include "runtime/TerminationSignals.h"
 
+#include "model/EmbeddedFiles.h"
 #include "reporting/ErrorReport.h"
 
 #include <QApplication>
@@ -49,7 +50,9 @@ void writeDumpWhenShown(RuntimeProgram& program, const QStringList& extractedFil
                 RuntimeWindow* window = program.mainWindow();
                 if (!window)
                     return;
-                if (!RuntimeDump::write(dumpPath, *window, extractedFiles))
+                // Pictures are written out of the document as their windows show them.
+                if (!RuntimeDump::write(dumpPath, *window,
+                                        extractedFiles + EmbeddedFiles::written()))
                     std::fprintf(stderr, "Cannot write %s\n", qPrintable(dumpPath));
                 if (exitAfterDump)
                     program.requestClose();

@@ -1,5 +1,6 @@
 #include "runtime/ProgramImage.h"
 
+#include "model/EmbeddedFiles.h"
 #include "model/GlobalFunctionsU.h"
 #include "model/KivoProjectU.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <memory>
 
 namespace kivo {
 
@@ -39,7 +41,10 @@ qint64 ProgramImage::findDocument(QIODevice& image)
 ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
 {
     ProgramLoad result;
-    QFile image(programPath);
+    // The pictures are written out of the document only when a window shows them, so the
+    // mapping of the document stays for as long as one of them waits.
+    const auto imageFile = std::make_shared<QFile>(programPath);
+    QFile& image = *imageFile;
     if (!image.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("Cannot open %1: %2").arg(programPath, image.errorString());
         return result;
@@ -56,6 +61,7 @@ ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
     QByteArray document;
     if (mapped) {
         document = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), length);
+        EmbeddedFiles::keepAlive(imageFile);
     } else {
         image.seek(result.offset);
         document = image.readAll();
@@ -70,6 +76,7 @@ ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
     hooks.OnIconExtracted = [&iconPath](const QString& path) { iconPath = path; };
     // The reader goes on past format errors, but a program whose document has any is damaged.
     const int errorsBefore = TagFormatErrorsMet();
+    const EmbeddedFiles::Deferral writtenWhenNeeded;
     const ReadResult read = KivoProject::readDocument(project, document, hooks);
     const int formatErrors = TagFormatErrorsMet() - errorsBefore;
     // Whatever the read got to extract must go again, whether the program runs or not.
@@ -114,7 +121,7 @@ QStringList ProgramImage::extractedFiles(const TProject& project, const QString&
 
 ExtractedFiles::~ExtractedFiles()
 {
-    for (const QString& file : m_files)
+    for (const QString& file : m_files + EmbeddedFiles::written())
         QFile::remove(file);
 }
 

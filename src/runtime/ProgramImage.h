@@ -15,8 +15,8 @@ struct ProgramLoad
     bool ok = false;
     QString error; // why not, for the user's message and for stderr
     qint64 offset = -1;
-    // Pictures and the icon that the read extracted into the temporary folder; the program
-    // deletes them when it ends.
+    // Files that the read wrote into the temporary folder; the program deletes them when it
+    // ends, with those written later as windows show their pictures (EmbeddedFiles).
     QStringList extractedFiles;
 };
 

@@ -119,8 +119,12 @@ RuntimeWindow::RuntimeWindow(const TWindow& window, QWidget* parent)
         m_surface->setBackground(toQColor(window.BGColor), {}, false);
         break;
     case kBGImage:
-        m_surface->setBackground(toQColor(window.BGColor), loadItemPicture(window.BGImage),
-                                 window.BGImageStretch);
+        m_surface->setBackground(toQColor(window.BGColor), {}, window.BGImageStretch);
+        applyPictures(m_surface, {window.BGImage},
+                      [surface = m_surface, color = toQColor(window.BGColor), path = window.BGImage,
+                       stretch = window.BGImageStretch] {
+                          surface->setBackground(color, loadItemPicture(path), stretch);
+                      });
         break;
     default:
         m_surface->setBackground(buttonFace, {}, false);

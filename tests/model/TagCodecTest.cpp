@@ -326,3 +326,33 @@ TEST(TagCodec, PathPlaceholdersExpandAndSlashesCollapse)
         EXPECT_EQ(ExpandPathPlaceholders(input), expected) << input.toStdString();
     Folders::setBuilderFolderOverride(QString());
 }
+
+namespace {
+
+// The encoder writes line by line: every length around a line's 57 bytes and the writer's
+// pieces must give Qt's Base64 with a CR LF after every 76th character.
+class Base64Writing : public testing::TestWithParam<int>
+{};
+
+TEST_P(Base64Writing, GivesQtsBase64BrokenEvery76Characters)
+{
+    QByteArray bytes(GetParam(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 131 + 7);
+    const QByteArray plain = bytes.toBase64();
+    QByteArray expected;
+    for (qsizetype pos = 0; pos < plain.size(); pos += 76) {
+        expected += plain.mid(pos, 76);
+        if (plain.size() - pos >= 76)
+            expected += "\r\n";
+    }
+    EXPECT_EQ(encodeFileBase64(bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Base64Writing,
+                         testing::Values(0, 1, 2, 3, 56, 57, 58, 113, 114, 115, 57 * 2048 + 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Bytes" + std::to_string(info.param);
+                         });
+
+} // namespace

@@ -162,3 +162,68 @@ TEST_F(DamagedReading, ADocumentOfUnclosedEntriesMakesOneReport)
     EXPECT_EQ(collector.reports[0].message,
               QStringLiteral("Invalid XML when reading tag KivoProject>"));
 }
+
+namespace {
+
+// A step's record is read in one pass when it is flat; these records show what each key reads,
+// flat or not, as one search per key finds it.
+struct ActionRecordCase
+{
+    const char* name;
+    QByteArray record;
+    const char* key;
+    QString expected;
+};
+
+void PrintTo(const ActionRecordCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ActionRecordReading : public testing::TestWithParam<ActionRecordCase>
+{};
+
+TEST_P(ActionRecordReading, GivesWhatASearchForTheKeyFinds)
+{
+    const ActionRecordCase& c = GetParam();
+    const bool previousDelivery = setReportDelivery(false);
+    TagSource source(QByteArray("<ActionItem>") + c.record + "</ActionItem>");
+    TKivoAction action;
+    action.ReadXML(source);
+    setReportDelivery(previousDelivery);
+    const QString key = QString::fromLatin1(c.key);
+    const QString value = TKivoAction::isIntegerKey(key)
+                              ? QString::number(action.ParamsI.value(key))
+                              : action.ParamsS.value(key);
+    EXPECT_EQ(value, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ActionRecordReading,
+    testing::Values(
+        ActionRecordCase{"Flat", "<ActionID>5</ActionID><Param1>hi</Param1>", "Param1", "hi"},
+        ActionRecordCase{"FlatInteger", "<ActionID>5</ActionID><Param1>hi</Param1>", "ActionID",
+                         "5"},
+        ActionRecordCase{"MissingInteger", "<Param1>hi</Param1>", "ActionID", "-1"},
+        ActionRecordCase{"LettersForAnInteger", "<ActionID>five</ActionID>", "ActionID", "-1"},
+        ActionRecordCase{"FirstOfTwoWins", "<Param1>a</Param1><Param1>b</Param1>", "Param1", "a"},
+        ActionRecordCase{"OtherOrderAndUnknownNames",
+                         "<Zeta>1</Zeta><Caption>c</Caption><ActionID>2</ActionID>", "ActionID",
+                         "2"},
+        ActionRecordCase{"TextBetweenElements", "x<Caption>c</Caption>y", "Caption", "c"},
+        ActionRecordCase{"EscapedBracketsBecomeATag", "<Param1>&le;b&ge;</Param1>", "Param1",
+                         "<b>"},
+        ActionRecordCase{"ValueHoldingAnElement",
+                         "<Param1>x<Param3>y</Param3></Param1><Param3>z</Param3>", "Param1",
+                         "x<Param3>y</Param3>"},
+        ActionRecordCase{"ElementAfterOneHoldingItsName",
+                         "<Param1>x<Param3>y</Param3></Param1><Param3>z</Param3>", "Param3", "z"},
+        ActionRecordCase{"UnclosedValueKeepsTheNextKeys", "<Param1>x<ActionID>3</ActionID>",
+                         "ActionID", "3"},
+        ActionRecordCase{"UnclosedValueReadsEmpty", "<Param1>x<ActionID>3</ActionID>", "Param1",
+                         ""}),
+    [](const testing::TestParamInfo<ActionRecordCase>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -179,7 +179,16 @@ double undoOneStep(TProject& project, const QString& folder)
     return milliseconds(timer);
 }
 
-void runScale(int scale, const QString& folder)
+struct Figures
+{
+    double copy = 0;
+    double read = 0;
+    double resave = 0;
+    double firstWindow = 0;
+    double undo = 0;
+};
+
+Figures runScale(int scale, const QString& folder)
 {
     Size size;
     size.windows *= scale;
@@ -187,7 +196,8 @@ void runScale(int scale, const QString& folder)
     size.actions *= scale;
     size.pictureBytes *= scale;
     TProject project = makeProject(size, folder);
-    const QString document = folder + QStringLiteral("/bench.kivo");
+    // Each scale keeps its document, for the builder's open time measured afterwards.
+    const QString document = folder + QStringLiteral("/bench-%1.kivo").arg(scale);
     const QString copy = folder + QStringLiteral("/copy.kivo");
     const QString resaved = folder + QStringLiteral("/resaved.kivo");
     const QString image = folder + QStringLiteral("/bench.exe");
@@ -220,6 +230,17 @@ void runScale(int scale, const QString& folder)
     std::printf("  program window    %8.1f ms  (median from start until shown; goal 500 ms)\n",
                 firstWindow);
     std::printf("  undo one step     %8.1f ms  (goal 1000 ms)\n", undo);
+    std::fflush(stdout);
+    return {copyTime, read, resave, firstWindow, undo};
+}
+
+// Doubling the document must at most double the time.
+void printGrowth(const Figures& small, const Figures& large)
+{
+    std::printf("twice the document: copy %.2fx, read %.2fx, kivo resave %.2fx, program window "
+                "%.2fx, undo %.2fx the time (goal at most 2x)\n",
+                large.copy / small.copy, large.read / small.read, large.resave / small.resave,
+                large.firstWindow / small.firstWindow, large.undo / small.undo);
     std::fflush(stdout);
 }
 
@@ -289,8 +310,13 @@ int main(int argc, char** argv)
     const QString folder = qEnvironmentVariableIsSet("KIVO_BENCH_DIR")
                                ? qEnvironmentVariable("KIVO_BENCH_DIR")
                                : dir.path();
-    for (int scale = 1; scale <= maxScale; scale *= 2)
-        runScale(scale, folder);
+    Figures previous;
+    for (int scale = 1; scale <= maxScale; scale *= 2) {
+        const Figures figures = runScale(scale, folder);
+        if (scale > 1)
+            printGrowth(previous, figures);
+        previous = figures;
+    }
     if (!engineOnly)
         runUnclosed(folder);
     runEngineBench(folder);
