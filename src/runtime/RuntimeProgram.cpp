@@ -10,6 +10,7 @@
 #include "runtime/RuntimeSplash.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/ScriptItemAccess.h"
+#include "runtime/web/WebItems.h"
 #include <QInputDialog>
 
 #include <QAction>
@@ -190,6 +191,7 @@ void RuntimeProgram::createWindows()
 {
     for (const TWindow& design : m_project.ArrWindows) {
         auto window = std::make_unique<RuntimeWindow>(design);
+        WebItems::attach(design, window->items());
         QHash<QString, const TItem*>& items = m_items[design.Name];
         for (const TItem& item : design.ArrItems) {
             if (!items.contains(item.Name))
