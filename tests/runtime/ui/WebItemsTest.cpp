@@ -8,12 +8,14 @@
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/web/WebModule.h"
+#include "runtime/web/module/WebEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +152,17 @@ private:
     int m_port = 0;
 };
 
+// A port of 127.0.0.1 that was free a moment ago and on which nobody listens now.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 // Whether a library whose file name contains the text is mapped into this process.
 bool processHasLoaded(const char* library, qint64 pid = 0)
 {
@@ -169,6 +182,9 @@ private Q_SLOTS:
     void cleanup();
 
     void onlyProgramsWithWebItemsLoadTheWebEngine();
+    void webEngineSettingsFollowTheHost_data();
+    void webEngineSettingsFollowTheHost();
+    void chromiumFlagsKeepTheUsersOwn();
     void browserOpensPagesAndGoesBackAndForward();
     void pagesThatCannotLoadFailTheStepAndSayWhy_data();
     void pagesThatCannotLoadFailTheStepAndSayWhy();
@@ -277,6 +293,40 @@ void WebItemsTest::onlyProgramsWithWebItemsLoadTheWebEngine()
     QVERIFY(processHasLoaded("libQt6WebEngineCore"));
 }
 
+void WebItemsTest::webEngineSettingsFollowTheHost_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("virtualX");
+    QTest::addColumn<bool>("noSandbox");
+    QTest::addColumn<bool>("software");
+    // A desktop session keeps the engine's sandbox and its GPU.
+    QTest::newRow("desktop X") << "xcb" << false << false << false << false;
+    QTest::newRow("desktop Wayland") << "wayland" << false << false << false << false;
+    QTest::newRow("root on a desktop") << "xcb" << true << false << true << false;
+    QTest::newRow("Xvfb") << "xcb" << false << true << true << true;
+    QTest::newRow("offscreen") << "offscreen" << false << false << true << true;
+    QTest::newRow("root offscreen") << "offscreen" << true << false << true << true;
+}
+
+void WebItemsTest::webEngineSettingsFollowTheHost()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, root);
+    QFETCH(bool, virtualX);
+    const WebEngineSettings settings = webEngineSettingsFor({platform, root, virtualX});
+    QTEST(settings.noSandbox, "noSandbox");
+    QTEST(settings.softwareRendering, "software");
+}
+
+void WebItemsTest::chromiumFlagsKeepTheUsersOwn()
+{
+    const QList<QByteArray> ours{"--no-sandbox", "--disable-gpu"};
+    QCOMPARE(withChromiumFlags({}, ours), QByteArray("--no-sandbox --disable-gpu"));
+    QCOMPARE(withChromiumFlags(" --lang=de --disable-gpu ", ours),
+             QByteArray("--lang=de --disable-gpu --no-sandbox"));
+}
+
 void WebItemsTest::browserOpensPagesAndGoesBackAndForward()
 {
     PageServer server;
@@ -316,8 +366,7 @@ void WebItemsTest::pagesThatCannotLoadFailTheStepAndSayWhy_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("reason");
     // A port nobody listens on: the engine learns at once that nothing answers.
-    QTest::newRow("nobody answers")
-        << QStringLiteral("http://127.0.0.1:1/") << "could not be loaded";
+    QTest::newRow("nobody answers") << QStringLiteral("closed") << "could not be loaded";
     QTest::newRow("never finishes") << QStringLiteral("/endless") << "did not finish loading";
     QTest::newRow("not an address") << QStringLiteral("not an address") << "is not a web address";
     QTest::newRow("nothing given") << QStringLiteral("http://") << "No web address";
@@ -330,6 +379,8 @@ void WebItemsTest::pagesThatCannotLoadFailTheStepAndSayWhy()
     PageServer server;
     if (address.startsWith(QLatin1Char('/')))
         address = server.url(address.toLatin1().constData());
+    if (address == QLatin1String("closed"))
+        address = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
     WebItems::setPageTimeout(1500);
     start(projectWith({makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300)}));
 

@@ -24,6 +24,11 @@ bool isBlank(const QString& address)
            trimmed.compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0;
 }
 
+QString loadFailure(const QString& address, const QString& error)
+{
+    return QStringLiteral("The page %1 could not be loaded: %2.").arg(address, error);
+}
+
 } // namespace
 
 BrowserView::BrowserView(QWidget* parent)
@@ -33,8 +38,14 @@ BrowserView::BrowserView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    // A new page that starts loading replaces whatever the last failure said.
+    // A new page that starts loading replaces whatever the last failure said; a page that
+    // fails says why in our words, whether a step or a link asked for it.
     connect(m_view, &QWebEngineView::loadStarted, m_message, &QWidget::hide);
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                    m_message->showMessage(loadFailure(info.url().toString(), info.errorString()));
+            });
 }
 
 QString BrowserView::open(const QString& address, int timeoutMs)
@@ -94,7 +105,7 @@ QString BrowserView::waitForLoad(const QString& address, int timeoutMs)
                           .arg(timeoutMs / 1000.0));
     }
     if (!error.isEmpty())
-        return failed(QStringLiteral("The page %1 could not be loaded: %2.").arg(address, error));
+        return failed(loadFailure(address, error));
     return {};
 }
 
