@@ -4,6 +4,7 @@
 
 #include "runtime/web/WebItems.h"
 #include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
 #include "model/KivoProjectU.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +61,19 @@ TProject projectWith(const std::vector<TItem>& items)
     for (const TItem& item : items)
         window.ArrItems.push_back(item);
     return project;
+}
+
+// A click step as the Functions dialog stores it: the value in slot 1, the target item named.
+TKivoAction clickStep(int actionId, const QString& value, const QString& target)
+{
+    TKivoAction step(findAction(actionId)->caption);
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    step.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
+    step.ParamsS.insert(QStringLiteral("Param1"), value);
+    step.ParamsS.insert(QStringLiteral("Param5"), target);
+    step.ParamsS.insert(QStringLiteral("Param9"), kWindow);
+    step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    return step;
 }
 
 // The smallest Flash movie that shows something: a header, the background colour, one frame.
@@ -186,6 +201,7 @@ private Q_SLOTS:
     void webEngineSettingsFollowTheHost();
     void chromiumFlagsKeepTheUsersOwn();
     void browserOpensPagesAndGoesBackAndForward();
+    void browserStepsRunFromEventsAndFailuresEndTheirEvent();
     void pagesThatCannotLoadFailTheStepAndSayWhy_data();
     void pagesThatCannotLoadFailTheStepAndSayWhy();
     void flashPlayerShowsTheMovieAndLoadsAnother();
@@ -359,6 +375,40 @@ void WebItemsTest::browserOpensPagesAndGoesBackAndForward()
                               kEngineWaitMs);
     QVERIFY(act(kActionBrowserStop, kBrowser).ok());
     QVERIFY(shownMessage(kBrowser).isEmpty());
+}
+
+void WebItemsTest::browserStepsRunFromEventsAndFailuresEndTheirEvent()
+{
+    // The engine's road: a click runs "Open A Web Page In The Web Browser", which waits for the
+    // page, and the next step reads the browser's address as [[Window.Item]]. A page that does
+    // not load fails its step, and the rest of that event is skipped.
+    PageServer server;
+    const QString out = QStringLiteral("Out");
+    TItem label = makeItem(kItemLabel, out, 10, 320, 300, 20);
+    label.Caption = QStringLiteral("start");
+    TItem go = makeItem(kItemButton, QStringLiteral("Go"), 10, 350, 90, 24);
+    go.Actions.push_back(clickStep(kActionBrowserOpen, server.url("/two"), kBrowser));
+    go.Actions.push_back(
+        clickStep(kActionLabelText, QStringLiteral("at [[MainWindow.Browser]]"), out));
+    TItem bad = makeItem(kItemButton, QStringLiteral("Bad"), 110, 350, 90, 24);
+    bad.Actions.push_back(clickStep(
+        kActionBrowserOpen, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), kBrowser));
+    bad.Actions.push_back(clickStep(kActionLabelText, QStringLiteral("not reached"), out));
+    start(projectWith({makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300), label, go, bad}));
+    auto* shown = qobject_cast<QLabel*>(itemWidget(out));
+    QVERIFY(shown);
+
+    qobject_cast<QPushButton*>(itemWidget(QStringLiteral("Go")))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("at ") + server.url("/two"),
+                              kEngineWaitMs);
+    QCOMPARE(view(kBrowser)->title(), QStringLiteral("Second page"));
+
+    qobject_cast<QPushButton*>(itemWidget(QStringLiteral("Bad")))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(shownMessage(kBrowser).contains(QLatin1String("could not be loaded")),
+                             kEngineWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(shown->text(), QStringLiteral("at ") + server.url("/two"));
+    QVERIFY(m_program->mainWindow()->isVisible());
 }
 
 void WebItemsTest::pagesThatCannotLoadFailTheStepAndSayWhy_data()
