@@ -394,7 +394,19 @@ void WebItemsTest::browserStepsRunFromEventsAndFailuresEndTheirEvent()
     bad.Actions.push_back(clickStep(
         kActionBrowserOpen, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), kBrowser));
     bad.Actions.push_back(clickStep(kActionLabelText, QStringLiteral("not reached"), out));
-    start(projectWith({makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300), label, go, bad}));
+    // A script sets the address as a property and reads it back.
+    TItem script = makeItem(kItemButton, QStringLiteral("Script"), 210, 350, 90, 24);
+    TKivoAction source(QString::fromLatin1(kScriptCaption));
+    source.ParamsI.insert(QStringLiteral("ActionID"), int(kActionScript));
+    source.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
+    source.ParamsS.insert(QStringLiteral("SourceCode"),
+                          QStringLiteral("begin\n  MainWindow.Browser.Url := '%1';\n"
+                                         "  MainWindow.Out.Caption := 'script ' + "
+                                         "MainWindow.Browser.Url;\nend.")
+                              .arg(server.url("/one")));
+    script.Actions.push_back(source);
+    start(projectWith(
+        {makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300), label, go, bad, script}));
     auto* shown = qobject_cast<QLabel*>(itemWidget(out));
     QVERIFY(shown);
 
@@ -409,6 +421,11 @@ void WebItemsTest::browserStepsRunFromEventsAndFailuresEndTheirEvent()
     QTest::qWait(200);
     QCOMPARE(shown->text(), QStringLiteral("at ") + server.url("/two"));
     QVERIFY(m_program->mainWindow()->isVisible());
+
+    qobject_cast<QPushButton*>(itemWidget(QStringLiteral("Script")))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("script ") + server.url("/one"),
+                              kEngineWaitMs);
+    QCOMPARE(view(kBrowser)->title(), QStringLiteral("First page"));
 }
 
 void WebItemsTest::pagesThatCannotLoadFailTheStepAndSayWhy_data()

@@ -3,6 +3,7 @@
 #include "runtime/web/module/ItemMessage.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,9 +25,34 @@ bool isBlank(const QString& address)
            trimmed.compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0;
 }
 
+// The engine names its errors for programmers ("net::ERR_NAME_NOT_RESOLVED"); the people who
+// use built programs get the common ones in words, and the code for the rest.
+QString inWords(const QString& error)
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("net::ERR_NAME_NOT_RESOLVED"),
+         QStringLiteral("no computer with that name was found")},
+        {QStringLiteral("net::ERR_CONNECTION_REFUSED"),
+         QStringLiteral("nothing answered at that address")},
+        {QStringLiteral("net::ERR_CONNECTION_TIMED_OUT"),
+         QStringLiteral("the computer at that address did not answer in time")},
+        {QStringLiteral("net::ERR_INTERNET_DISCONNECTED"),
+         QStringLiteral("this computer is not connected to the internet")},
+        {QStringLiteral("net::ERR_ADDRESS_UNREACHABLE"),
+         QStringLiteral("that address cannot be reached from this computer")},
+        {QStringLiteral("net::ERR_FILE_NOT_FOUND"), QStringLiteral("there is no such file")},
+        {QStringLiteral("net::ERR_UNSAFE_PORT"),
+         QStringLiteral("web pages are not allowed on that port")},
+        {QStringLiteral("net::ERR_CERT_AUTHORITY_INVALID"),
+         QStringLiteral("the site's certificate is not trusted")},
+    };
+    const QString known = words.value(error.trimmed());
+    return known.isEmpty() ? error : QStringLiteral("%1 (%2)").arg(known, error);
+}
+
 QString loadFailure(const QString& address, const QString& error)
 {
-    return QStringLiteral("The page %1 could not be loaded: %2.").arg(address, error);
+    return QStringLiteral("The page %1 could not be loaded: %2.").arg(address, inWords(error));
 }
 
 } // namespace
