@@ -114,6 +114,27 @@ void addWebModuleBeside(const QString& folder)
         QFile::copy(player.filePath(file), QDir(folder).filePath(QStringLiteral("ruffle/") + file));
 }
 
+// Whether the process has started the web engine's helper process (its name is cut to the
+// 15 characters the kernel keeps).
+bool hasWebEngineHelper(qint64 pid)
+{
+    const QStringList processes =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& child : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!child.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || !line.contains("(QtWebEngineProc"))
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            return true;
+    }
+    return false;
+}
+
 void benchStart(const QTemporaryDir& dir, const char* kind, TProject project, bool web)
 {
     const QString folder = dir.filePath(QLatin1String(kind));
@@ -125,13 +146,16 @@ void benchStart(const QTemporaryDir& dir, const char* kind, TProject project, bo
         addWebModuleBeside(folder);
 
     std::vector<double> times;
+    std::vector<double> engineTimes;
     for (int run = 0; run < kStartRuns; ++run) {
         const QString dump = QDir(folder).filePath(QStringLiteral("dump%1.json").arg(run));
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dump);
-        environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+        // A program with web items ends once its engine runs, the others right after the dump.
+        if (!web)
+            environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
         environment.insert(QStringLiteral("TMPDIR"), dir.path());
         process.setProcessEnvironment(environment);
         QElapsedTimer timer;
@@ -141,6 +165,12 @@ void benchStart(const QTemporaryDir& dir, const char* kind, TProject project, bo
         while (!QFileInfo::exists(dump) && timer.elapsed() < 20000)
             QThread::usleep(200);
         times.push_back(timer.nsecsElapsed() / 1e6);
+        // The web items' views come right after the window: until the engine runs.
+        while (web && !hasWebEngineHelper(process.processId()) && timer.elapsed() < 20000)
+            QThread::usleep(500);
+        engineTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (web)
+            process.terminate();
         process.waitForFinished(20000);
     }
     std::printf("program start, %s, %zu items, until the window is shown: median %.1f ms "
@@ -148,6 +178,10 @@ void benchStart(const QTemporaryDir& dir, const char* kind, TProject project, bo
                 kind, project.ArrWindows[0].ArrItems.size(), median(times),
                 *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), kStartRuns);
+    if (web)
+        std::printf("    until its web engine runs: median %.1f ms (min %.1f, max %.1f)\n",
+                    median(engineTimes), *std::min_element(engineTimes.begin(), engineTimes.end()),
+                    *std::max_element(engineTimes.begin(), engineTimes.end()));
 }
 
 TKivoAction labelStep(int eventId, const QString& text)

@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLibrary>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -19,6 +21,7 @@ namespace kivo {
 namespace {
 
 constexpr const char* kViewProperty = "kivoWebItemView";
+constexpr const char* kStarterProperty = "kivoWebItemStarter";
 // A page that takes longer than this fails its step; the program goes on.
 constexpr int kDefaultPageTimeoutMs = 30000;
 
@@ -115,6 +118,72 @@ QString firstValue(const ItemActionRequest& request)
     return request.values.isEmpty() ? QString() : request.values.first();
 }
 
+// Makes an item's view once its window has been painted, so that a program's window shows at
+// once and the web engine starts behind it; a window that is never shown never starts it.
+class ViewStarter : public QObject
+{
+public:
+    ViewStarter(QWidget* itemWidget, int itemType, const QString& location)
+        : QObject(itemWidget), m_item(itemWidget), m_itemType(itemType), m_location(location)
+    {
+        itemWidget->setProperty(kStarterProperty, QVariant::fromValue(static_cast<void*>(this)));
+        itemWidget->installEventFilter(this);
+    }
+
+    void start()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        m_item->removeEventFilter(this);
+        m_item->setProperty(kStarterProperty, QVariant());
+        createView();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_item && event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { start(); });
+        }
+        return false;
+    }
+
+private:
+    void createView()
+    {
+        WebModule* module = loadModule();
+        if (!module) {
+            showProblem(m_item, state().loadError);
+            return;
+        }
+        WebItemView* view = m_itemType == kItemWebBrowser
+                                ? module->createBrowser(m_item)
+                                : module->createFlashPlayer(m_item, playerFolder());
+        fill(m_item, view->widget());
+        view->widget()->show();
+        m_item->setProperty(kViewProperty, QVariant::fromValue(static_cast<void*>(view)));
+        if (m_itemType == kItemWebBrowser) {
+            // The item's value is the address it shows, links the user followed included.
+            if (auto* page = qobject_cast<ItemPlaceholder*>(m_item))
+                view->setAddressWatcher(
+                    [page](const QString& address) { page->setSource(address); });
+            if (!m_location.isEmpty() && m_location.compare(QLatin1String("http://")) != 0)
+                view->open(m_location, 0);
+        } else if (!m_location.isEmpty()) {
+            view->loadMovie(m_location);
+        }
+    }
+
+    QWidget* m_item;
+    int m_itemType;
+    QString m_location;
+    bool m_queued = false;
+    bool m_started = false;
+};
+
 } // namespace
 
 bool WebItems::needed(const TWindow& window)
@@ -129,29 +198,8 @@ void WebItems::attach(const TWindow& window, const WindowItemWidgets& widgets)
         return;
     for (const WindowItemWidgets::Placed& placed : widgets.placed) {
         const TItem& item = window.ArrItems[size_t(placed.index)];
-        if (!isWebKind(item.ItemType) || !placed.widget)
-            continue;
-        WebModule* module = loadModule();
-        if (!module) {
-            showProblem(placed.widget, state().loadError);
-            continue;
-        }
-        WebItemView* view = item.ItemType == kItemWebBrowser
-                                ? module->createBrowser(placed.widget)
-                                : module->createFlashPlayer(placed.widget, playerFolder());
-        fill(placed.widget, view->widget());
-        placed.widget->setProperty(kViewProperty, QVariant::fromValue(static_cast<void*>(view)));
-        if (item.ItemType == kItemWebBrowser) {
-            // The item's value is the address it shows, links the user followed included.
-            if (auto* page = qobject_cast<ItemPlaceholder*>(placed.widget))
-                view->setAddressWatcher(
-                    [page](const QString& address) { page->setSource(address); });
-            const QString address = item.Location.trimmed();
-            if (!address.isEmpty() && address.compare(QLatin1String("http://")) != 0)
-                view->open(address, 0);
-        } else if (!item.Location.trimmed().isEmpty()) {
-            view->loadMovie(item.Location.trimmed());
-        }
+        if (isWebKind(item.ItemType) && placed.widget)
+            new ViewStarter(placed.widget, item.ItemType, item.Location.trimmed());
     }
 }
 
@@ -159,6 +207,10 @@ WebItemView* WebItems::viewOf(const QWidget* itemWidget)
 {
     if (!itemWidget)
         return nullptr;
+    // A step may reach the item before its window was ever shown.
+    if (auto* starter =
+            static_cast<ViewStarter*>(itemWidget->property(kStarterProperty).value<void*>()))
+        starter->start();
     return static_cast<WebItemView*>(itemWidget->property(kViewProperty).value<void*>());
 }
 

@@ -23,13 +23,15 @@ public:
     static bool needed(const TWindow& window);
 
     // Gives the window's Web Browsers and Flash Players their views, showing the stored page
-    // or movie.
+    // or movie. The views are made once the window has been painted (or when a step reaches
+    // the item first), so that the window shows before the web engine starts.
     static void attach(const TWindow& window, const WindowItemWidgets& widgets);
 
     // Runs the browser and Flash actions on the item's widget; nothing for other actions.
     static std::optional<HostResult> run(const ItemActionRequest& request, QWidget* widget);
 
-    // The view given to the item's widget, nullptr when it has none.
+    // The view given to the item's widget, made now if it was still to come; nullptr when the
+    // item has none.
     static WebItemView* viewOf(const QWidget* itemWidget);
 
     // Whether this process has loaded the web module.

@@ -305,7 +305,9 @@ void WebItemsTest::onlyProgramsWithWebItemsLoadTheWebEngine()
     QVERIFY(!processHasLoaded("libQt6WebEngineCore"));
 
     start(projectWith({makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300)}));
-    QVERIFY(WebItems::moduleLoaded());
+    // The engine starts once the window has been painted.
+    QTRY_VERIFY_WITH_TIMEOUT(WebItems::moduleLoaded(), kEngineWaitMs);
+    QVERIFY(view(kBrowser));
     QVERIFY(processHasLoaded("libQt6WebEngineCore"));
 }
 
@@ -507,6 +509,7 @@ void WebItemsTest::flashPlayerWithoutItsFilesSaysSo()
     TItem movie = makeItem(kItemFlashPlayer, kFlash, 10, 10, 354, 170);
     movie.Location = writeFile(QStringLiteral("blue.swf"), flashMovie(Qt::blue));
     start(projectWith({movie}));
+    QVERIFY(view(kFlash));
     WebItems::setFolders(QStringLiteral(KIVO_OUT_DIR "/exe"),
                          QStringLiteral(KIVO_OUT_DIR "/data/ruffle"));
     QVERIFY2(shownMessage(kFlash).contains(QLatin1String("files are missing")),
