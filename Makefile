@@ -7,11 +7,15 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
-	libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
+	qt6-webengine-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good gstreamer1.0-libav \
 	cmark-gfm desktop-file-utils dpkg-dev file \
 	postgresql mariadb-server odbc-postgresql libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc unixodbc
+# The Flash emulator of built programs comes from the npm registry, pinned; a machine whose
+# Node.js already brings npm keeps it (Debian's npm package would conflict with it).
+NPM_PACKAGE := $(shell command -v npm >/dev/null 2>&1 || echo npm)
+RUFFLE_DIR := $(BUILD_DIR)/out/data/ruffle
 # Only for the script benchmark, which compares the interpreter with it.
 BENCH_PACKAGES := lua5.4
 
@@ -22,7 +26,7 @@ PREFIX ?= /usr/local
 .PHONY: deps configure build runnable run service install package test bench fuzz fuzz-script format clean
 
 deps:
-	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES); do \
+	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES) $(NPM_PACKAGE); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -30,6 +34,7 @@ deps:
 		$(SUDO) apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+	sh tools/ruffle/fetch-ruffle.sh $(RUFFLE_DIR)
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=ON

@@ -15,6 +15,8 @@ install(TARGETS kivo RUNTIME DESTINATION ${KIVO_INSTALL_DIR})
 install(TARGETS mplayer RUNTIME DESTINATION ${KIVO_INSTALL_DIR}/data)
 # The local custom functions service runs on its own, so it goes on the path.
 install(TARGETS kivo-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+# Built programs with web items load it from beside themselves; deploy copies it from here.
+install(TARGETS kivo_runtime_web LIBRARY DESTINATION ${KIVO_INSTALL_DIR}/exe)
 # The stub is copied byte for byte: built programs carry their document at a fixed offset.
 install(PROGRAMS ${KIVO_OUT_DIR}/exe/PlainProgram.exe DESTINATION ${KIVO_INSTALL_DIR}/exe)
 install(DIRECTORY ${KIVO_OUT_DIR}/data/ DESTINATION ${KIVO_INSTALL_DIR}/data

@@ -1,5 +1,6 @@
 #include "app/HeadlessCommands.h"
 
+#include "builder/Deploy.h"
 #include "builder/ProgramImage.h"
 #include "model/KivoProjectU.h"
 #include "script/ScriptConsoleHost.h"
@@ -112,6 +113,10 @@ int build(const QStringList& arguments)
             result.error.replace(extractedIcon, QStringLiteral("the icon of %1").arg(input));
         return fail(result.error);
     }
+    // A program with web items needs the web module (and the Flash player) beside it.
+    if (const QString web = copyWebRuntimeTo(project, QFileInfo(result.programPath).absolutePath());
+        !web.isEmpty())
+        return fail(web);
     printLine(stdout, result.programPath);
     return 0;
 }

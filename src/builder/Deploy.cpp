@@ -6,6 +6,7 @@
 #include "model/GlobalFunctionsU.h"
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
+#include "runtime/web/WebModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,32 @@ bool copyReplacing(const QString& source, const QString& target)
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return false;
     return QFile::copy(source, target);
+}
+
+// The same size and time mean the same file: a program run again from the temporary folder
+// does not copy the Flash player's megabytes each time.
+bool copyUnlessSame(const QString& source, const QString& target)
+{
+    const QFileInfo from(source);
+    const QFileInfo to(target);
+    if (to.isFile() && to.size() == from.size() && to.lastModified() == from.lastModified())
+        return true;
+    if (!copyReplacing(source, target))
+        return false;
+    QFile copy(target);
+    return copy.open(QIODevice::ReadWrite) &&
+           copy.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+}
+
+bool holdsKind(const TProject& project, int itemType)
+{
+    for (const TWindow& window : project.ArrWindows) {
+        for (const TItem& item : window.ArrItems) {
+            if (item.ItemType == itemType)
+                return true;
+        }
+    }
+    return false;
 }
 
 DeployResult failed(const QString& error)
@@ -50,6 +77,37 @@ bool copyMediaPlayerTo(const QString& folder)
 {
     return copyReplacing(Folders::dataFile(QString::fromLatin1(kMediaPlayerProgram)),
                          QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram)));
+}
+
+bool usesWebItems(const TProject& project)
+{
+    return holdsKind(project, kItemWebBrowser) || holdsKind(project, kItemFlashPlayer);
+}
+
+QString copyWebRuntimeTo(const TProject& project, const QString& folder)
+{
+    if (!usesWebItems(project))
+        return {};
+    const QDir target(folder);
+    const QString module =
+        QFileInfo(Folders::stubPath()).dir().filePath(QString::fromLatin1(kWebModuleFile));
+    if (!copyUnlessSame(module, target.filePath(QString::fromLatin1(kWebModuleFile))))
+        return QStringLiteral("The web module %1 could not be copied to %2.")
+            .arg(QDir::toNativeSeparators(module), QDir::toNativeSeparators(folder));
+    if (!holdsKind(project, kItemFlashPlayer))
+        return {};
+    const QDir player(Folders::dataFile(QString::fromLatin1(kFlashPlayerFolder)));
+    const QString copy = target.filePath(QString::fromLatin1(kFlashPlayerFolder));
+    const QStringList files = player.entryList(QDir::Files | QDir::Hidden);
+    if (files.isEmpty() || !QDir().mkpath(copy))
+        return QStringLiteral("The Flash player %1 could not be copied to %2.")
+            .arg(QDir::toNativeSeparators(player.path()), QDir::toNativeSeparators(folder));
+    for (const QString& file : files) {
+        if (!copyUnlessSame(player.filePath(file), QDir(copy).filePath(file)))
+            return QStringLiteral("The Flash player could not be copied to %1.")
+                .arg(QDir::toNativeSeparators(copy));
+    }
+    return {};
 }
 
 QString replaceQuestionCaption(const QString& path)
@@ -120,6 +178,11 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
             return result;
         }
         result.mediaPlayerPath = QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram));
+    }
+    if (const QString web = copyWebRuntimeTo(project, QFileInfo(location).absolutePath());
+        !web.isEmpty()) {
+        result.error = QStringLiteral("The program was saved, but %1").arg(web);
+        return result;
     }
     result.ok = true;
     m_location = location;

@@ -22,6 +22,16 @@ bool usesMediaPlayer(const TProject& project);
 // "mplayer.exe", replacing any file there. Returns false when it could not.
 bool copyMediaPlayerTo(const QString& folder);
 
+// True when any window holds a Web Browser or a Flash Player: such a program needs the web
+// module beside it, and with a Flash Player also the Flash player's folder.
+bool usesWebItems(const TProject& project);
+
+// Puts what the project's web items need beside a program in the folder: the web module from
+// beside the runtime stub and, for a Flash Player, the "ruffle" folder from the data folder.
+// Files already there and unchanged are kept. Returns why it could not, empty when done or
+// when the project has no web items.
+QString copyWebRuntimeTo(const TProject& project, const QString& folder);
+
 // The caption of the replace question: the file name in double quotes, then " Exists.".
 QString replaceQuestionCaption(const QString& path);
 

@@ -109,6 +109,8 @@ bool RunController::run(const TProject& project)
             if (!QFileInfo::exists(folder + QString::fromLatin1(kMediaPlayerProgram)))
                 copyMediaPlayerTo(folder);
         }
+        // A failed copy shows in the program's web items, which say what is missing.
+        copyWebRuntimeTo(project, TempFolder());
         Q_EMIT buildingShown(true);
         Q_EMIT progressChanged(0);
 

@@ -7,6 +7,7 @@
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "runtime/media/MediaPlayback.h"
+#include "runtime/web/WebItems.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -226,6 +227,8 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
     if (!widget)
         return HostResult::failure(
             QStringLiteral("%1 is not shown on its window.").arg(itemText(request)));
+    if (std::optional<HostResult> web = WebItems::run(request, widget))
+        return *web;
 
     switch (request.actionId) {
     case kActionButtonCaption:

@@ -64,6 +64,10 @@ void writeDumpWhenShown(RuntimeProgram& program, const QStringList& extractedFil
 
 int main(int argc, char** argv)
 {
+    // The web engine shares OpenGL contexts with the windows, and this can only be settled
+    // before the application exists; the engine itself is loaded later, and only by programs
+    // that show web pages or Flash movies. The attribute costs nothing without it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Reports go to the builder's maker; a built program belongs to its user and sends none.
     setReportDelivery(false);

@@ -15,6 +15,7 @@
 #include "runtime/RuntimeWindow.h"
 #include "runtime/ScriptItemAccess.h"
 #include "runtime/media/MediaPlayback.h"
+#include "runtime/web/WebItems.h"
 #include <QInputDialog>
 
 #include <QAction>
@@ -200,6 +201,7 @@ void RuntimeProgram::createWindows()
 {
     for (const TWindow& design : m_project.ArrWindows) {
         auto window = std::make_unique<RuntimeWindow>(design);
+        WebItems::attach(design, window->items());
         QHash<QString, const TItem*>& items = m_items[design.Name];
         for (const TItem& item : design.ArrItems) {
             if (!items.contains(item.Name))

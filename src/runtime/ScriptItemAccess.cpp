@@ -2,10 +2,12 @@
 
 #include "runtime/ItemActions.h"
 
+#include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "model/ItemU.h"
+#include "runtime/web/WebItems.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -390,6 +392,13 @@ HostResult ScriptItemAccess::write(int itemType, QWidget* widget, ScriptProperty
         }
         return lacks(widget, property);
     case ScriptProperty::Url:
+        // A browser of a running program opens the page, as its step does.
+        if (WebItems::viewOf(widget)) {
+            ItemActionRequest open;
+            open.actionId = kActionBrowserOpen;
+            open.values << value.toString();
+            return WebItems::run(open, widget).value_or(HostResult::done());
+        }
         if (auto* page = qobject_cast<ItemPlaceholder*>(widget)) {
             page->setSource(value.toString());
             return HostResult::done();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <vector>
 
 using namespace kivo;
 
@@ -127,6 +128,75 @@ TEST_F(DeployTest, ProjectWithMediaPlayerGetsTheMediaPlayerBesideTheProgram)
     EXPECT_EQ(outFiles(), (QStringList{QStringLiteral("Shop.exe"), QStringLiteral("mplayer.exe")}));
     EXPECT_EQ(readBytes(path(QStringLiteral("out/mplayer.exe"))), "media player");
     EXPECT_EQ(result.mediaPlayerPath, path(QStringLiteral("out/mplayer.exe")));
+    EXPECT_TRUE(isProgram(target));
+}
+
+// Programs with web items need the web module beside them, and with a Flash Player also the
+// Flash player's folder; others get neither.
+struct WebDeployCase
+{
+    const char* name;
+    std::vector<int> kinds;
+    bool module;
+    bool player;
+};
+
+class DeployWebTest : public DeployTest, public testing::WithParamInterface<WebDeployCase>
+{
+protected:
+    void SetUp() override
+    {
+        DeployTest::SetUp();
+        ASSERT_TRUE(
+            writeBytes(path(QStringLiteral("builder/exe/libkivo_runtime_web.so")), "web module"));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("builder/data/ruffle"))));
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/ruffle/ruffle.js")), "player"));
+        ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/ruffle/core.wasm")), "code"));
+    }
+};
+
+TEST_P(DeployWebTest, WebItemsGetWhatTheyNeedBesideTheProgram)
+{
+    int n = 0;
+    for (int kind : GetParam().kinds) {
+        TItem item;
+        item.ItemType = kind;
+        item.Name = QStringLiteral("Item%1").arg(++n);
+        m_project.ArrWindows[0].ArrItems.push_back(item);
+    }
+    // A stale copy from an older builder is replaced.
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("out/libkivo_runtime_web.so")), "an older one"));
+    const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
+
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(readBytes(path(QStringLiteral("out/libkivo_runtime_web.so"))),
+              GetParam().module ? QByteArray("web module") : QByteArray("an older one"));
+    EXPECT_EQ(QDir(path(QStringLiteral("out/ruffle"))).entryList(QDir::Files, QDir::Name),
+              GetParam().player
+                  ? (QStringList{QStringLiteral("core.wasm"), QStringLiteral("ruffle.js")})
+                  : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeployWebTest,
+    testing::Values(WebDeployCase{"none", {kItemButton, kItemMediaPlayer}, false, false},
+                    WebDeployCase{"browser", {kItemWebBrowser}, true, false},
+                    WebDeployCase{"flash", {kItemFlashPlayer}, true, true},
+                    WebDeployCase{"both", {kItemWebBrowser, kItemFlashPlayer}, true, true}),
+    [](const testing::TestParamInfo<WebDeployCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DeployTest, MissingFlashPlayerFilesAreReportedButTheProgramIsSaved)
+{
+    TItem movie;
+    movie.ItemType = kItemFlashPlayer;
+    movie.Name = QStringLiteral("Item1");
+    m_project.ArrWindows[0].ArrItems.push_back(movie);
+    ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/exe/libkivo_runtime_web.so")), "web"));
+    const QString target = path(QStringLiteral("out/Shop.exe"));
+    const DeployResult result = m_deployer.deploy(m_project, target);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QLatin1String("Flash player"))) << result.error.toStdString();
     EXPECT_TRUE(isProgram(target));
 }
 

@@ -7,9 +7,11 @@
 #include "model/KivoProjectU.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
+#include "runtime/web/WebModule.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -86,21 +88,74 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void benchStart(const QTemporaryDir& dir)
+// The same form with a Web Browser and a Flash Player (neither with content): such a program
+// loads the web module and starts the web engine before its window shows.
+TProject webProject()
 {
-    const QString program = dir.filePath(QStringLiteral("form.exe"));
-    QFile::copy(QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.exe"), program);
     TProject project = formProject();
+    TWindow& window = project.ArrWindows[0];
+    TItem browser = makeItem(kItemWebBrowser, QStringLiteral("Browser"), 10, 500, 258, 105);
+    TItem movie = makeItem(kItemFlashPlayer, QStringLiteral("Movie"), 300, 500, 354, 170);
+    browser.Caption.clear();
+    movie.Caption.clear();
+    window.ArrItems.push_back(browser);
+    window.ArrItems.push_back(movie);
+    return project;
+}
+
+// Copies what a program with web items finds beside it, as deploy does.
+void addWebModuleBeside(const QString& folder)
+{
+    const QString module = QString::fromLatin1(kWebModuleFile);
+    QFile::copy(QStringLiteral(KIVO_OUT_DIR "/exe/") + module, QDir(folder).filePath(module));
+    const QDir player(QStringLiteral(KIVO_OUT_DIR "/data/ruffle"));
+    QDir(folder).mkpath(QStringLiteral("ruffle"));
+    for (const QString& file : player.entryList(QDir::Files))
+        QFile::copy(player.filePath(file), QDir(folder).filePath(QStringLiteral("ruffle/") + file));
+}
+
+// Whether the process has started the web engine's helper process (its name is cut to the
+// 15 characters the kernel keeps).
+bool hasWebEngineHelper(qint64 pid)
+{
+    const QStringList processes =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& child : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!child.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || !line.contains("(QtWebEngineProc"))
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            return true;
+    }
+    return false;
+}
+
+void benchStart(const QTemporaryDir& dir, const char* kind, TProject project, bool web)
+{
+    const QString folder = dir.filePath(QLatin1String(kind));
+    QDir().mkpath(folder);
+    const QString program = QDir(folder).filePath(QStringLiteral("program.exe"));
+    QFile::copy(QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.exe"), program);
     KivoProject::writeProject(project, program);
+    if (web)
+        addWebModuleBeside(folder);
 
     std::vector<double> times;
+    std::vector<double> engineTimes;
     for (int run = 0; run < kStartRuns; ++run) {
-        const QString dump = dir.filePath(QStringLiteral("dump%1.json").arg(run));
+        const QString dump = QDir(folder).filePath(QStringLiteral("dump%1.json").arg(run));
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dump);
-        environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+        // A program with web items ends once its engine runs, the others right after the dump.
+        if (!web)
+            environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
         environment.insert(QStringLiteral("TMPDIR"), dir.path());
         process.setProcessEnvironment(environment);
         QElapsedTimer timer;
@@ -110,13 +165,23 @@ void benchStart(const QTemporaryDir& dir)
         while (!QFileInfo::exists(dump) && timer.elapsed() < 20000)
             QThread::usleep(200);
         times.push_back(timer.nsecsElapsed() / 1e6);
+        // The web items' views come right after the window: until the engine runs.
+        while (web && !hasWebEngineHelper(process.processId()) && timer.elapsed() < 20000)
+            QThread::usleep(500);
+        engineTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (web)
+            process.terminate();
         process.waitForFinished(20000);
     }
-    std::printf("program start, %zu items, until the window is shown: median %.1f ms "
+    std::printf("program start, %s, %zu items, until the window is shown: median %.1f ms "
                 "(min %.1f, max %.1f, %d runs)\n",
-                formProject().ArrWindows[0].ArrItems.size(), median(times),
+                kind, project.ArrWindows[0].ArrItems.size(), median(times),
                 *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()), kStartRuns);
+    if (web)
+        std::printf("    until its web engine runs: median %.1f ms (min %.1f, max %.1f)\n",
+                    median(engineTimes), *std::min_element(engineTimes.begin(), engineTimes.end()),
+                    *std::max_element(engineTimes.begin(), engineTimes.end()));
 }
 
 TKivoAction labelStep(int eventId, const QString& text)
@@ -209,8 +274,10 @@ int main(int argc, char** argv)
         return parts.isEmpty() || parts.contains(QLatin1String(part));
     };
     QTemporaryDir dir;
-    if (wanted("start"))
-        benchStart(dir);
+    if (wanted("start")) {
+        benchStart(dir, "form without web items", formProject(), false);
+        benchStart(dir, "same form with a Web Browser and a Flash Player", webProject(), true);
+    }
     if (wanted("steps"))
         benchQuickSteps();
     if (wanted("timer"))
