@@ -5,6 +5,7 @@
 #include "ServiceTestServer.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -239,6 +240,35 @@ const ListCase kListCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Synchronisation, ListResponseTest, ::testing::ValuesIn(kListCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Responses cut together from pieces of real ones, in any order: whatever arrives, the lists
+// stay consistent (every function's message index matches its messages) and bounded.
+TEST(ScrambledListTest, ResponsesCutTogetherKeepTheListsConsistent)
+{
+    const QStringList pieces =
+        QStringLiteral("CustomFunctions|CF_Status|CF_Name|CF_Messages|CF_Title|CF_Message_|"
+                       "CF_Date_|CF_Time|CF_LastUpdate|[[[|]]]|0|1|3|_|-1|4|99999999|2026-13-45|"
+                       "25:61:00|TRUE| |\r\n|\u00ff")
+            .split(QLatin1Char('|'));
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QString response;
+        const int length = static_cast<int>(random.bounded(60));
+        for (int i = 0; i < length; ++i)
+            response += pieces.at(static_cast<qsizetype>(random.bounded(pieces.size())));
+        TCustomFunctionLists lists = withFunctions(static_cast<int>(random.bounded(4)));
+        SyncHooks hooks;
+        hooks.downloadPackages = false;
+        applyListResponse(lists, response, nullptr, hooks);
+        ASSERT_LE(lists.lastCurrent(), kMaxCustomFunctionIndex) << response.toStdString();
+        for (const auto* list : {&lists.CustomFunctions, &lists.PastCustomFunctions}) {
+            for (const TCustomFunction& function : *list) {
+                ASSERT_EQ(function.Messages + 1, static_cast<int>(function.ArrMessages.size()))
+                    << response.toStdString();
+            }
+        }
+    }
+}
 
 TEST(TimeStampTest, OnlyAShortLineOfTextIsATimeStamp)
 {
