@@ -134,6 +134,9 @@ public:
                     return !m_stopping.load();
                 });
         });
+        // The browser keeps connections open and opens spare ones: enough workers for all of
+        // them, whatever the number of cores.
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -556,7 +559,13 @@ void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
         run.start(folder + QStringLiteral("/Program.exe"), {});
         QVERIFY(run.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dump), kEngineWaitMs);
-        const bool loaded = processHasLoaded("libQt6WebEngineCore", run.processId());
+        // The engine starts right after the window has been painted.
+        const qint64 pid = run.processId();
+        if (program.web)
+            QTRY_VERIFY_WITH_TIMEOUT(processHasLoaded("libQt6WebEngineCore", pid), kEngineWaitMs);
+        else
+            QTest::qWait(1000);
+        const bool loaded = processHasLoaded("libQt6WebEngineCore", pid);
         run.terminate();
         QVERIFY(run.waitForFinished(kEngineWaitMs));
         QCOMPARE(loaded, program.web);

@@ -124,6 +124,10 @@ QString BrowserView::waitForLoad(const QString& address, int timeoutMs)
     if (!self)
         return QStringLiteral("The window of the web browser was closed.");
     disconnect(connection);
+    // The engine may leave out the events of a load that went through quickly; what the page
+    // shows then decides.
+    if (!finished && m_view->url() == requested && !m_view->page()->isLoading())
+        return {};
     if (!finished) {
         m_view->stop();
         return failed(QStringLiteral("The page %1 did not finish loading within %2 seconds.")
