@@ -371,7 +371,11 @@ void MediaPlayback::showPosition(qint64 position)
     if (!m_widget)
         return;
     const qint64 duration = m_player ? m_player->duration() : 0;
-    m_widget->setTimes(position, duration);
+    // Without a file there is no time to show.
+    if (m_player)
+        m_widget->setTimes(position, duration);
+    else
+        m_widget->clearTimes();
     const int percent =
         duration > 0 ? int(std::clamp<qint64>(position * kPercent / duration, 0, kPercent)) : 0;
     for (const QPointer<QAbstractSlider>& bar : std::as_const(m_positionBars)) {
