@@ -211,6 +211,12 @@ void ItemMediaPlayer::setTimes(qint64 position, qint64 duration)
     m_time->show();
 }
 
+void ItemMediaPlayer::clearTimes()
+{
+    m_time->clear();
+    m_time->hide();
+}
+
 void ItemMediaPlayer::setPlaying(bool playing)
 {
     m_play->setEnabled(!playing);

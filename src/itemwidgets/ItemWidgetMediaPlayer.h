@@ -70,6 +70,7 @@ public:
 
     // Where the media is and how long it lasts, in milliseconds, shown beside the position bar.
     void setTimes(qint64 position, qint64 duration);
+    void clearTimes();
     // Playing offers pause, anything else offers play.
     void setPlaying(bool playing);
 

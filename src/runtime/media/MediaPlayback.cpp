@@ -62,7 +62,6 @@ MediaPlayback::MediaPlayback(const TItem& item, ItemMediaPlayer* widget)
         if (m_widget && m_failure.isEmpty() && frame.isValid())
             m_widget->screen()->setFrame(frame.toImage());
     });
-    renewPlayer();
 
     connect(widget->playButton(), &QToolButton::clicked, this, [this] {
         openDesignedMedia();
@@ -70,7 +69,8 @@ MediaPlayback::MediaPlayback(const TItem& item, ItemMediaPlayer* widget)
     });
     connect(widget->pauseButton(), &QToolButton::clicked, this, [this] {
         m_playWhenOpened = false;
-        m_player->pause();
+        if (m_player)
+            m_player->pause();
     });
     connect(widget->stopButton(), &QToolButton::clicked, this, &MediaPlayback::stop);
     linkPositionBar(widget->positionBar());
@@ -80,10 +80,16 @@ MediaPlayback::MediaPlayback(const TItem& item, ItemMediaPlayer* widget)
     widget->installEventFilter(this);
 }
 
+bool MediaPlayback::hasMedia() const
+{
+    return m_player && !m_player->source().isEmpty();
+}
+
 void MediaPlayback::renewPlayer()
 {
     // Qt's GStreamer player, given a new file after another, may end the new one at once with
-    // what is left of the old one: every file gets a player of its own.
+    // what is left of the old one: every file gets a player of its own. The first one is made
+    // only when a file opens, after the window has shown.
     m_player.reset();
     m_player = std::make_unique<QMediaPlayer>();
     QMediaPlayer* player = m_player.get();
@@ -190,7 +196,7 @@ HostResult MediaPlayback::loadAndPlay(const QString& location)
     if (!alive)
         return HostResult::failure(QStringLiteral("The program ended before the media opened."));
     if (!opened && m_failure.isEmpty()) {
-        m_player->stop();
+        m_player.reset();
         showFailure(
             QStringLiteral("it did not open within %1 seconds.").arg(kOpenTimeoutMs / 1000));
     }
@@ -202,7 +208,7 @@ HostResult MediaPlayback::pauseOrPlay()
     openDesignedMedia();
     if (!m_failure.isEmpty())
         return HostResult::failure(m_failure);
-    if (m_player->source().isEmpty())
+    if (!hasMedia())
         return HostResult::failure(QStringLiteral("The media player has no media file to play."));
     if (m_player->playbackState() == QMediaPlayer::PlayingState || m_playWhenOpened) {
         m_playWhenOpened = false;
@@ -215,7 +221,7 @@ HostResult MediaPlayback::pauseOrPlay()
 
 void MediaPlayback::play()
 {
-    if (!m_failure.isEmpty() || m_player->source().isEmpty())
+    if (!m_failure.isEmpty() || !hasMedia())
         return;
     // Asked to play while the file still opens, the player may settle in pause once it has
     // opened: it starts when it has.
@@ -233,7 +239,8 @@ void MediaPlayback::play()
 void MediaPlayback::stop()
 {
     m_playWhenOpened = false;
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
     showPosition(0);
 }
 
@@ -304,10 +311,9 @@ void MediaPlayback::open(const QString& location)
     m_failure.clear();
     m_playWhenOpened = false;
     m_location = location;
-    if (!m_player->source().isEmpty()) {
-        renewPlayer();
-        showPosition(0);
-    }
+    // The file before, if any, stops here; the next one gets a player of its own.
+    m_player.reset();
+    showPosition(0);
     if (m_widget) {
         m_widget->setPlaying(false);
         m_widget->setSource(location);
@@ -326,6 +332,7 @@ void MediaPlayback::open(const QString& location)
         }
         url = QUrl::fromLocalFile(file.absoluteFilePath());
     }
+    renewPlayer();
     m_player->setSource(url);
     showLook();
 }
@@ -335,6 +342,8 @@ bool MediaPlayback::waitUntilOpened()
     const auto opened = [this] {
         if (m_reopening)
             return false;
+        if (!m_player)
+            return true;
         switch (m_player->mediaStatus()) {
         case QMediaPlayer::NoMedia:
         case QMediaPlayer::LoadingMedia:
@@ -361,8 +370,12 @@ void MediaPlayback::showPosition(qint64 position)
 {
     if (!m_widget)
         return;
-    const qint64 duration = m_player->duration();
-    m_widget->setTimes(position, duration);
+    const qint64 duration = m_player ? m_player->duration() : 0;
+    // Without a file there is no time to show.
+    if (m_player)
+        m_widget->setTimes(position, duration);
+    else
+        m_widget->clearTimes();
     const int percent =
         duration > 0 ? int(std::clamp<qint64>(position * kPercent / duration, 0, kPercent)) : 0;
     for (const QPointer<QAbstractSlider>& bar : std::as_const(m_positionBars)) {
@@ -377,7 +390,7 @@ void MediaPlayback::showPosition(qint64 position)
 
 void MediaPlayback::seekToPercent(int percent)
 {
-    const qint64 duration = m_player->duration();
+    const qint64 duration = m_player ? m_player->duration() : 0;
     if (duration > 0)
         m_player->setPosition(duration * std::clamp(percent, 0, kPercent) / kPercent);
 }
@@ -386,7 +399,8 @@ void MediaPlayback::showLook()
 {
     if (!m_widget)
         return;
-    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    const QMediaPlayer::MediaStatus status =
+        m_player ? m_player->mediaStatus() : QMediaPlayer::NoMedia;
     const bool known = status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia;
     const bool audio = m_audioOnly || (known && !m_player->hasVideo());
     m_widget->screen()->setAudioLook(audio, QFileInfo(m_location).fileName());

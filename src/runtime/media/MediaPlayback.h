@@ -48,6 +48,7 @@ public:
     void setVolume(int percent);
     int volume() const;
 
+    // The player of the current file; nullptr before a file opened.
     QMediaPlayer* player() const { return m_player.get(); }
     ItemMediaPlayer* widget() const;
     // Why the current media does not play; empty while it plays or has not been asked to.
@@ -65,6 +66,7 @@ private:
 
     void linkPositionBar(QAbstractSlider* bar);
     void linkVolumeBar(QAbstractSlider* bar);
+    bool hasMedia() const;
     void renewPlayer();
     void play();
     void openDesignedMedia();

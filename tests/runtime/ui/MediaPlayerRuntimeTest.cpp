@@ -358,7 +358,7 @@ bool MediaPlayerRuntimeTest::waitUntilPlaying(qint64 beyondMs)
 {
     return QTest::qWaitFor(
         [&] {
-            return player()->playbackState() == QMediaPlayer::PlayingState &&
+            return player() && player()->playbackState() == QMediaPlayer::PlayingState &&
                    player()->position() > beyondMs;
         },
         kWaitMs);
@@ -455,7 +455,7 @@ void MediaPlayerRuntimeTest::repeatedSoundStartsAgain()
     for (int round = 0; round < 2; ++round) {
         QVERIFY(QTest::qWaitFor(
             [this] {
-                return player()->playbackState() == QMediaPlayer::PlayingState &&
+                return player() && player()->playbackState() == QMediaPlayer::PlayingState &&
                        player()->position() < 200;
             },
             kWaitMs));
