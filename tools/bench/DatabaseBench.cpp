@@ -273,11 +273,15 @@ public:
              QStringLiteral("-U"), QStringLiteral("kivo"), QStringLiteral("-E"),
              QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
         if (problem.isEmpty())
-            problem = runToEnd(m_bin + QStringLiteral("/pg_ctl"),
-                               {QStringLiteral("-D"), data(), QStringLiteral("-l"),
-                                m_dir.path() + QStringLiteral("/pg/log"), QStringLiteral("-o"),
-                                QStringLiteral("-k %1 -c listen_addresses=").arg(socketDir()),
-                                QStringLiteral("-w"), QStringLiteral("start")});
+            problem =
+                runToEnd(m_bin + QStringLiteral("/pg_ctl"),
+                         {QStringLiteral("-D"), data(), QStringLiteral("-l"),
+                          m_dir.path() + QStringLiteral("/pg/log"), QStringLiteral("-o"),
+                          // KIVO_DB_BENCH_PG_OPTIONS: more server settings, to
+                          // tell the server's own costs from the program's.
+                          QStringLiteral("-k %1 -c listen_addresses= %2")
+                              .arg(socketDir(), qEnvironmentVariable("KIVO_DB_BENCH_PG_OPTIONS")),
+                          QStringLiteral("-w"), QStringLiteral("start")});
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(problem));
             return false;
@@ -367,6 +371,8 @@ int writeDemo(const QString& folder)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Each figure shows as soon as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 3 && QByteArray(argv[1]) == "--demo")
         return writeDemo(QString::fromLocal8Bit(argv[2]));
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
