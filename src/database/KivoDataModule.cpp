@@ -203,6 +203,9 @@ QString odbcConnectionString(const TDbConnection& connection)
     return parts.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
+// A table's name as the database spells it and its fields, by connection and name as asked.
+using TableCache = QHash<QString, std::pair<QString, QSqlRecord>>;
+
 // Runs the module's work, one piece after another, on the thread that owns its connections.
 class Tpdm::Worker
 {
@@ -270,6 +273,7 @@ public:
             return;
         const QString key = m_connections.key(m_current);
         m_connections.remove(key);
+        m_tables.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(m_current, false);
             db.close();
@@ -287,6 +291,11 @@ public:
     }
 
     int engine() const { return m_engines.value(m_current, kDbmsAccess); }
+
+    // Reading a table's names and fields costs the database a query or three; every step
+    // needs them, so they are kept until a statement of the user's may have changed them.
+    TableCache* tables() { return &m_tables; }
+    void forgetTables() { m_tables.clear(); }
 
 private:
     void loop()
@@ -315,6 +324,7 @@ private:
             QSqlDatabase::removeDatabase(name);
         }
         m_connections.clear();
+        m_tables.clear();
         m_current.clear();
     }
 
@@ -462,6 +472,7 @@ private:
 
     QHash<QString, QString> m_connections; // by TDbConnection::key()
     QHash<QString, int> m_engines;         // by connection name
+    TableCache m_tables;
     QString m_current;
     int m_connectionCount = 0;
 };
@@ -472,23 +483,20 @@ namespace {
 class TableNames
 {
 public:
-    TableNames(const QSqlDatabase& db, const QString& table) : m_db(db)
+    TableNames(const QSqlDatabase& db, const QString& table, TableCache* cache = nullptr)
+        : m_db(db), m_cache(cache)
     {
-        const QString wanted = table.trimmed();
-        if (wanted.isEmpty())
+        m_asked = table.trimmed();
+        if (m_asked.isEmpty())
             throw TDbError(QStringLiteral("No table was given."));
-        const QStringList tables = db.tables(QSql::Tables) + db.tables(QSql::Views);
-        for (const QString& name : tables) {
-            if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
-                m_table = name;
-                if (name == wanted)
-                    break;
-            }
+        const auto cached = m_cache ? m_cache->constFind(cacheKey()) : TableCache::const_iterator();
+        if (m_cache && cached != m_cache->cend()) {
+            m_table = cached->first;
+            m_record = cached->second;
+            m_fromCache = true;
+            return;
         }
-        if (m_table.isEmpty())
-            throw TDbError(
-                QStringLiteral("The table %1 does not exist in the database.").arg(wanted));
-        m_record = db.record(m_table);
+        lookUp();
     }
 
     const QString& tableName() const { return m_table; }
@@ -505,13 +513,12 @@ public:
         const QString wanted = name.trimmed();
         if (wanted.isEmpty())
             throw TDbError(QStringLiteral("No field of the table %1 was given.").arg(m_table));
-        int found = -1;
-        for (int i = 0; i < m_record.count(); ++i) {
-            if (m_record.fieldName(i).compare(wanted, Qt::CaseInsensitive) == 0) {
-                found = i;
-                if (m_record.fieldName(i) == wanted)
-                    break;
-            }
+        int found = indexOf(wanted);
+        // Another program may have added the field since the table was read.
+        if (found < 0 && m_fromCache) {
+            m_fromCache = false;
+            lookUp();
+            found = indexOf(wanted);
         }
         if (found < 0)
             throw TDbError(QStringLiteral("The table %1 has no field %2.").arg(m_table, wanted));
@@ -528,9 +535,49 @@ public:
     }
 
 private:
+    QString cacheKey() const { return m_db.connectionName() + QChar(0x1F) + m_asked; }
+
+    void lookUp() const
+    {
+        m_table.clear();
+        const QStringList tables = m_db.tables(QSql::Tables) + m_db.tables(QSql::Views);
+        for (const QString& name : tables) {
+            if (name.compare(m_asked, Qt::CaseInsensitive) == 0) {
+                m_table = name;
+                if (name == m_asked)
+                    break;
+            }
+        }
+        if (m_table.isEmpty()) {
+            if (m_cache)
+                m_cache->remove(cacheKey());
+            throw TDbError(
+                QStringLiteral("The table %1 does not exist in the database.").arg(m_asked));
+        }
+        m_record = m_db.record(m_table);
+        if (m_cache)
+            m_cache->insert(cacheKey(), {m_table, m_record});
+    }
+
+    int indexOf(const QString& wanted) const
+    {
+        int found = -1;
+        for (int i = 0; i < m_record.count(); ++i) {
+            if (m_record.fieldName(i).compare(wanted, Qt::CaseInsensitive) == 0) {
+                found = i;
+                if (m_record.fieldName(i) == wanted)
+                    break;
+            }
+        }
+        return found;
+    }
+
     QSqlDatabase m_db;
-    QString m_table;
-    QSqlRecord m_record;
+    TableCache* m_cache = nullptr;
+    QString m_asked;
+    mutable QString m_table;
+    mutable QSqlRecord m_record;
+    mutable bool m_fromCache = false;
 };
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -642,6 +689,7 @@ void Tpdm::CreateTable(const QString& tbl)
         const QString name = tbl.trimmed();
         if (name.isEmpty())
             throw TDbError(QStringLiteral("No table was given."));
+        m_worker->forgetTables();
         run(db, QStringLiteral("CREATE TABLE  %1 (id INTEGER not null)")
                     .arg(db.driver()->escapeIdentifier(name, QSqlDriver::TableName)));
     });
@@ -652,7 +700,7 @@ QString Tpdm::GetValue(const QString& tbl, const QString& keyf, const QString& k
 {
     return m_worker->run([&]() -> QString {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         const QString key = names.quoted(keyf);
         const QString work = names.quoted(workf);
         QSqlQuery first =
@@ -682,7 +730,7 @@ void Tpdm::FillDataGrid(TGridRows& dgrid, const QString& tbl, const QString& cnd
 {
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         const QSqlRecord& record = names.record();
         const int columns = record.count();
         int filterColumn = -1;
@@ -716,7 +764,7 @@ void Tpdm::FillFromDataGrid(const TGridRows& dgrid, const QString& savmode, cons
 {
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         const QSqlRecord& record = names.record();
         // Some drivers tell a self-numbering key only from a result's columns.
         QSqlQuery probe = run(db, QStringLiteral("select * from %1 where 1=0").arg(names.table()));
@@ -745,7 +793,7 @@ void Tpdm::AddRecord(const QString& tbl, const TPairList& fieldValues)
 {
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         QList<FieldValue> values;
         for (const TNameValue& pair : fieldValues)
             values.append({names.field(pair.first), pair.second});
@@ -758,7 +806,7 @@ void Tpdm::AddRecords(const QString& tbl, const QList<TPairList>& records)
 {
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         inTransaction(db, [&] {
             for (const TPairList& record : records) {
                 QList<FieldValue> values;
@@ -775,7 +823,7 @@ int Tpdm::UpdateRecords(const QString& tbl, const TPairList& fieldValues, const 
 {
     return m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         if (fieldValues.empty())
             throw TDbError(QStringLiteral("No fields were given to change."));
         QStringList sets;
@@ -798,7 +846,7 @@ int Tpdm::DeleteRecords(const QString& tbl, const QString& keyf, const QString& 
 {
     return m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         const QString key = names.quoted(keyf);
         QSqlQuery query =
             run(db, QStringLiteral("delete from %1 where %2=?").arg(names.table(), key),
@@ -812,7 +860,7 @@ TGridRows Tpdm::ReadFields(const QString& tbl, const QStringList& fields, const 
 {
     return m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         QStringList quoted;
         QStringList titles;
         for (const QString& field : fields) {
@@ -838,7 +886,7 @@ TGridRows Tpdm::ReadFields(const QString& tbl, const QStringList& fields, const 
 QStringList Tpdm::FieldNames(const QString& tbl)
 {
     return m_worker->run([&] {
-        const TableNames names(m_worker->db(), tbl);
+        const TableNames names(m_worker->db(), tbl, m_worker->tables());
         QStringList fields;
         for (int i = 0; i < names.record().count(); ++i)
             fields << names.record().fieldName(i);
@@ -850,7 +898,7 @@ QString Tpdm::KeyField(const QString& tbl, const QString& preferred)
 {
     return m_worker->run([&]() -> QString {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         if (!preferred.trimmed().isEmpty()) {
             try {
                 return names.field(preferred).name();
@@ -868,7 +916,7 @@ qsizetype Tpdm::ReadRows(const QString& tbl, const QStringList& fields, const QS
 {
     return m_worker->run([&]() -> qsizetype {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         QStringList quoted;
         for (const QString& field : fields)
             quoted << names.quoted(field);
@@ -914,7 +962,7 @@ void Tpdm::SaveRecords(const QString& tbl, const QString& keyf, const QList<TRec
 {
     m_worker->run([&] {
         const QSqlDatabase db = m_worker->db();
-        const TableNames names(db, tbl);
+        const TableNames names(db, tbl, m_worker->tables());
         inTransaction(db, [&] {
             for (const TRecordChange& change : changes) {
                 QList<FieldValue> values;
@@ -968,6 +1016,8 @@ TQueryResult Tpdm::ExecuteSql(const QString& sql, const QVariantList& values)
         const QSqlDatabase db = m_worker->db();
         if (sql.trimmed().isEmpty())
             throw TDbError(QStringLiteral("No SQL statement was given."));
+        // The statement may change tables.
+        m_worker->forgetTables();
         QSqlQuery query = run(db, sql, values);
         TQueryResult result;
         if (query.isSelect())

@@ -2,12 +2,16 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 64;
 constexpr int kIndicatorWidth = 12;
+constexpr int kWidestColumn = 300;
+constexpr int kMeasuredRows = 200;
 } // namespace
 
 DbGridModel::DbGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -174,6 +178,21 @@ ItemDbGrid::ItemDbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGrid
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
+    // Measuring looks at the first rows only, whatever the number of records.
+    horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
+    verticalHeader()->setResizeContentsPrecision(kMeasuredRows);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_fitColumns = true; });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_fitColumns)
+            return;
+        m_fitColumns = false;
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            const int wanted =
+                std::max({sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column),
+                          kColumnWidth});
+            setColumnWidth(column, std::min(wanted, kWidestColumn));
+        }
+    });
 }
 
 int ItemDbGrid::selectedRow() const

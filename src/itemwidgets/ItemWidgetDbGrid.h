@@ -83,6 +83,8 @@ public:
 private:
     DbGridModel* m_model = nullptr;
     std::shared_ptr<const TDbGridSource> m_source;
+    // Columns take the width of what the first rows of a new table show.
+    bool m_fitColumns = true;
 };
 
 } // namespace kivo

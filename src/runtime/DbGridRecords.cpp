@@ -73,9 +73,9 @@ DbGridNavigation::~DbGridNavigation()
     waitForDone();
 }
 
-void DbGridNavigation::waitForDone()
+bool DbGridNavigation::waitForDone(int msecs)
 {
-    m_pool.waitForDone();
+    return m_pool.waitForDone(msecs);
 }
 
 void DbGridNavigation::attach(ItemNavigator* navigator, ItemDbGrid* grid,

@@ -45,8 +45,9 @@ public:
     ~DbGridNavigation() override;
 
     void attach(ItemNavigator* navigator, ItemDbGrid* grid, const QString& navigatorName);
-    // Waits until database work that was started has ended.
-    void waitForDone();
+    // Waits until database work that was started has ended, at most msecs (-1: no limit);
+    // whether it has.
+    bool waitForDone(int msecs = -1);
 
 private:
     struct Attached

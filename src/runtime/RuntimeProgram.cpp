@@ -187,6 +187,12 @@ RuntimeProgram::~RuntimeProgram()
         while (!m_worker->wait(10) && waited.elapsed() < kStopWaitMs)
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
+    // A navigator's database work may wait for the data module while a step there waits for
+    // this thread: answer the step's requests until the navigator's work has ended.
+    if (m_navigation) {
+        while (!m_navigation->waitForDone(10))
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
     // Windows go before the runner they raise events into.
     m_windows.clear();
 }

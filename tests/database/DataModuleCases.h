@@ -235,6 +235,14 @@ inline const char* const kHostileNames[] = {
         EXPECT_EQ(changed.rowsAffected, 2);                                                        \
     }                                                                                              \
                                                                                                    \
+    TEST_F(Fixture, AFieldAddedByAnotherProgramIsFound)                                            \
+    {                                                                                              \
+        EXPECT_EQ(m_module.GetValue("products", "name", "Table", "qty"), "1");                     \
+        exec("alter table products add colour varchar(20)");                                       \
+        EXPECT_EQ(m_module.UpdateRecords("products", {{"colour", "red"}}, "name", "Table"), 1);    \
+        EXPECT_EQ(m_module.GetValue("products", "name", "Table", "colour"), "red");                \
+    }                                                                                              \
+                                                                                                   \
     TEST_F(Fixture, GridRecordsComeInChunksWithTheTablesKey)                                       \
     {                                                                                              \
         EXPECT_EQ(m_module.KeyField("products", ""), "id");                                        \

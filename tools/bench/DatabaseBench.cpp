@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
@@ -108,14 +109,17 @@ bool prepareTables(const Target& target, bool postgres)
                                 "added text)")
                      .arg(key));
     ok = ok && db.transaction();
-    QSqlQuery insert(db);
-    ok = ok &&
-         insert.prepare(QStringLiteral("insert into big (name, price, added) values (?, ?, ?)"));
-    for (int i = 0; ok && i < kGridRecords; ++i) {
-        insert.addBindValue(QStringLiteral("Product %1").arg(i));
-        insert.addBindValue(i * 0.25);
-        insert.addBindValue(QStringLiteral("2026-12-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
-        ok = insert.exec();
+    {
+        QSqlQuery insert(db);
+        ok = ok && insert.prepare(
+                       QStringLiteral("insert into big (name, price, added) values (?, ?, ?)"));
+        for (int i = 0; ok && i < kGridRecords; ++i) {
+            insert.addBindValue(QStringLiteral("Product %1").arg(i));
+            insert.addBindValue(i * 0.25);
+            insert.addBindValue(
+                QStringLiteral("2026-12-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
+            ok = insert.exec();
+        }
     }
     ok = ok && db.commit();
     db.close();
@@ -123,9 +127,8 @@ bool prepareTables(const Target& target, bool postgres)
 }
 
 // Runs an event of the program on a thread of its own, as the program runs events whose steps
-// wait, while this thread keeps the window going; returns the milliseconds it took.
-double runEvent(RuntimeProgram& program, const TProject& project, const TItem& button,
-                const std::function<void()>& whileRunning = {})
+// wait, while this thread runs the window's event loop; returns the milliseconds it took.
+double runEvent(RuntimeProgram& program, const TProject& project, const TItem& button)
 {
     EngineSettings settings;
     settings.traceFile = qEnvironmentVariable("KIVO_DB_BENCH_TRACE");
@@ -135,12 +138,10 @@ double runEvent(RuntimeProgram& program, const TProject& project, const TItem& b
     std::optional<EventResult> result;
     std::unique_ptr<QThread> worker(
         QThread::create([&] { result = runner.runEvent(kWindow, button, kEventButtonClick); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
-    while (!worker->isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (whileRunning)
-            whileRunning();
-    }
+    loop.exec();
     worker->wait();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (result && result->failure())
@@ -202,12 +203,16 @@ void benchTarget(const Target& target, bool postgres)
     QElapsedTimer timer;
     timer.start();
     double firstRowsMs = -1;
-    const double loadMs = runEvent(program, project, window.ArrItems[3], [&] {
-        if (firstRowsMs < 0 && shown->model()->rowCount() > 0) {
+    // The first rows are painted as soon as they arrive, as the window would.
+    const QMetaObject::Connection first =
+        QObject::connect(shown->model(), &QAbstractItemModel::rowsInserted, shown, [&] {
+            if (firstRowsMs >= 0)
+                return;
             shown->grab();
             firstRowsMs = double(timer.nsecsElapsed()) / 1e6;
-        }
-    });
+        });
+    const double loadMs = runEvent(program, project, window.ArrItems[3]);
+    QObject::disconnect(first);
     shown->grab();
     const double shownMs = double(timer.nsecsElapsed()) / 1e6;
     QElapsedTimer scroll;
@@ -273,11 +278,15 @@ public:
              QStringLiteral("-U"), QStringLiteral("kivo"), QStringLiteral("-E"),
              QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
         if (problem.isEmpty())
-            problem = runToEnd(m_bin + QStringLiteral("/pg_ctl"),
-                               {QStringLiteral("-D"), data(), QStringLiteral("-l"),
-                                m_dir.path() + QStringLiteral("/pg/log"), QStringLiteral("-o"),
-                                QStringLiteral("-k %1 -c listen_addresses=").arg(socketDir()),
-                                QStringLiteral("-w"), QStringLiteral("start")});
+            problem =
+                runToEnd(m_bin + QStringLiteral("/pg_ctl"),
+                         {QStringLiteral("-D"), data(), QStringLiteral("-l"),
+                          m_dir.path() + QStringLiteral("/pg/log"), QStringLiteral("-o"),
+                          // KIVO_DB_BENCH_PG_OPTIONS: more server settings, to
+                          // tell the server's own costs from the program's.
+                          QStringLiteral("-k %1 -c listen_addresses= %2")
+                              .arg(socketDir(), qEnvironmentVariable("KIVO_DB_BENCH_PG_OPTIONS")),
+                          QStringLiteral("-w"), QStringLiteral("start")});
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(problem));
             return false;
@@ -367,6 +376,8 @@ int writeDemo(const QString& folder)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Each figure shows as soon as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc == 3 && QByteArray(argv[1]) == "--demo")
         return writeDemo(QString::fromLocal8Bit(argv[2]));
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
