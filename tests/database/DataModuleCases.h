@@ -233,5 +233,51 @@ inline const char* const kHostileNames[] = {
         const TQueryResult changed =                                                               \
             m_module.ExecuteSql("update products set qty=? where qty=?", {5, 3});                  \
         EXPECT_EQ(changed.rowsAffected, 2);                                                        \
+    }                                                                                              \
+                                                                                                   \
+    TEST_F(Fixture, GridRecordsComeInChunksWithTheTablesKey)                                       \
+    {                                                                                              \
+        EXPECT_EQ(m_module.KeyField("products", ""), "id");                                        \
+        EXPECT_EQ(m_module.KeyField("products", "NAME"), "name");                                  \
+        EXPECT_EQ(m_module.KeyField("products", "colour"), "id");                                  \
+        EXPECT_EQ(m_module.KeyField("empties", ""), "");                                           \
+        exec("delete from products");                                                              \
+        QStringList values;                                                                        \
+        for (int i = 0; i < 700; ++i)                                                              \
+            values << QStringLiteral("('P%1', %1)").arg(i);                                        \
+        exec("insert into products (name, qty) values " + values.join(", "));                      \
+        QList<qsizetype> chunks;                                                                   \
+        TGridRows rows;                                                                            \
+        EXPECT_EQ(m_module.ReadRows("products", {"name", "qty"}, "", "",                           \
+                                    [&](TGridRows&& found) {                                       \
+                                        chunks << found.size();                                    \
+                                        rows.append(found);                                        \
+                                    }),                                                            \
+                  700);                                                                            \
+        EXPECT_EQ(chunks, (QList<qsizetype>{200, 500}));                                           \
+        ASSERT_EQ(rows.size(), 700);                                                               \
+        EXPECT_EQ(rows[0].size(), 2);                                                              \
+    }                                                                                              \
+                                                                                                   \
+    TEST_F(Fixture, SavingGridRecordsStoresAllOrNone)                                              \
+    {                                                                                              \
+        const QString id = column("select id from products where name='Table'").value(0);          \
+        const QString hostile = "Bench'); delete from products; --";                               \
+        m_module.SaveRecords("products", "id",                                                     \
+                             {{false, id, {{"name", hostile}, {"qty", "7"}}},                      \
+                              {true, "", {{"name", "Sofa"}, {"price", "300"}}}});                  \
+        EXPECT_EQ(column("select name from products order by id"),                                 \
+                  QStringList({"Chair", hostile, "Lamp", "Sofa"}));                                \
+        /* A value that does not fit and a record gone both undo the whole save. */                \
+        for (const Tpdm::TRecordChange& bad :                                                      \
+             {Tpdm::TRecordChange{false, id, {{"qty", "many"}}},                                   \
+              Tpdm::TRecordChange{false, "987654", {{"name", "Ghost"}}}}) {                        \
+            EXPECT_FALSE(failureOf([&] {                                                           \
+                             m_module.SaveRecords("products", "id",                                \
+                                                  {{true, "", {{"name", "Stool"}}}, bad});         \
+                         }).isEmpty());                                                            \
+        }                                                                                          \
+        EXPECT_EQ(column("select count(*) from products"), QStringList({"4"}));                    \
+        EXPECT_EQ(column("select qty from products where id=" + id), QStringList({"7"}));          \
     }
 } // namespace kivo

@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 
+#include "engine/DbGridSource.h"
 #include "model/ItemU.h"
 
 #include <QFile>
@@ -33,6 +34,31 @@ public:
         grids[window + QLatin1Char('.') + item] = rows;
         return HostResult::done();
     }
+
+    // DB grids: titles in row 0, then each record's cells and key, and the chunks they came in.
+    QMap<QString, TDbGridSource> sources;
+    QList<qsizetype> chunks;
+    HostResult beginDbGridLoad(const QString& window, const QString& item,
+                               const QStringList& titles, const TDbGridSource& source) override
+    {
+        grids[window + QLatin1Char('.') + item] = {titles};
+        sources[window + QLatin1Char('.') + item] = source;
+        chunks.clear();
+        return HostResult::done();
+    }
+    HostResult appendDbGridRows(const QString& window, const QString& item,
+                                QList<QStringList> rows) override
+    {
+        chunks << rows.size();
+        grids[window + QLatin1Char('.') + item].append(rows);
+        return HostResult::done();
+    }
+    std::vector<QString> messages;
+    HostResult showMessage(const QString& text) override
+    {
+        messages.push_back(text);
+        return RecordingHost::showMessage(text);
+    }
 };
 
 class DatabaseSteps : public testing::Test
@@ -43,7 +69,8 @@ protected:
                                                {"MainWindow", "Qty", kItemNumberSelector},
                                                {"MainWindow", "Notes", kItemTextBox},
                                                {"MainWindow", "When", kItemDateSelector},
-                                               {"MainWindow", "Grid", kItemDataGrid}})),
+                                               {"MainWindow", "Grid", kItemDataGrid},
+                                               {"MainWindow", "Records", kItemDBGrid}})),
           settings(settingsIn(folder))
     {
         host.addItem("MainWindow", "Name", {"Chair", std::nullopt, {}, {}});
@@ -52,6 +79,7 @@ protected:
         host.addItem("MainWindow", "When", {"", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Grid", {"", std::nullopt, {}, {}});
         host.grids["MainWindow.Grid"] = {{"A", "B"}};
+        host.addItem("MainWindow", "Records", {"", QStringLiteral("0"), {}, {}});
 
         m_path = folder.filePath("shop.mdb");
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName());
@@ -164,6 +192,122 @@ TEST_F(DatabaseSteps, ExecuteSqlBindsItemReferencesSoTypedTextIsNeverSql)
     host.items["MainWindow.Qty"].text = "0; delete from products";
     EXPECT_EQ(reasonOf(run({sql})), "no failure");
     EXPECT_EQ(column("select qty from products order by id"), QStringList({"4", "1"}));
+}
+
+TEST_F(DatabaseSteps, ExecuteSqlShowsASelectsRecordsInTheGridItNamesOrInAMessage)
+{
+    TKivoAction sql = dbStep(kActionExecuteSql);
+    set(sql, &TDbKeys::sql, "select name, qty from products where qty < [[MainWindow.Qty]]");
+    set(sql, &TDbKeys::table, "MainWindow.Records");
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Records"],
+              QList<QStringList>({{"name", "qty"}, {"Chair", "3"}, {"Table", "1"}}));
+    // A statement's result is shown, not saved back by a navigator.
+    EXPECT_FALSE(host.sources["MainWindow.Records"].isSet());
+
+    set(sql, &TDbKeys::table, "");
+    host.items["MainWindow.Qty"].text = "2";
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "name\tqty\nTable\t1");
+}
+
+struct DbGridCase
+{
+    const char* name;
+    const char* caption; // the grid's titles
+    const char* map;     // the step's field = column pairs
+    const char* returnField;
+    QList<QStringList> rows; // titles, then cells and key
+};
+
+class LoadDbGrid : public DatabaseSteps, public testing::WithParamInterface<DbGridCase>
+{};
+
+TEST_P(LoadDbGrid, ShowsTheMappedFieldsUnderTheGridsTitlesWithEachRecordsKey)
+{
+    const DbGridCase& c = GetParam();
+    TItem& grid = project.ArrWindows[0].ArrItems.back();
+    grid.Caption = c.caption;
+    grid.Location = c.returnField;
+    // As the windows made for tables write it: the window by its position only.
+    TKivoAction load = dbStep(kActionDBGridLoadTable, "Records");
+    load.ParamsS.remove("Param9");
+    set(load, &TDbKeys::fields, c.map);
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Records"], c.rows);
+    EXPECT_EQ(host.sources["MainWindow.Records"].table, "products");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, LoadDbGrid,
+    testing::Values(
+        DbGridCase{"ByTitleAndNumber",
+                   "Product||||Price||||",
+                   "name=Product||||price=2||||",
+                   "",
+                   {{"Product", "Price"}, {"Chair", "12.5", "1"}, {"Table", "80", "2"}}},
+        DbGridCase{"UnknownTitleBecomesAColumn",
+                   "Product||||",
+                   "qty=Stock||||",
+                   "name",
+                   {{"Product", "Stock"}, {"", "3", "Chair"}, {"", "1", "Table"}}},
+        DbGridCase{"NoMapShowsEveryField",
+                   "Ignored||||",
+                   "",
+                   "",
+                   {{"id", "name", "price", "qty", "added"},
+                    {"1", "Chair", "12.5", "3", "2026-03-01", "1"},
+                    {"2", "Table", "80", "1", "2025-12-24T00:00:00", "2"}}}),
+    NameOf());
+
+TEST_F(DatabaseSteps, DbGridRowsArriveInChunksTheFirstOneSmall)
+{
+    exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+         "insert into products (name, price, qty) select 'P' || i, i, i from n");
+    TKivoAction load = dbStep(kActionDBGridLoadTable, "Records");
+    set(load, &TDbKeys::fields, "name=1||||");
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Records"].size(), 6003);
+    ASSERT_GE(host.chunks.size(), 2);
+    EXPECT_LT(host.chunks.first(), host.chunks.last() + host.chunks[1]);
+    EXPECT_LE(host.chunks.first(), 500);
+}
+
+TEST_F(DatabaseSteps, DeleteStepRemovesTheRecordSelectedInTheGridItNames)
+{
+    TKivoAction remove = dbStep(kActionDeleteRecord);
+    set(remove, &TDbKeys::whereField, "id");
+    remove.ParamsS.insert("Param1b", "MainWindow.Records");
+    // No selected row names no record: nothing is deleted.
+    EXPECT_EQ(reasonOf(run({remove})), "No record is selected in MainWindow.Records.");
+    EXPECT_EQ(column("select count(*) from products"), QStringList({"2"}));
+
+    host.items["MainWindow.Records"] = {"2", QStringLiteral("1"), {}, {}};
+    EXPECT_EQ(reasonOf(run({remove})), "no failure");
+    EXPECT_EQ(column("select name from products"), QStringList({"Chair"}));
+}
+
+TEST_F(DatabaseSteps, TextGridLoadKeepsItsLegacyWhereAndFindsItsWindowByPosition)
+{
+    // These keys come from the database settings dialog; Param9 holds its index field, so the
+    // window is found by its position.
+    TKivoAction load = dbStep(kActionGridLoadFromDatabase, "Grid");
+    load.ParamsS.insert("Param9", "id");
+    load.ParamsS.insert("Param11", "name");
+    load.ParamsS.insert("Param13", "MainWindow.Name");
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Grid"],
+              QList<QStringList>({{"id", "name", "price", "qty", "added"},
+                                  {"1", "Chair", "12.5", "3", "2026-03-01"}}));
+
+    load.ParamsS.insert("Param13", "x' or '1'='1");
+    EXPECT_EQ(reasonOf(run({load})), "no failure");
+    EXPECT_EQ(host.grids["MainWindow.Grid"].size(), 2); // titles and one empty row
+    EXPECT_EQ(host.grids["MainWindow.Grid"][1], QStringList(5));
+
+    load.ParamsS.insert("Param11", "colour");
+    EXPECT_EQ(reasonOf(run({load})), "The table products has no field colour.");
 }
 
 TEST_F(DatabaseSteps, TextGridsLoadFromAndAppendToTables)
@@ -297,6 +441,7 @@ struct FailureCase
     const char* file;
     const char* table;
     const char* reasonPart;
+    const char* fields = "name=x||||";
 };
 
 class DatabaseFailures : public DatabaseSteps, public testing::WithParamInterface<FailureCase>
@@ -312,19 +457,28 @@ TEST_P(DatabaseFailures, FailTheStepWithTheReason)
     TKivoAction add = dbStep(kActionAddRecord);
     add.ParamsS.insert("Param13", folder.filePath(c.file));
     add.ParamsS.insert("Param3", c.table);
-    set(add, &TDbKeys::fields, "name=x||||");
+    set(add, &TDbKeys::fields, c.fields);
     const EventResult result = run({add});
     EXPECT_TRUE(reasonOf(result).contains(QString::fromLatin1(c.reasonPart)))
         << reasonOf(result).toStdString();
     EXPECT_EQ(host.failures.size(), 1);
     EXPECT_FALSE(QFile::exists(folder.filePath("missing.mdb")));
+    if (QString::fromLatin1(c.file) == "shop.mdb") {
+        EXPECT_EQ(column("select count(*) from products"), QStringList({"2"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DatabaseFailures,
     testing::Values(FailureCase{"MissingFile", "missing.mdb", "products", "does not exist"},
                     FailureCase{"NotADatabase", "notes.mdb", "products", "not a database"},
-                    FailureCase{"MissingTable", "shop.mdb", "sofas", "table sofas does not"}),
+                    FailureCase{"MissingTable", "shop.mdb", "sofas", "table sofas does not"},
+                    FailureCase{"MissingField", "shop.mdb", "products", "has no field colour",
+                                "name=x||||colour=red||||"},
+                    FailureCase{"ValueDoesNotFit", "shop.mdb", "products", "not a number",
+                                "name=x||||qty=3; drop table products||||"},
+                    FailureCase{"QuotedTableName", "shop.mdb", "products; drop table products",
+                                "does not exist"}),
     NameOf());
 
 } // namespace

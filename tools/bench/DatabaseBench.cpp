@@ -10,6 +10,7 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "itemwidgets/ItemWidgetDbGrid.h"
+#include "model/KivoProjectU.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 
@@ -304,9 +305,70 @@ private:
 
 } // namespace
 
+// --demo FOLDER: a project with a DB Grid, its DB Navigator and a shop database of 1,000
+// products in the folder, for looking at a built program (`kivo build` it, then run it).
+int writeDemo(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("shop.mdb"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+        db.setDatabaseName(file);
+        if (!db.open() ||
+            !exec(db, QStringLiteral("create table products (id integer primary key, name text, "
+                                     "price real, qty integer)")))
+            return 1;
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert into products (name, price, qty) values (?, ?, ?)"));
+        for (int i = 1; i <= 1000; ++i) {
+            insert.addBindValue(QStringLiteral("Product %1").arg(i));
+            insert.addBindValue(i * 1.25);
+            insert.addBindValue(i % 17);
+            insert.exec();
+        }
+        db.commit();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+
+    TProject project;
+    project.Title = QStringLiteral("Shop records");
+    TWindow& window = project.ArrWindows[0];
+    window.Name = kWindow;
+    window.Title = QStringLiteral("Shop records");
+    window.Width = 520;
+    window.Height = 380;
+    TItem grid = makeItem(kItemDBGrid, QStringLiteral("products_db"), 480, 260);
+    grid.Y = 20;
+    grid.Caption = QStringLiteral("Product||||Price||||In stock||||");
+    grid.Location = QStringLiteral("id");
+    window.ArrItems.push_back(grid);
+    TItem navigator = makeItem(kItemDBNavigator, QStringLiteral("nav"), 300, 25);
+    navigator.Y = 290;
+    navigator.Caption = kWindow + QStringLiteral(".products_db");
+    window.ArrItems.push_back(navigator);
+    Target target;
+    target.connection.engine = kDbmsAccess;
+    target.connection.location = file;
+    TKivoAction load = dbStep(kActionDBGridLoadTable, target);
+    load.ParamsI.insert(QStringLiteral("EventID"), kEventProgramLaunch);
+    load.ParamsS.insert(QStringLiteral("Param3b"), QStringLiteral("products"));
+    load.ParamsS.insert(QStringLiteral("Param5"), QStringLiteral("products_db"));
+    load.ParamsI.insert(QStringLiteral("Param10"), 0);
+    load.ParamsS.insert(QStringLiteral("Param9b"),
+                        QStringLiteral("name=Product||||price=Price||||qty=In stock||||"));
+    project.ProgramItem.Actions.push_back(load);
+    KivoProject::writeProject(project, QDir(folder).filePath(QStringLiteral("shop.kivo")));
+    std::printf("%s\n", qPrintable(QDir(folder).filePath(QStringLiteral("shop.kivo"))));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--demo")
+        return writeDemo(QString::fromLocal8Bit(argv[2]));
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
     std::printf("Database bench (%d records added by steps, %d records into a DB Grid)\n",
                 kAddedRecords, kGridRecords);

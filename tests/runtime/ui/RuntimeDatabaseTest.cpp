@@ -3,12 +3,15 @@
 
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
+#include "functions/ValueSlot.h"
 #include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
+#include "model/KivoProjectU.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void deleteStepRemovesTheSelectedRecord();
     void navigatorMovesAddsSavesAndDeletes();
     void navigatorKeepsChangesTheTableRefuses();
+    void builtProgramRunsAStepOfEveryLayout();
 };
 
 namespace {
@@ -352,6 +356,87 @@ void RuntimeDatabaseTest::navigatorKeepsChangesTheTableRefuses()
     pressNavigator(shop, ItemNavigator::Cancel);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Chair"));
     QVERIFY(!grid->records()->hasUnsavedRows());
+}
+
+void RuntimeDatabaseTest::builtProgramRunsAStepOfEveryLayout()
+{
+    // A real built program: its launch event adds, reads, queries, updates, shows and deletes
+    // records, then ends the program.
+    GridProgram shop;
+    const QString file = shop.file;
+    TProject project = shop.project;
+    TWindow& window = project.ArrWindows[0];
+    TItem name = makeItem(kItemTextField, QStringLiteral("Name"), 20, 20);
+    name.Caption = QStringLiteral("Desk 'x'); drop table products; --");
+    window.ArrItems.push_back(name);
+    window.ArrItems.push_back(makeItem(kItemTextField, QStringLiteral("Other"), 20, 300));
+    const auto launchStep = [&](int actionId, const QString& target = {}) {
+        TKivoAction step = dbStep(actionId, file, target);
+        step.ParamsI.insert(QStringLiteral("EventID"), kEventProgramLaunch);
+        return step;
+    };
+    const auto direct = [](TKivoAction& step, const QString& value) {
+        TValueSlot slot;
+        slot.value = value;
+        writeValueSlot(step, 1, slot);
+    };
+    TKivoAction add = launchStep(kActionAddRecord);
+    add.ParamsS.insert(QStringLiteral("Param9"),
+                       QStringLiteral("name=MainWindow.Name||||price=5||||"));
+    TKivoAction read = launchStep(kActionTextFieldLoadFromDatabase, QStringLiteral("Other"));
+    read.ParamsS.insert(QStringLiteral("Param9b"), QStringLiteral("name"));
+    read.ParamsS.insert(QStringLiteral("Param11b"), QStringLiteral("id"));
+    read.ParamsS.insert(QStringLiteral("Param1b"), QStringLiteral("2"));
+    TKivoAction query = launchStep(kActionExecuteSql);
+    query.ParamsS.insert(QStringLiteral("Param9"),
+                         QStringLiteral("select count(*) from products where name = "
+                                        "[[MainWindow.Name]] or name = [[MainWindow.Other]]"));
+    TKivoAction update = launchStep(kActionUpdateRecord);
+    update.ParamsS.insert(QStringLiteral("Param9b"), QStringLiteral("price=99||||"));
+    update.ParamsS.insert(QStringLiteral("Param11b"), QStringLiteral("id"));
+    direct(update, QStringLiteral("2"));
+    TKivoAction remove = launchStep(kActionDeleteRecord);
+    remove.ParamsS.insert(QStringLiteral("Param11b"), QStringLiteral("id"));
+    direct(remove, QStringLiteral("1"));
+    TKivoAction close = launchStep(kActionCloseProgram);
+    for (TKivoAction* step : {&add, &read, &query, &update, &remove, &close}) {
+        // General steps name no item.
+        if (!findAction(step->ParamsI.value(QStringLiteral("ActionID")))->isItemAction()) {
+            step->ParamsS.insert(QStringLiteral("Param5"), QString());
+            step->ParamsI.insert(QStringLiteral("Param10"), -1);
+        }
+    }
+    for (const TKivoAction& step : {add, read, query, update, shop.loadStep(), remove, close}) {
+        TKivoAction launched = step;
+        launched.ParamsI.insert(QStringLiteral("EventID"), kEventProgramLaunch);
+        project.ProgramItem.Actions.push_back(launched);
+    }
+    const QString projectFile = shop.dir.filePath(QStringLiteral("shop.kivo"));
+    KivoProject::writeProject(project, projectFile);
+    QProcess build;
+    const QString target = shop.dir.filePath(QStringLiteral("Shop"));
+    build.start(QStringLiteral(KIVO_OUT_DIR "/kivo"),
+                {QStringLiteral("build"), projectFile, QStringLiteral("-o"), target});
+    QVERIFY(build.waitForFinished(30000));
+    QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), shop.dir.filePath(QStringLiteral("cfg")));
+    environment.remove(QStringLiteral("KIVO_RUNTIME_DUMP"));
+    program.setProcessEnvironment(environment);
+    program.start(target + QStringLiteral(".exe"), {});
+    QVERIFY(program.waitForFinished(30000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("failed:")), qPrintable(errors));
+    QCOMPARE(program.exitCode(), 0);
+    // Both the typed name and the name read into "Other" were found.
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).trimmed(),
+             QStringLiteral("message: count(*)\n2"));
+    QCOMPARE(shop.names(), (QStringList{QStringLiteral("Table"),
+                                        QStringLiteral("Desk 'x'); drop table products; --")}));
 }
 
 } // namespace kivo
