@@ -13,7 +13,11 @@
 #include "model/KivoProjectU.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -120,10 +124,13 @@ class GeneratedApplicationTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void loginPasswordFieldStartsEmptyAndHidesWhatIsTyped();
     void sampleApplicationWorksThroughItsWindows();
     void ownSettingsOnPostgreSqlWorkThroughItsWindows();
 
 private:
+    QString buildApplication(const Application& application);
+    Application sampleApplication();
     void useApplication(const Application& application);
 
     // Driving the running program.
@@ -156,6 +163,11 @@ private:
 void GeneratedApplicationTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // Qt refuses a runtime folder that others could read.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("xdg"))));
+    QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("xdg")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
     m_displayProblem = m_display.start();
 }
 
@@ -310,17 +322,70 @@ static bool allDone(const std::vector<RunTraceEntry>& steps)
     });
 }
 
-void GeneratedApplicationTest::useApplication(const Application& application)
+// The wizard's "Finish" on a new project, saved into a program.
+QString GeneratedApplicationTest::buildApplication(const Application& application)
 {
-    // The wizard's "Finish" on a new project, saved into a program.
     m_project = TProject();
     TDesignerState state;
     TDataContext context{m_project, state};
     FinishWizard(context, application.answers, application.sampleCopy);
     const QString program = m_dir.filePath(QStringLiteral("Shop.exe"));
     QFile::remove(program);
-    QVERIFY(QFile::copy(kStub, program));
+    if (!QFile::copy(kStub, program))
+        return {};
     KivoProject::writeProject(m_project, program);
+    return program;
+}
+
+Application GeneratedApplicationTest::sampleApplication()
+{
+    Application application;
+    application.sampleCopy = m_dir.filePath(QStringLiteral("sampledb.mdb"));
+    QFile::remove(application.sampleCopy);
+    QString why;
+    if (!copySampleDatabase(kSampleDatabase, application.sampleCopy, &why))
+        qWarning("%s", qPrintable(why));
+    application.driver = QStringLiteral("QSQLITE");
+    application.host = application.sampleCopy;
+    application.accountTable = QString::fromLatin1(kSampleUserTypeName);
+    return application;
+}
+
+void GeneratedApplicationTest::loginPasswordFieldStartsEmptyAndHidesWhatIsTyped()
+{
+    const QString program = buildApplication(sampleApplication());
+    QVERIFY(!program.isEmpty());
+    const QString dumpPath = m_dir.filePath(QStringLiteral("shop.json"));
+    QProcess running;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dumpPath);
+    environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("xdg")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    running.setProcessEnvironment(environment);
+    running.start(program, {});
+    QVERIFY(running.waitForFinished(kWaitMs));
+    QCOMPARE(running.exitCode(), 0);
+    QFile dump(dumpPath);
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QHash<QString, QJsonObject> items;
+    for (const QJsonValue& value :
+         QJsonDocument::fromJson(dump.readAll()).object().value(QStringLiteral("items")).toArray())
+        items.insert(value.toObject().value(QStringLiteral("name")).toString(), value.toObject());
+    const QJsonObject password = items.value(QStringLiteral("password_db"));
+    QCOMPARE(password.value(QStringLiteral("text")).toString(), QString());
+    QCOMPARE(password.value(QStringLiteral("password")).toBool(), true);
+    const QJsonObject user = items.value(QStringLiteral("username_db"));
+    QVERIFY(user.contains(QStringLiteral("password")));
+    QCOMPARE(user.value(QStringLiteral("password")).toBool(), false);
+}
+
+void GeneratedApplicationTest::useApplication(const Application& application)
+{
+    const QString program = buildApplication(application);
+    QVERIFY(!program.isEmpty());
 
     const int account = 1;
     const TUserType& accountType = m_project.ArrUserTypes[size_t(account)];
@@ -459,14 +524,8 @@ void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
 {
     if (!m_displayProblem.isEmpty())
         QSKIP(qPrintable(m_displayProblem));
-    Application application;
-    application.sampleCopy = m_dir.filePath(QStringLiteral("sampledb.mdb"));
-    QFile::remove(application.sampleCopy);
-    QString why;
-    QVERIFY2(copySampleDatabase(kSampleDatabase, application.sampleCopy, &why), qPrintable(why));
-    application.driver = QStringLiteral("QSQLITE");
-    application.host = application.sampleCopy;
-    application.accountTable = QString::fromLatin1(kSampleUserTypeName);
+    const Application application = sampleApplication();
+    QVERIFY(QFile::exists(application.sampleCopy));
     useApplication(application);
     QSqlDatabase::removeDatabase(QStringLiteral("look-QSQLITE"));
 }
