@@ -74,12 +74,12 @@ test: deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
 # The builder's own open time needs a display and the benchmark's document: kivo_bench leaves
-# its documents in BENCH_DIR, and the builder runs there with a configuration of its own.
+# its documents in BENCH_DIR.
 BENCH_DIR = $(CURDIR)/$(BUILD_DIR)/bench-files
 bench: build
-	rm -rf $(BENCH_DIR) && mkdir -p $(BENCH_DIR)/tmp $(BENCH_DIR)/config
+	rm -rf $(BENCH_DIR) && mkdir -p $(BENCH_DIR)
 	KIVO_BENCH_DIR=$(BENCH_DIR) $(BUILD_DIR)/out/kivo_bench
-	TMPDIR=$(BENCH_DIR)/tmp XDG_CONFIG_HOME=$(BENCH_DIR)/config xvfb-run -a -s "-screen 0 1400x900x24" \
+	xvfb-run -a -s "-screen 0 1400x900x24" \
 		tools/bench/open-in-builder.sh $(BUILD_DIR)/out/kivo $(BENCH_DIR)/bench-1.kivo 5
 	rm -rf $(BENCH_DIR)
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
