@@ -1,6 +1,7 @@
 #include "customfunctions/ui/ServiceDoor.h"
 
 #include "customfunctions/WorkroomCustomFunctions.h"
+#include "customfunctions/ui/AccountDialog.h"
 #include "customfunctions/ui/BusyWindow.h"
 
 #include <QApplication>
@@ -60,6 +61,15 @@ std::vector<TCustomFunctionRecord> BusyCustomFunctionService::currentFunctions()
 void BusyCustomFunctionService::sendOrder(const TCustomFunctionOrder& order,
                                           const TProject& project)
 {
+    // The service knows its users by their key: without one an order can only be refused, and
+    // the user would read that as a network failure. Asking here saves the trip.
+    if (m_functions.account().AccountKey.isEmpty()) {
+        QWidget* parent = QApplication::activeModalWidget();
+        AccountDialog dialog(m_functions.account(), parent != nullptr ? parent : m_window);
+        if (dialog.exec() != QDialog::Accepted || dialog.account().AccountKey.isEmpty())
+            throw CustomFunctionServiceError(kNoAccountKey);
+        m_functions.setAccount(dialog.account());
+    }
     hideOtherBusyWindows();
     const bool ran = runBehindBusyWindow(
         m_window, [this, &order, &project] { m_functions.sendOrder(order, project); });

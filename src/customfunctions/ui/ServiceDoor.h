@@ -13,10 +13,15 @@ class WorkroomCustomFunctions;
 
 // The Functions dialog's door to the user's custom functions: the same records and "Update
 // Now" as the workroom, with the order sent on a worker thread behind the busy window, so that
-// the builder keeps painting while a slow service answers.
+// the builder keeps painting while a slow service answers. Without an account key the Account
+// dialog comes first.
 class BusyCustomFunctionService : public CustomFunctionService
 {
 public:
+    static constexpr const char* kNoAccountKey =
+        "The order was not sent: the custom functions service needs your account key. Enter it "
+        "in the Account dialog of the Functions view.";
+
     BusyCustomFunctionService(WorkroomCustomFunctions& functions, QWidget* window);
 
     std::vector<TCustomFunctionRecord> currentFunctions() const override;

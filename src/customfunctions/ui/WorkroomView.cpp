@@ -69,7 +69,6 @@ constexpr int kTabCallSite = 5705;
 
 constexpr int kListWidth = 400;
 constexpr int kRowIconSize = 26;
-constexpr int kMessageWidth = 350;
 constexpr int kMaxHours = 100000;
 
 const char* const kStepNumbers[workroom::kStepCount] = {"1.", "2.", "3.", "4."};
@@ -838,7 +837,6 @@ void WorkroomView::rebuildMessages()
         text->setObjectName(QStringLiteral("messageText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        text->setMaximumWidth(kMessageWidth + 200);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* top = new QHBoxLayout;
         top->addWidget(title, 1);

@@ -493,6 +493,46 @@ private Q_SLOTS:
         }
         QVERIFY(!serviceExchangeRunning());
     }
+
+    void anOrderWithoutAccountKeyAsksForItFirst()
+    {
+        m_functions->setAccount({});
+        BusyCustomFunctionService service(*m_functions, nullptr);
+        TProject project;
+        TCustomFunctionOrder order;
+        order.Name = QStringLiteral("Mailer");
+        order.GUID = QStringLiteral("11-22-33-44");
+        const size_t ordersBefore = m_server->requestsTo("/newcf.php").size();
+
+        // Cancelled: nothing goes out, and the user reads why.
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<AccountDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->reject();
+        });
+        try {
+            service.sendOrder(order, project);
+            QFAIL("an order without account key must not pass as sent");
+        } catch (const CustomFunctionServiceError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QString::fromLatin1(BusyCustomFunctionService::kNoAccountKey));
+        }
+        QCOMPARE(m_server->requestsTo("/newcf.php").size(), ordersBefore);
+
+        // Entered: the order goes out with it, and the key is kept for the next time.
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<AccountDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->keyField()->setText(QStringLiteral("fresh-key"));
+            dialog->accept();
+        });
+        service.sendOrder(order, project);
+        const auto orders = m_server->requestsTo("/newcf.php");
+        QCOMPARE(orders.size(), ordersBefore + 1);
+        QVERIFY2(orders.back().body.rfind("key=fresh-key&", 0) == 0, orders.back().body.c_str());
+        QCOMPARE(UserStore().value(QStringLiteral("CustomFunctions/AccountKey")).toString(),
+                 QStringLiteral("fresh-key"));
+    }
 };
 
 QTEST_MAIN(WorkroomViewTest)
