@@ -74,6 +74,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
 	$(BUILD_DIR)/out/kivo_catalogue_bench
 	$(BUILD_DIR)/out/kivo_script_bench
+	$(BUILD_DIR)/out/kivo_customfunctions_bench
 
 # Coverage-guided fuzzing of the project document reader (clang + libFuzzer).
 fuzz: deps

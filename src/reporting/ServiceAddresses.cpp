@@ -2,6 +2,8 @@
 
 #include "platform/UserStore.h"
 
+#include <QStandardPaths>
+
 namespace kivo {
 
 namespace {
@@ -46,6 +48,31 @@ MailSettings ServiceAddresses::mail()
     settings.user = store.value(QString::fromLatin1(kMailUserKey)).toString();
     settings.password = store.value(QString::fromLatin1(kMailPasswordKey)).toString();
     return settings;
+}
+
+QString ServiceAddresses::functionsPostBase()
+{
+    return baseAddress(UserStore(), kFunctionsPostBaseKey, kDefaultFunctionsPostBase);
+}
+
+QString ServiceAddresses::functionsQueryBase()
+{
+    return baseAddress(UserStore(), kFunctionsQueryBaseKey, kDefaultFunctionsQueryBase);
+}
+
+QString ServiceAddresses::functionsPackageBase()
+{
+    return baseAddress(UserStore(), kFunctionsPackageBaseKey, kDefaultFunctionsPackageBase);
+}
+
+QString ServiceAddresses::functionsCertificate()
+{
+    const QString stored =
+        UserStore().value(QString::fromLatin1(kFunctionsCertificateKey)).toString().trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1Char('/') + QLatin1String(kDefaultFunctionsCertificateFile);
 }
 
 } // namespace kivo
