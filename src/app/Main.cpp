@@ -5,7 +5,7 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/SplashWindow.h"
-#include "customfunctions/WorkroomCustomFunctions.h"
+#include "service/WorkroomCustomFunctions.h"
 #include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"

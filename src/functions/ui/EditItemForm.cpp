@@ -1,6 +1,6 @@
 #include "functions/ui/EditItemForm.h"
 
-#include "customfunctions/ui/ServiceDoor.h"
+#include "service/ui/ServiceDoor.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventSteps.h"
 #include "functions/ui/ScriptEditor.h"
