@@ -5,7 +5,6 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/SplashWindow.h"
-#include "service/WorkroomCustomFunctions.h"
 #include "designer/ui/BuilderStyle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "model/GlobalValuesU.h"
@@ -14,6 +13,7 @@
 #include "platform/UserStore.h"
 #include "reporting/Guard.h"
 #include "reporting/ui/HelpMenu.h"
+#include "service/WorkroomCustomFunctions.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -101,7 +101,8 @@ bool downloadToFile(const QString& address, const QString& destinationPath,
     return file.commit();
 }
 
-QString downloadAsText(const QString& address, const DownloadTimeouts& timeouts)
+QString downloadAsText(const QString& address, const DownloadTimeouts& timeouts,
+                       TextEncoding encoding)
 {
     // Every text download goes through the same scratch file.
     static std::mutex scratchFileMutex;
@@ -117,7 +118,8 @@ QString downloadAsText(const QString& address, const DownloadTimeouts& timeouts)
             text = file.readAll();
     }
     QFile::remove(path);
-    return fromAnsi(joinLines(text));
+    const QByteArray joined = joinLines(text);
+    return encoding == TextEncoding::Utf8 ? QString::fromUtf8(joined) : fromAnsi(joined);
 }
 
 } // namespace kivo

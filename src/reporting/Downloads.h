@@ -21,8 +21,13 @@ inline constexpr const char* kTextDownloadFileName = "kivokeyresult.txt";
 bool downloadToFile(const QString& address, const QString& destinationPath,
                     const DownloadTimeouts& timeouts = {});
 
-// Fetches an address as Windows-1252 text with its line breaks removed: the lines are joined
-// with nothing between them ("a\nb\nc" gives "abc"). Empty when anything fails.
-QString downloadAsText(const QString& address, const DownloadTimeouts& timeouts = {});
+// How the bytes of a text download are read: the report endpoint answers in Windows-1252, the
+// custom functions service in UTF-8 (the same encoding the builder posts its forms in).
+enum class TextEncoding { Windows1252, Utf8 };
+
+// Fetches an address as text with its line breaks removed: the lines are joined with nothing
+// between them ("a\nb\nc" gives "abc"). Empty when anything fails.
+QString downloadAsText(const QString& address, const DownloadTimeouts& timeouts = {},
+                       TextEncoding encoding = TextEncoding::Windows1252);
 
 } // namespace kivo

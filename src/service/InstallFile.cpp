@@ -1,7 +1,7 @@
 #include "service/InstallFile.h"
 
-#include "service/ServiceClient.h"
 #include "model/GlobalFunctionsU.h"
+#include "service/ServiceClient.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -205,13 +205,15 @@ void CustomFunctionClient::postMessage(const QString& title, const QString& mess
 QString CustomFunctionClient::queryTimeStamp() const
 {
     return downloadAsText(timeStampAddress(cacheBreaker()),
-                          DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.totalSeconds});
+                          DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.totalSeconds},
+                          TextEncoding::Utf8);
 }
 
 QString CustomFunctionClient::queryList() const
 {
     return downloadAsText(listAddress(cacheBreaker()),
-                          DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.totalSeconds});
+                          DownloadTimeouts{m_endpoints.connectSeconds, m_endpoints.totalSeconds},
+                          TextEncoding::Utf8);
 }
 
 bool CustomFunctionClient::downloadPackage(const QString& guid, const QString& destinationPath,

@@ -1,8 +1,8 @@
 #include "service/Synchronisation.h"
 
+#include "platform/UserStore.h"
 #include "service/ServiceClient.h"
 #include "service/TaggedList.h"
-#include "platform/UserStore.h"
 
 #include <QDate>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "service/WorkroomCustomFunctions.h"
 
-#include "service/InstallFile.h"
 #include "model/GlobalFunctionsU.h"
 #include "model/KivoProjectU.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 #include "reporting/Guard.h"
+#include "service/InstallFile.h"
 
 #include <QSaveFile>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "functions/CustomFunctionOrder.h"
 #include "service/CustomFunctionAccount.h"
 #include "service/CustomFunctionRecords.h"
 #include "service/ServiceClient.h"
 #include "service/Synchronisation.h"
-#include "functions/CustomFunctionOrder.h"
 
 #include <QObject>
 #include <QString>

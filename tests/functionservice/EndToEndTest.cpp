@@ -4,11 +4,11 @@
 
 #include "ServiceTestSupport.h"
 
-#include "service/WorkroomCustomFunctions.h"
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
+#include "service/WorkroomCustomFunctions.h"
 
 #include <QCoreApplication>
 #include <QFile>

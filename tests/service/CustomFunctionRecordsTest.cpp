@@ -1,6 +1,6 @@
 #include "service/CustomFunctionRecords.h"
-#include "service/CustomFunctionAccount.h"
 #include "platform/UserStore.h"
+#include "service/CustomFunctionAccount.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "service/Synchronisation.h"
-#include "service/TaggedList.h"
 #include "platform/UserStore.h"
+#include "service/TaggedList.h"
 
 #include "ServiceTestServer.h"
 
@@ -348,9 +348,10 @@ TEST_F(SyncWithServiceTest, NewTimeStampFetchesTheListAndThePackages)
     lists.appendCurrent(named(QStringLiteral("5-6-7-8")));
     m_service.setTimeStamp("1710429999");
     // Lines of a response run together: the message's line break is lost.
-    m_service.setList("CustomFunctions[[[1]]]\nCF_Status0[[[4]]]CF_Name0[[[Done]]]\n"
-                      "CF_Status1[[[2]]]CF_Name1[[[Busy]]]CF_Messages1[[[0]]]"
-                      "CF_Title1_0[[[Dev:]]]CF_Message_1_0[[[first\r\nsecond]]]");
+    m_service.setList(
+        "CustomFunctions[[[1]]]\nCF_Status0[[[4]]]CF_Name0[[[Done]]]\n"
+        "CF_Status1[[[2]]]CF_Name1[[[B\xc3\xbcro \xe2\x80\x93 Plan]]]CF_Messages1[[[0]]]"
+        "CF_Title1_0[[[Dev:]]]CF_Message_1_0[[[first\r\nsecond]]]");
     m_service.setPackage("5-6-7-8.bpl", std::string("PKG\0\x01", 5));
     std::vector<int> marked;
     bool loading = false;
@@ -367,6 +368,8 @@ TEST_F(SyncWithServiceTest, NewTimeStampFetchesTheListAndThePackages)
     EXPECT_EQ(storedTimeStamp(), QStringLiteral("1710429999"));
     EXPECT_EQ(guids(lists.CustomFunctions), QStringList({"5-6-7-8"}));
     EXPECT_EQ(guids(lists.PastCustomFunctions), QStringList({"1-2-3-4"}));
+    // The service answers in UTF-8, as the builder posts.
+    EXPECT_EQ(lists.CustomFunctions[0].Name, QStringLiteral("B\u00fcro \u2013 Plan"));
     ASSERT_EQ(lists.CustomFunctions[0].Messages, 0);
     EXPECT_EQ(lists.CustomFunctions[0].ArrMessages[0].Message_, QStringLiteral("firstsecond"));
     EXPECT_EQ(marked, std::vector<int>({1}));

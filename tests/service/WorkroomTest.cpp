@@ -1,9 +1,9 @@
-#include "service/InstallFile.h"
-#include "service/WorkroomCustomFunctions.h"
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
+#include "service/InstallFile.h"
+#include "service/WorkroomCustomFunctions.h"
 
 #include "ServiceTestServer.h"
 

@@ -2,9 +2,9 @@
 // around every run) and how long applying the service's list response takes, for growing
 // numbers of functions with 50 messages each. Both should grow in proportion to the functions.
 
+#include "platform/UserStore.h"
 #include "service/CustomFunctionRecords.h"
 #include "service/Synchronisation.h"
-#include "platform/UserStore.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -3,9 +3,6 @@
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
-#include "service/WorkroomCustomFunctions.h"
-#include "service/ui/ServiceDoor.h"
-#include "service/ui/WorkroomView.h"
 #include "database/ui/DataViews.h"
 #include "database/ui/DatabaseWizard.h"
 #include "database/ui/DesignerTextWidth.h"
@@ -15,6 +12,9 @@
 #include "designer/ui/SideButtonIcons.h"
 #include "reporting/Guard.h"
 #include "reporting/ui/FeedBackF.h"
+#include "service/WorkroomCustomFunctions.h"
+#include "service/ui/ServiceDoor.h"
+#include "service/ui/WorkroomView.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "functions/ui/EditItemForm.h"
 
-#include "service/ui/ServiceDoor.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventSteps.h"
 #include "functions/ui/ScriptEditor.h"
 #include "model/GlobalValuesU.h"
 #include "reporting/Guard.h"
+#include "service/ui/ServiceDoor.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

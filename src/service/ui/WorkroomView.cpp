@@ -1,11 +1,11 @@
 #include "service/ui/WorkroomView.h"
 
+#include "reporting/ErrorReport.h"
+#include "reporting/Guard.h"
 #include "service/InstallFile.h"
 #include "service/WorkroomCustomFunctions.h"
 #include "service/ui/AccountDialog.h"
 #include "service/ui/BusyWindow.h"
-#include "reporting/ErrorReport.h"
-#include "reporting/Guard.h"
 
 #include <QButtonGroup>
 #include <QDir>

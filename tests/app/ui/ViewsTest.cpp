@@ -3,8 +3,6 @@
 #include "app/ui/ProgramCommands.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "app/ui/StartPageWidget.h"
-#include "service/WorkroomCustomFunctions.h"
-#include "service/ui/WorkroomView.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignViewport.h"
 #include "platform/Folders.h"
@@ -13,6 +11,8 @@
 #include "reporting/ServiceAddresses.h"
 #include "reporting/ui/FeedBackF.h"
 #include "reporting/ui/HelpMenu.h"
+#include "service/WorkroomCustomFunctions.h"
+#include "service/ui/WorkroomView.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "service/ui/WorkroomView.h"
+#include "model/GlobalValuesU.h"
+#include "platform/UserStore.h"
+#include "reporting/ErrorReport.h"
 #include "service/InstallFile.h"
 #include "service/WorkroomCustomFunctions.h"
 #include "service/ui/AccountDialog.h"
 #include "service/ui/BusyWindow.h"
 #include "service/ui/ServiceDoor.h"
-#include "model/GlobalValuesU.h"
-#include "platform/UserStore.h"
-#include "reporting/ErrorReport.h"
 
 #include "../ServiceTestServer.h"
 
