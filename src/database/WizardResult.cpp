@@ -8,8 +8,10 @@
 #include "model/ColorText.h"
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kivo {
 
@@ -93,9 +95,23 @@ QString sampleDatabaseSource()
     return Folders::dataFile(QStringLiteral("sample.mdb"));
 }
 
-QString sampleDatabaseCopyPath()
+QString sampleDatabaseCopyPath(const QString& folder)
 {
-    return Folders::tempFolder() + QString::fromLatin1(kSampleCopyName);
+    QString base = folder;
+    if (base.isEmpty()) {
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (!base.isEmpty())
+            base += QStringLiteral("/kivo/databases");
+    }
+    // Without a data folder that can be made, the copy goes where it always went.
+    if (base.isEmpty() || !QDir().mkpath(base))
+        return Folders::tempFolder() + QString::fromLatin1(kSampleCopyName);
+    const QFileInfo name(QString::fromLatin1(kSampleCopyName));
+    QString path = QDir(base).filePath(name.fileName());
+    for (int number = 2; QFileInfo::exists(path); ++number)
+        path = QDir(base).filePath(
+            QStringLiteral("%1-%2.%3").arg(name.completeBaseName()).arg(number).arg(name.suffix()));
+    return path;
 }
 
 bool copySampleDatabase(const QString& source, const QString& target, QString* why)

@@ -59,9 +59,12 @@ inline constexpr const char* kSampleCopyName = "sampledb.mdb";
 // The colour of the login panel: red, green and blue each 88.
 inline constexpr int kLoginPanelColor = 5789784;
 
-// The shipped sample database and where the wizard puts its copy.
+// The shipped sample database and where the wizard puts its copy: a file of its own in the
+// user's lasting data folder (sampledb.mdb, sampledb-2.mdb, ...), so that neither a reboot that
+// empties the temporary folder nor the next wizard run wipes the records a program has saved.
+// folder, when given, replaces the user's data folder (tests).
 QString sampleDatabaseSource();
-QString sampleDatabaseCopyPath();
+QString sampleDatabaseCopyPath(const QString& folder = {});
 // Copies the sample database over an existing copy. False with a reason when it cannot.
 bool copySampleDatabase(const QString& source, const QString& target, QString* why = nullptr);
 

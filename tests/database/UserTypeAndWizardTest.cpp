@@ -492,6 +492,20 @@ TEST(SampleDatabaseTest, ShippedFileHoldsWhatTheSampleSettingsName)
     QSqlDatabase::removeDatabase(QStringLiteral("sampletest"));
 }
 
+// A second application made by the wizard gets a copy of its own: the first one's records stay.
+TEST(SampleDatabaseTest, EveryCopyGetsAFreshNameInTheLastingFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("databases"));
+    const QString first = sampleDatabaseCopyPath(folder);
+    EXPECT_EQ(first, folder + QStringLiteral("/sampledb.mdb"));
+    ASSERT_TRUE(copySampleDatabase(QStringLiteral(KIVO_OUT_DIR "/data/sample.mdb"), first));
+    const QString second = sampleDatabaseCopyPath(folder);
+    EXPECT_EQ(second, folder + QStringLiteral("/sampledb-2.mdb"));
+    EXPECT_TRUE(QFile::exists(first));
+}
+
 // --- Window indexes after a deletion ---------------------------------------------------------
 
 class WindowRenumberTest : public DataFixture

@@ -238,6 +238,7 @@ void DataViews::followProject()
 void DataViews::finishWizard(const TWizardAnswers& answers)
 {
     const QString copy = sampleDatabaseCopyPath();
+    m_sampleCopy = copy;
     TDataContext data = context();
     FinishWizard(data, answers, copy);
     if (changed)

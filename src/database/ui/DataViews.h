@@ -94,6 +94,8 @@ public:
     // "Finish" of the wizard on a new blank project: copies the sample database and builds the
     // application.
     void finishWizard(const TWizardAnswers& answers);
+    // Where the last "Finish" put the sample database's copy.
+    QString sampleCopy() const { return m_sampleCopy; }
 
 private:
     TDataContext context();
@@ -105,6 +107,7 @@ private:
     QWidget* m_designPage;
     DataAppTabs* m_tabs;
     DataOverview* m_overview = nullptr;
+    QString m_sampleCopy;
     TableDialog* m_tableDialog = nullptr;
     UserTypeDialog* m_userTypeDialog = nullptr;
 };

@@ -111,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(m_data->overviewShown());
         QCOMPARE(m_data->overview()->currentList(), DataOverview::List::Tables);
         QCOMPARE(m_data->overview()->actionBoxes().size(), 1);
-        QVERIFY(QFile::exists(sampleDatabaseCopyPath()));
+        QVERIFY(QFile::exists(m_data->sampleCopy()));
+        QFile::remove(m_data->sampleCopy());
         QVERIFY(m_life->hasUnsavedChanges());
 
         // "Main Form" puts the login window on the surface.
