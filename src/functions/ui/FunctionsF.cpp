@@ -173,8 +173,14 @@ StepPanel* TfmFunctions::panelOfLine(int line)
     if (CustomFunctionOrderForm* order = panel->orderForm()) {
         order->reset();
         order->showUpdateNow(m_editing);
-        connect(order, &CustomFunctionOrderForm::updateNowClicked, this,
-                [this] { guarded(kUpdateNowCallSite, [&] { m_service.refresh(); }); });
+        // After the update the status page shows what the service now says.
+        connect(order, &CustomFunctionOrderForm::updateNowClicked, this, [this, panel] {
+            guarded(kUpdateNowCallSite, [&] {
+                m_service.refresh();
+                m_records = m_service.currentFunctions();
+                loadCustomFunctionDetails(panel);
+            });
+        });
         if (m_editing)
             loadCustomFunctionDetails(panel);
     }

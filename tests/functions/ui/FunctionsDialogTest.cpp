@@ -51,6 +51,8 @@ class ListedCustomFunctions : public CustomFunctionService
 public:
     std::vector<TCustomFunctionRecord> records;
     std::vector<TCustomFunctionOrder> sent;
+    // What the service says at the next "Update Now".
+    std::vector<TCustomFunctionRecord> afterRefresh;
 
     std::vector<TCustomFunctionRecord> currentFunctions() const override { return records; }
     void sendOrder(const TCustomFunctionOrder& order, const TProject&) override
@@ -62,7 +64,11 @@ public:
         records.push_back(record);
         return static_cast<int>(records.size()) - 1;
     }
-    void refresh() override {}
+    void refresh() override
+    {
+        if (!afterRefresh.empty())
+            records = afterRefresh;
+    }
 };
 
 TProject shopProject()
@@ -643,6 +649,13 @@ private Q_SLOTS:
         QCOMPARE(form->workingLabel()->text(), QStringLiteral("Yes"));
         QCOMPARE(form->elapsedLabel()->text(), QStringLiteral("13:05:09"));
         QVERIFY(!form->updateNow()->isHidden());
+        // "Update Now" shows the service's newer state at once.
+        record.Working = false;
+        record.Time = QTime(14, 0, 0);
+        session.service.afterRefresh = {record};
+        QTest::mouseClick(form->updateNow(), Qt::LeftButton);
+        QCOMPARE(form->workingLabel()->text(), QStringLiteral("No"));
+        QCOMPARE(form->elapsedLabel()->text(), QStringLiteral("14:00:00"));
         form->agreeBox()->setChecked(true);
         QVERIFY(dialog.store());
         QVERIFY(session.service.sent.empty());
