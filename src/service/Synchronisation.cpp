@@ -81,8 +81,10 @@ void downloadPackage(const CustomFunctionClient* client, const QString& guid,
         client->downloadPackage(guid, packagePath(guid), seconds);
 }
 
-// Step 4 for one position. Returns whether the function closed (status 4).
-bool applyFunction(TaggedList& list, int i, TCustomFunctionLists& lists,
+// Step 4 for one position. Returns whether the function closed (status 4). A held function
+// that closes goes to the past list as the user last saw it; a position that only appeared in
+// this response was never seen, so it goes there with the values the service reported.
+bool applyFunction(TaggedList& list, int i, bool held, TCustomFunctionLists& lists,
                    const CustomFunctionClient* client, const PackageBudget& budget,
                    const SyncHooks& hooks)
 {
@@ -90,8 +92,7 @@ bool applyFunction(TaggedList& list, int i, TCustomFunctionLists& lists,
     int status = function.Status;
     readNumber(list.take(key("CF_Status", i)), status);
     const bool closed = status == kStatusClosed;
-    // The past list keeps the function as the user last saw it.
-    if (closed)
+    if (closed && held)
         lists.appendPast(function);
     function.Status = status;
     if (hooks.onStatusSet)
@@ -116,6 +117,9 @@ bool applyFunction(TaggedList& list, int i, TCustomFunctionLists& lists,
 
     const int messagesBefore = function.Messages;
     applyMessages(list, i, function);
+    // New positions lie after every held one, so the past list keeps the response's order.
+    if (closed && !held)
+        lists.appendPast(function);
 
     downloadPackage(client, function.GUID, budget, hooks);
 
@@ -152,14 +156,15 @@ SyncResult applyListResponse(TCustomFunctionLists& lists, const QString& respons
         return result;
     result.listApplied = true;
 
-    int last = lists.lastCurrent();
+    const int lastHeld = lists.lastCurrent();
+    int last = lastHeld;
     if (readNumber(list.take(QStringLiteral("CustomFunctions")), last, -1, kMaxCustomFunctionIndex))
         lists.CustomFunctions.resize(static_cast<size_t>(last + 1));
 
     const PackageBudget budget(client);
     std::vector<int> closed;
     for (int i = 0; i <= lists.lastCurrent(); ++i) {
-        if (applyFunction(list, i, lists, client, budget, hooks))
+        if (applyFunction(list, i, i <= lastHeld, lists, client, budget, hooks))
             closed.push_back(i);
     }
     // From the back, so that the positions still to go stay where they were.

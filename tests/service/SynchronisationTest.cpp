@@ -198,6 +198,26 @@ const ListCase kListCases[] = {
          EXPECT_EQ(lists.CustomFunctions[2].GUID, QString());
          EXPECT_EQ(lists.CustomFunctions[2].Name, QStringLiteral("new"));
      }},
+    {"DoneAtANewPositionArrivesWithTheReportedValues", 2,
+     "CustomFunctions[[[2]]]CF_Status1[[[4]]]CF_Name1[[[Held]]]CF_Status2[[[4]]]"
+     "CF_Name2[[[Fresh]]]CF_Description2[[[From elsewhere]]]CF_MaxTime2[[[9]]]"
+     "CF_Messages2[[[0]]]CF_Title2_0[[[Dev:]]]CF_Message_2_0[[[Ready]]]",
+     [](const TCustomFunctionLists& lists, const SyncResult& result) {
+         EXPECT_EQ(result.movedToPast, 2);
+         EXPECT_EQ(guids(lists.CustomFunctions), QStringList({"g0"}));
+         ASSERT_EQ(lists.lastPast(), 1);
+         // A held function still goes as it was before; the new one as reported.
+         EXPECT_EQ(lists.PastCustomFunctions[0].Name, QStringLiteral("Name g1"));
+         EXPECT_EQ(lists.PastCustomFunctions[0].Status, 1);
+         const TCustomFunction& fresh = lists.PastCustomFunctions[1];
+         EXPECT_EQ(fresh.Name, QStringLiteral("Fresh"));
+         EXPECT_EQ(fresh.Description, QStringLiteral("From elsewhere"));
+         EXPECT_EQ(fresh.Status, 4);
+         EXPECT_EQ(fresh.MaxTime, 9);
+         EXPECT_EQ(fresh.LastUpdate.date(), QDate::currentDate());
+         ASSERT_EQ(fresh.Messages, 0);
+         EXPECT_EQ(fresh.ArrMessages[0].Message_, QStringLiteral("Ready"));
+     }},
     {"MoreMessagesAreMarkedNew", 2,
      "CustomFunctions[[[1]]]CF_Messages0[[[1]]]CF_Title0_0[[[Dev:]]]CF_Message_0_0[[[Hi]]]"
      "CF_Date_0_0[[[2026-01-05]]]CF_Title0_1[[[Ann:]]]CF_Message_0_1[[[Thanks]]]"
