@@ -32,7 +32,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
 #include <QTreeWidget>
+#include <functional>
 
 #include <deque>
 #include <memory>
@@ -614,13 +616,23 @@ private Q_SLOTS:
         // "Edit Title": the program details, modal, with the focus in "Title:".
         QWidget* focused = nullptr;
         QString modal;
-        QTimer::singleShot(50, this, [&] {
+        // On a loaded machine the dialog takes the focus a little after it shows: look again
+        // until the focus is inside it (or give up after a few seconds).
+        int looks = 0;
+        std::function<void()> look = [&] {
             QWidget* dialog = QApplication::activeModalWidget();
+            QWidget* focus = QApplication::focusWidget();
+            const bool settled = dialog && focus && dialog->isAncestorOf(focus);
+            if (!settled && ++looks < 100) {
+                QTimer::singleShot(50, this, look);
+                return;
+            }
             modal = dialog ? dialog->objectName() : QString();
-            focused = QApplication::focusWidget();
+            focused = focus;
             if (dialog)
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-        });
+        };
+        QTimer::singleShot(50, this, look);
         actionIn(program, QStringLiteral("Edit Title"))->trigger();
         QCOMPARE(modal, QStringLiteral("ProgramDetails"));
         QCOMPARE(focused, settings().details().titleField());
