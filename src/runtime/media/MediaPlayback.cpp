@@ -268,13 +268,22 @@ int MediaPlayback::volume() const
 
 bool MediaPlayback::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_widget && event->type() == QEvent::Show && !m_started) {
+    if (watched != m_widget)
+        return QObject::eventFilter(watched, event);
+    // A window shown again starts as it did the first time.
+    if (event->type() == QEvent::Show && (!m_started || m_stoppedWithWindow)) {
         m_started = true;
+        m_stoppedWithWindow = false;
         QTimer::singleShot(0, this, [this] {
             openDesignedMedia();
             if (m_autoPlay)
                 play();
         });
+    } else if (event->type() == QEvent::Hide && m_widget->window()->isHidden()) {
+        // A closed or hidden window goes quiet; a minimised one (its hide is spontaneous and
+        // leaves it not hidden) plays on.
+        m_stoppedWithWindow = true;
+        stop();
     }
     return QObject::eventFilter(watched, event);
 }

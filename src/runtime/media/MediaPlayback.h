@@ -90,6 +90,8 @@ private:
     bool m_audioOnly = false;
     bool m_started = false;
     bool m_playWhenOpened = false;
+    // Stopped because its window was closed or hidden: showing the window starts it again.
+    bool m_stoppedWithWindow = false;
     // Opening the current file again after the player broke off.
     bool m_reopening = false;
     int m_attempts = 0;

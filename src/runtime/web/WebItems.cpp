@@ -1,7 +1,9 @@
 #include "runtime/web/WebItems.h"
 
+#include "engine/ValueSources.h"
 #include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
+#include "model/GlobalFunctionsU.h"
 #include "runtime/web/WebModule.h"
 
 #include <QCoreApplication>
@@ -118,6 +120,17 @@ QString firstValue(const ItemActionRequest& request)
     return request.values.isEmpty() ? QString() : request.values.first();
 }
 
+// A page on this computer may be named as other files are, from a folder placeholder such as
+// "[program folder]", which always begins the text; web addresses, "[::1]" among them, stay as
+// they were typed.
+QString pageAddress(const QString& typed)
+{
+    const QString address = typed.trimmed();
+    const bool placeholder = address.startsWith(QLatin1Char('[')) &&
+                             !ExpandPathPlaceholders(address).startsWith(QLatin1Char('['));
+    return placeholder ? localPath(address) : address;
+}
+
 // Makes an item's view once its window has been painted, so that a program's window shows at
 // once and the web engine starts behind it; a window that is never shown never starts it.
 class ViewStarter : public QObject
@@ -171,7 +184,7 @@ private:
                 view->setAddressWatcher(
                     [page](const QString& address) { page->setSource(address); });
             if (!m_location.isEmpty() && m_location.compare(QLatin1String("http://")) != 0)
-                view->open(m_location, 0);
+                view->open(pageAddress(m_location), 0);
         } else if (!m_location.isEmpty()) {
             view->loadMovie(m_location);
         }
@@ -235,7 +248,7 @@ std::optional<HostResult> WebItems::run(const ItemActionRequest& request, QWidge
                 : state().loadError);
     switch (request.actionId) {
     case kActionBrowserOpen:
-        return fromReason(view->open(firstValue(request), state().pageTimeoutMs));
+        return fromReason(view->open(pageAddress(firstValue(request)), state().pageTimeoutMs));
     case kActionBrowserStop:
         view->stop();
         return HostResult::done();

@@ -38,6 +38,7 @@ const QString kPlayer = QStringLiteral("Player");
 const QString kProgress = QStringLiteral("Progress");
 const QString kVolume = QStringLiteral("Loudness");
 const QString kOut = QStringLiteral("Out");
+const QString kSecond = QStringLiteral("SecondWindow");
 constexpr int kWaitMs = 5000;
 // Long enough to see it move, pause and be moved, short enough for a quick test.
 constexpr int kSoundMs = 3000;
@@ -201,6 +202,8 @@ private Q_SLOTS:
     void filesThatCannotPlayFailTheStepAndSayWhy();
     void clickAndMouseOverRunTheirSteps_data();
     void clickAndMouseOverRunTheirSteps();
+    void closingAWindowStopsItsPlayer_data();
+    void closingAWindowStopsItsPlayer();
 
 private:
     TProject project(bool autoPlay, const QString& location = {},
@@ -563,6 +566,72 @@ void MediaPlayerRuntimeTest::clickAndMouseOverRunTheirSteps()
     QCOMPARE(steps.size(), size_t(1));
     QCOMPARE(steps.front().eventId, eventId);
     QCOMPARE(steps.front().item, kPlayer);
+}
+
+void MediaPlayerRuntimeTest::closingAWindowStopsItsPlayer_data()
+{
+    QTest::addColumn<bool>("autoPlay");
+    QTest::addColumn<bool>("hiddenByStep");
+    QTest::newRow("closed by the user, auto play") << true << false;
+    QTest::newRow("hidden by a step, auto play") << true << true;
+    QTest::newRow("closed by the user, started by a step") << false << false;
+}
+
+void MediaPlayerRuntimeTest::closingAWindowStopsItsPlayer()
+{
+    // A second window's player plays only while its window is open; shown again, the window
+    // plays as it did when first shown: by itself with auto play, otherwise when asked.
+    QFETCH(bool, autoPlay);
+    QFETCH(bool, hiddenByStep);
+    TProject twoWindows = project(false);
+    TWindow second;
+    second.Name = kSecond;
+    second.Width = 420;
+    second.Height = 260;
+    TItem player = makeItem(kItemMediaPlayer, kPlayer, 20, 20, 354, 170);
+    player.Location = m_sound;
+    player.AutoPlay = autoPlay;
+    second.ArrItems.push_back(player);
+    twoWindows.ArrWindows.push_back(second);
+    start(twoWindows);
+
+    QVERIFY(m_program->showWindow(kSecond).ok());
+    RuntimeWindow* window = m_program->window(kSecond);
+    QVERIFY(window);
+    MediaPlayback* playback = MediaPlayback::of(window->items().widget(kPlayer));
+    QVERIFY(playback);
+    const auto state = [&] {
+        return playback->player() ? playback->player()->playbackState()
+                                  : QMediaPlayer::StoppedState;
+    };
+    const auto plays = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return state() == QMediaPlayer::PlayingState &&
+                       playback->player()->position() > 100;
+            },
+            kWaitMs);
+    };
+    if (!autoPlay)
+        QVERIFY(playback->pauseOrPlay().ok());
+    QVERIFY2(plays(), qPrintable(playback->failure()));
+
+    if (hiddenByStep)
+        QVERIFY(m_program->hideWindow(kSecond).ok());
+    else
+        QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(state(), QMediaPlayer::StoppedState);
+    QTest::qWait(300);
+    QCOMPARE(state(), QMediaPlayer::StoppedState);
+
+    QVERIFY(m_program->showWindow(kSecond).ok());
+    if (autoPlay) {
+        QVERIFY2(plays(), qPrintable(playback->failure()));
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(state(), QMediaPlayer::StoppedState);
+    }
 }
 
 } // namespace kivo

@@ -6,6 +6,7 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "model/KivoProjectU.h"
+#include "platform/Folders.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/web/WebModule.h"
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void chromiumFlagsKeepTheUsersOwn();
     void browserOpensPagesAndGoesBackAndForward();
     void browserStepsRunFromEventsAndFailuresEndTheirEvent();
+    void browserFindsPagesInPlaceholderFolders();
     void pagesThatCannotLoadFailTheStepAndSayWhy_data();
     void pagesThatCannotLoadFailTheStepAndSayWhy();
     void flashPlayerShowsTheMovieAndLoadsAnother();
@@ -245,6 +247,7 @@ void WebItemsTest::cleanup()
 {
     m_program.reset();
     WebItems::setPageTimeout(30000);
+    Folders::setBuilderFolderOverride({});
 }
 
 RuntimeProgram& WebItemsTest::start(const TProject& project)
@@ -431,6 +434,29 @@ void WebItemsTest::browserStepsRunFromEventsAndFailuresEndTheirEvent()
     QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("script ") + server.url("/one"),
                               kEngineWaitMs);
     QCOMPARE(view(kBrowser)->title(), QStringLiteral("First page"));
+}
+
+void WebItemsTest::browserFindsPagesInPlaceholderFolders()
+{
+    // Pages beside the program are named as other files are, from a folder placeholder, both
+    // in the browser's stored address and in the step's; the program's folder is the test's.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("program/pages")));
+    Folders::setBuilderFolderOverride(m_dir.filePath(QStringLiteral("program/")));
+    QVERIFY(!writeFile(QStringLiteral("program/pages/start.html"),
+                       "<html><head><title>Start page</title></head><body>start</body></html>")
+                 .isEmpty());
+    QVERIFY(!writeFile(QStringLiteral("program/pages/help.html"),
+                       "<html><head><title>Help page</title></head><body>help</body></html>")
+                 .isEmpty());
+    TItem browser = makeItem(kItemWebBrowser, kBrowser, 10, 10, 400, 300);
+    browser.Location = QStringLiteral("[program folder]\\pages\\start.html");
+    start(projectWith({browser}));
+    QTRY_COMPARE_WITH_TIMEOUT(view(kBrowser)->title(), QStringLiteral("Start page"), kEngineWaitMs);
+
+    const HostResult opened =
+        act(kActionBrowserOpen, kBrowser, QStringLiteral(" [Program Folder]pages/help.html"));
+    QVERIFY2(opened.ok(), qPrintable(opened.reason));
+    QCOMPARE(view(kBrowser)->title(), QStringLiteral("Help page"));
 }
 
 void WebItemsTest::pagesThatCannotLoadFailTheStepAndSayWhy_data()
