@@ -13,6 +13,8 @@
 #include "runtime/RuntimeWindow.h"
 #include "runtime/media/MediaPlayback.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QBuffer>
@@ -45,17 +47,7 @@ constexpr int kSoundMs = 3000;
 
 TItem makeItem(int type, const QString& name, int x, int y, int width, int height)
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = QStringLiteral("Panel10");
-    return item;
+    return runtimetest::placedItem(type, name, x, y, width, height);
 }
 
 TKivoAction makeStep(int actionId, int eventId, const QString& value, const QString& target)
@@ -230,9 +222,7 @@ void MediaPlayerRuntimeTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
-    qputenv("KIVO_RUNTIME_TRACE", m_tracePath.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
     m_sound = m_dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(writeWav(m_sound, kSoundMs));
     QVERIFY(writeWav(m_dir.filePath(QStringLiteral("short.wav")), 600));

@@ -10,6 +10,8 @@
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -29,17 +31,7 @@ constexpr int kWaitMs = 5000;
 
 TItem makeItem(int type, const QString& name, int x, int y, int width = 200, int height = 24)
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = QStringLiteral("Panel10");
-    return item;
+    return runtimetest::placedItem(type, name, x, y, width, height);
 }
 
 // A database step on the products table of the file, its keys where the builder writes them.

@@ -11,6 +11,8 @@
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "runtime/RuntimeWindow.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -48,17 +50,7 @@ constexpr int kWaitMs = 5000;
 TItem makeItem(int type, const QString& name, int x, int y, int width = 90, int height = 24,
                const QString& parent = QStringLiteral("Panel10"))
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = parent;
-    return item;
+    return runtimetest::placedItem(type, name, x, y, width, height, parent);
 }
 
 // A step as the Functions dialog stores it: values defined directly in slots 1, 2, ...; item
@@ -171,9 +163,7 @@ void RuntimeProgramTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
-    qputenv("KIVO_RUNTIME_TRACE", m_tracePath.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
     // A picture fetched from the web arrives without a telling extension; a damaged one with it.
     QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png"),
                         m_dir.filePath(QStringLiteral("fetched-picture"))));

@@ -7,6 +7,8 @@
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,16 +32,7 @@ constexpr int kRunTimeoutMs = 20000;
 TItem makeItem(int type, const QString& name, int x, int y, int width, int height,
                const QString& parent = QStringLiteral("Panel10"))
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = parent;
+    TItem item = runtimetest::placedItem(type, name, x, y, width, height, parent);
     item.Font.Size = 8;
     return item;
 }

@@ -10,6 +10,8 @@
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,17 +35,7 @@ constexpr int kWaitMs = 10000;
 
 TItem makeItem(int type, const QString& name, int x, int y, int width = 90, int height = 24)
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = QStringLiteral("Panel10");
-    return item;
+    return runtimetest::placedItem(type, name, x, y, width, height);
 }
 
 TKivoAction scriptStep(int eventId, const QString& source)
@@ -126,9 +118,7 @@ void ScriptRuntimeTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
-    qputenv("KIVO_RUNTIME_TRACE", m_tracePath.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
 }
 
 void ScriptRuntimeTest::cleanup()

@@ -12,6 +12,8 @@
 #include "runtime/web/WebModule.h"
 #include "runtime/web/module/WebEnvironment.h"
 
+#include "RuntimeTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -38,17 +40,7 @@ constexpr int kEngineWaitMs = 60000;
 
 TItem makeItem(int type, const QString& name, int x, int y, int width, int height)
 {
-    TItem item;
-    item.ItemType = type;
-    item.Name = name;
-    item.X = x;
-    item.Y = y;
-    item.Width = width;
-    item.Height = height;
-    item.Visual = true;
-    item.PackageName = QString::fromLatin1(kStandardPackage);
-    item.ParentName = QStringLiteral("Panel10");
-    return item;
+    return runtimetest::placedItem(type, name, x, y, width, height);
 }
 
 TProject projectWith(const std::vector<TItem>& items)
