@@ -64,6 +64,8 @@ QString writeSnapshot(const TProject& project)
 WorkroomCustomFunctions::WorkroomCustomFunctions(QObject* parent) : QObject(parent)
 {
     m_timeLimitTimer.setInterval(kTimeLimitTickMs);
+    // A coarse timer may tick up to 5% early; the post goes out on the sixth whole second.
+    m_timeLimitTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_timeLimitTimer, &QTimer::timeout, this, &WorkroomCustomFunctions::onTimeLimitTick);
 }
 

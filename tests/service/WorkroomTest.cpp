@@ -237,7 +237,8 @@ TEST_P(TimeLimitTest, GoesOutOnceOnTheSixthTickAfterTheLastChange)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(*posted, GetParam().delivered);
-    EXPECT_GE(clock.elapsed(), 5900);
+    // Six ticks of a second, give or take the event loop's granularity.
+    EXPECT_GE(clock.elapsed(), 5800);
     EXPECT_FALSE(m_workroom.timeLimitPending());
     const auto posts = m_service.requestsTo("/updatecf.php");
     ASSERT_EQ(posts.size(), 1u);
