@@ -83,7 +83,10 @@ private:
         m_server.start(QStringLiteral("Xvfb"),
                        {QLatin1Char(':') + QString::number(number), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        // Without it the server resets when one test's program leaves, and
+                        // the next program's connection can fall into that reset.
+                        QStringLiteral("-noreset")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
         QElapsedTimer waited;
         waited.start();
