@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2-qt6-dev \
-	qt6-webengine-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
+	qt6-webengine-dev libcurl4-openssl-dev libcpp-httplib-dev libevent-dev libsqlite3-dev python3-aiosmtpd python3-pyftpdlib xvfb xauth xdotool imagemagick \
 	cmake ninja-build g++ libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format \
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good gstreamer1.0-libav \
 	cmark-gfm desktop-file-utils dpkg-dev file \

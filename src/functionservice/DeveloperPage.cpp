@@ -4,7 +4,10 @@
 #include "functionservice/ServiceRequests.h"
 #include "functionservice/ServiceStore.h"
 
+#include <ifaddrs.h>
+#include <netdb.h>
 #include <openssl/crypto.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -135,12 +138,157 @@ std::string htmlEscape(const std::string& text)
     return result;
 }
 
-DeveloperPage::DeveloperPage(ServiceStore& store, ServiceAddresses addresses, std::string token)
-    : m_store(store), m_addresses(std::move(addresses)), m_token(std::move(token))
+namespace {
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool isLoopbackName(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+bool isWildcard(const std::string& host)
+{
+    return host.empty() || host == "0.0.0.0" || host == "::" || host == "*";
+}
+
+void addInterfaceAddresses(std::set<std::string>& names)
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr ||
+            (entry->ifa_addr->sa_family != AF_INET && entry->ifa_addr->sa_family != AF_INET6))
+            continue;
+        char host[NI_MAXHOST] = "";
+        const socklen_t length =
+            entry->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        if (getnameinfo(entry->ifa_addr, length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) ==
+            0)
+            names.insert(lowercase(host));
+    }
+    freeifaddrs(list);
+}
+
+// Address scope suffixes ("%eth0") are not part of a Host header.
+std::string withoutScope(const std::string& address)
+{
+    return address.substr(0, address.find('%'));
+}
+
+} // namespace
+
+DeveloperHosts::DeveloperHosts(const std::string& listenHost, int port) : m_port(port)
+{
+    const std::string host = lowercase(listenHost);
+    if (isWildcard(host)) {
+        std::set<std::string> addresses;
+        addInterfaceAddresses(addresses);
+        for (const std::string& address : addresses)
+            m_names.insert(withoutScope(address));
+        char name[256] = "";
+        if (gethostname(name, sizeof name - 1) == 0 && name[0])
+            m_names.insert(lowercase(name));
+        m_names.insert("localhost");
+    } else {
+        m_names.insert(host);
+    }
+    // The loopback cannot be pointed elsewhere by a name's owner: its usual names are safe.
+    if (isLoopbackName(host) || isWildcard(host)) {
+        m_names.insert("localhost");
+        m_names.insert("127.0.0.1");
+        m_names.insert("::1");
+    }
+}
+
+bool DeveloperHosts::allowsHost(const std::string& hostHeader) const
+{
+    std::string host = lowercase(hostHeader);
+    std::string port;
+    if (host.starts_with("[")) {
+        const size_t close = host.find(']');
+        if (close == std::string::npos)
+            return false;
+        const std::string rest = host.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(":"))
+            return false;
+        port = rest.empty() ? std::string() : rest.substr(1);
+        host = host.substr(1, close - 1);
+    } else {
+        const size_t colon = host.find(':');
+        if (colon != std::string::npos) {
+            port = host.substr(colon + 1);
+            host = host.substr(0, colon);
+        }
+    }
+    if (host.ends_with("."))
+        host.pop_back();
+    const int givenPort = port.empty() ? 80 : parseInteger(port).value_or(-1);
+    return givenPort == m_port && m_names.contains(host);
+}
+
+bool DeveloperHosts::allowsSource(const std::string& originOrReferer) const
+{
+    constexpr std::string_view kScheme = "http://";
+    if (originOrReferer.size() <= kScheme.size() ||
+        lowercase(originOrReferer.substr(0, kScheme.size())) != kScheme)
+        return false;
+    const std::string rest = originOrReferer.substr(kScheme.size());
+    return allowsHost(rest.substr(0, rest.find('/')));
+}
+
+DeveloperPage::DeveloperPage(ServiceStore& store, ServiceAddresses addresses, std::string token,
+                             DeveloperHosts hosts)
+    : m_store(store), m_addresses(std::move(addresses)), m_token(std::move(token)),
+      m_hosts(std::move(hosts))
 {}
+
+bool DeveloperPage::refusesForeign(const httplib::Request& request,
+                                   httplib::Response& response) const
+{
+    if (!m_hosts.allowsHost(request.get_header_value("Host"))) {
+        refuse(response, 421,
+               "The developer page answers only at " + m_addresses.queries + "dev/ .");
+        return true;
+    }
+    if (request.method != "POST")
+        return false;
+    // Browsers send Origin with every form post; Referer is the fallback of older ones.
+    const std::string source = request.has_header("Origin") ? request.get_header_value("Origin")
+                                                            : request.get_header_value("Referer");
+    if (!m_hosts.allowsSource(source)) {
+        refuse(response, 403,
+               "This form was not sent from the developer page at " + m_addresses.queries +
+                   "dev/ .");
+        return true;
+    }
+    return false;
+}
 
 void DeveloperPage::add(httplib::Server& server)
 {
+    // No script, no framing, nothing from elsewhere; forms post to the page only.
+    server.set_default_headers(
+        {{"X-Frame-Options", "DENY"},
+         {"Content-Security-Policy",
+          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+          "frame-ancestors 'none'; base-uri 'none'"},
+         {"X-Content-Type-Options", "nosniff"},
+         {"Referrer-Policy", "same-origin"}});
+    server.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            const bool ours =
+                request.path == "/" || request.path == "/dev" || request.path.starts_with("/dev/");
+            return ours && refusesForeign(request, response)
+                       ? httplib::Server::HandlerResponse::Handled
+                       : httplib::Server::HandlerResponse::Unhandled;
+        });
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/dev/");
     });
@@ -221,17 +369,18 @@ void DeveloperPage::page(httplib::Response& response)
         html += "</details>";
     }
 
-    html += "<h2>Accounts</h2><section class=\"card\"><table><tr><th>Name</th><th>Account "
-            "key (the builder's Account dialog)</th><th>Time stamp</th></tr>";
+    html += "<h2>Accounts</h2><section class=\"card\"><table><tr><th>Name</th><th>Time "
+            "stamp</th></tr>";
     for (const Account& account : accounts)
         html += "<tr><td>" + htmlEscape(account.name) + "</td><td><code>" +
-                htmlEscape(account.key) + "</code></td><td><code>" + htmlEscape(account.timeStamp) +
-                "</code></td></tr>";
+                htmlEscape(account.timeStamp) + "</code></td></tr>";
     html += "</table><form class=\"inline\" method=\"post\" action=\"/dev/account\" "
             "style=\"margin-top:10px\"><input type=\"hidden\" name=\"token\" value=\"" +
             m_token +
             "\"><label>New account's name<input type=\"text\" name=\"name\" "
             "required></label><button>Add account</button></form>"
+            "<p class=\"meta\">An account's key is shown once, when the account is made; the "
+            "service keeps only a hash of it.</p>"
             "<p class=\"meta\">The builder trusts the certificate <code>" +
             htmlEscape(m_addresses.certificate) + "</code>.</p></section></main></body></html>";
 
@@ -416,8 +565,19 @@ void DeveloperPage::addAccount(const Fields& fields, httplib::Response& response
         refuse(response, 400, "The account needs a name.");
         return;
     }
-    m_store.createAccount(name);
-    seeOther(response, {});
+    const Account account = m_store.createAccount(name);
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                       "<title>kivo-service: new account</title><style>";
+    html += kStyle;
+    html += "</style></head><body><header><h1>kivo-service &mdash; new account</h1></header>"
+            "<main><section class=\"card\"><p>The account <b>" +
+            htmlEscape(account.name) + "</b> is made. Its key:</p><p><code id=\"key\">" +
+            htmlEscape(account.key) +
+            "</code></p><p>Give it to the account's user for the builder's Account dialog. It is "
+            "shown only now: the service keeps only a hash of it.</p>"
+            "<p><a href=\"/dev/\">Back to the orders</a></p></section></main></body></html>";
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(html, kHtmlType);
 }
 
 void DeveloperPage::snapshot(const httplib::Request& request, httplib::Response& response)

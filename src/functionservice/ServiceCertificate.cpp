@@ -123,7 +123,8 @@ bool ensureCertificate(const std::string& certificatePath, const std::string& ke
         PEM_write_PrivateKey(keyFile, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
     check(std::fclose(keyFile) == 0 && keyWritten, "writing the key");
 
-    FILE* certFile = openForWriting(certificatePath, 0644);
+    // Like everything in the data folder, the owner's alone (the builder runs as that user).
+    FILE* certFile = openForWriting(certificatePath, 0600);
     const bool certWritten = PEM_write_X509(certFile, certificate.get()) == 1;
     check(std::fclose(certFile) == 0 && certWritten, "writing the certificate");
     return true;

@@ -1,17 +1,23 @@
 // kivo-service: the reference custom functions service. See --help.
 
+#include "functionservice/DataFolder.h"
 #include "functionservice/DeveloperPage.h"
+#include "functionservice/RequestFront.h"
 #include "functionservice/ServiceCertificate.h"
 #include "functionservice/ServiceProtocol.h"
 #include "functionservice/ServiceRequests.h"
 #include "functionservice/ServiceStore.h"
 
-#include <httplib.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -53,14 +59,28 @@ A port of 0 takes any free port; the addresses in use are printed at start.
 On first start the service makes DIR/cert.pem and DIR/key.pem, a self-signed
 certificate for 127.0.0.1 and localhost, which the builder trusts (its
 default is ~/.local/share/kivo/service/cert.pem, where `make service` keeps
-its data), and a first account, whose key it prints: enter that key in the
-builder's Account dialog. Every start prints the first account's key again.
+its data), and a first account, whose key it prints once: enter that key in
+the builder's Account dialog. The service keeps only a hash of each account
+key, so a key is shown only when its account is made (more accounts are made
+on the developer page). The data folder is kept readable by its owner only
+(0700, its files 0600); a start that finds it wider says so and narrows it.
+
+Project uploads (uploadfile.php) carry no account key: an order takes exactly
+one project upload, within 10 minutes after the order; a second upload is
+refused with 409 and a later one with 403.
 
 The developer page, http://HOST:PORT/dev/ on the --http address, lists the
 orders with their descriptions and project snapshots; there the service's
 developers set status, working flag, labour time and cost, read and answer
 messages, upload packages and add accounts. It has no password: keep the
---http address on 127.0.0.1 (the default) unless the network is trusted.
+--http address on 127.0.0.1 (the default) unless the network is trusted. It
+answers only under the names of the address it listens on (for 0.0.0.0: this
+machine's addresses, its host name and localhost) and takes form posts only
+from itself (Origin or Referer).
+
+Every connection is read in full before it is answered, so slow clients do
+not hold up others: the request header must arrive within 10 seconds of
+connecting, and one address may hold at most 64 connections at a time.
 )";
 
 // What stops the service, and what wakes the thread waiting for that when it stopped anyway.
@@ -137,14 +157,6 @@ std::optional<Options> parseArguments(int argc, char** argv, int& exitCode)
     return options;
 }
 
-// Binds the server; returns the port in use, or -1.
-int bind(httplib::Server& server, const Endpoint& endpoint)
-{
-    if (endpoint.port == 0)
-        return server.bind_to_any_port(endpoint.host);
-    return server.bind_to_port(endpoint.host, endpoint.port) ? endpoint.port : -1;
-}
-
 std::string address(const char* scheme, const std::string& host, int port)
 {
     const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -156,9 +168,44 @@ bool isLoopback(const std::string& host)
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
+// Each connection takes a file handle; hundreds of slow clients must not use them all up.
+void allowManyConnections()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+FrontLimits frontLimits()
+{
+    FrontLimits limits;
+    limits.bodyLimit = kUploadLimit;
+    rlimit files{};
+    // Room for the database, the listeners and the workers besides the connections.
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        limits.connections = std::max(16, std::min(limits.connections, int(files.rlim_cur) - 64));
+    return limits;
+}
+
+void printAccounts(const std::optional<Account>& made, size_t count)
+{
+    if (made)
+        std::cout << "Made the first account; its key: " << made->key << "\n"
+                  << "                 (shown only now: enter it in the builder's Account "
+                     "dialog; the service keeps only a hash of it)\n";
+    else
+        std::cout << "Accounts:        " << count
+                  << " (keys are shown only when made; add one on the developer page)\n";
+}
+
 int run(const Options& options)
 {
     namespace fs = std::filesystem;
+    // Whatever the service writes is its owner's alone: the database holds every account's
+    // orders and projects.
+    umask(077);
     std::error_code error;
     fs::create_directories(options.dataDir, error);
     if (error) {
@@ -172,28 +219,32 @@ int run(const Options& options)
 
     const bool madeCertificate = ensureCertificate(certificatePath, keyPath);
     ServiceStore store((dataDir / "service.sqlite").string());
+    const std::vector<std::string> tightened = keepPrivate(dataDir);
 
-    std::vector<Account> accounts = store.accounts();
-    const bool madeAccount = accounts.empty();
-    if (madeAccount)
-        accounts.push_back(store.createAccount("First account"));
+    std::optional<Account> madeAccount;
+    if (store.accounts().empty())
+        madeAccount = store.createAccount("First account");
 
-    httplib::SSLServer https(certificatePath.c_str(), keyPath.c_str());
-    if (!https.is_valid()) {
+    SSL_CTX* tls = makeServerTls(certificatePath, keyPath);
+    if (!tls) {
         std::cerr << "kivo-service: cannot use " << certificatePath << " with " << keyPath
                   << " (delete both to have new ones made)\n";
         return 1;
     }
-    httplib::Server http;
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tlsOwner(tls, &SSL_CTX_free);
+    allowManyConnections();
+    RequestHandlers https;
+    RequestHandlers http;
+    RequestFront front(frontLimits());
 
-    const int httpsPort = bind(https, options.https);
+    const int httpsPort = front.listen(options.https.host, options.https.port, https, tls);
     if (httpsPort < 0) {
         std::cerr << "kivo-service: cannot listen on " << options.https.host << ":"
                   << options.https.port << " (in use by another program? choose another with "
                   << "--https HOST:PORT)\n";
         return 1;
     }
-    const int httpPort = bind(http, options.http);
+    const int httpPort = front.listen(options.http.host, options.http.port, http);
     if (httpPort < 0) {
         std::cerr << "kivo-service: cannot listen on " << options.http.host << ":"
                   << options.http.port << " (in use by another program? choose another with "
@@ -206,8 +257,9 @@ int run(const Options& options)
                                      address("http", options.http.host, httpPort) + "cffiles/",
                                      certificatePath};
     ServiceRequests requests(store);
-    DeveloperPage developerPage(store, addresses, randomHex(16));
-    for (httplib::Server* server : {static_cast<httplib::Server*>(&https), &http}) {
+    DeveloperPage developerPage(store, addresses, randomHex(16),
+                                DeveloperHosts(options.http.host, httpPort));
+    for (RequestHandlers* server : {&https, &http}) {
         server->set_payload_max_length(kUploadLimit);
         describeErrors(*server);
         requests.addQueries(*server);
@@ -217,12 +269,13 @@ int run(const Options& options)
     developerPage.add(http);
 
     std::cout << "kivo-service " << KIVO_VERSION << "\n"
-              << "Data folder:     " << dataDir.string() << "\n"
-              << "Certificate:     " << certificatePath << (madeCertificate ? " (made now)" : "")
-              << "\n"
-              << (madeAccount ? "Made the first account; its key: " : "First account's key:  ")
-              << accounts.front().key << "\n"
-              << "Posts (HTTPS):   " << addresses.posts << "\n"
+              << "Data folder:     " << dataDir.string() << "\n";
+    for (const std::string& line : tightened)
+        std::cout << "Warning: " << line << "\n";
+    std::cout << "Certificate:     " << certificatePath << (madeCertificate ? " (made now)" : "")
+              << "\n";
+    printAccounts(madeAccount, store.accounts().size());
+    std::cout << "Posts (HTTPS):   " << addresses.posts << "\n"
               << "Queries (HTTP):  " << addresses.queries << "\n"
               << "Packages:        " << addresses.packages << "\n"
               << "Developer page:  " << addresses.queries << "dev/\n";
@@ -231,20 +284,15 @@ int run(const Options& options)
                   << options.http.host << ".\n";
     std::cout << "Ready." << std::endl;
 
-    // Stop both servers on SIGINT or SIGTERM; the signals are blocked in every thread and taken
-    // by this one.
+    // Stop on SIGINT or SIGTERM; the signals are blocked in every thread and taken by this one.
     std::thread signalWaiter([&] {
         const sigset_t signals = stopSignals();
         int signal = 0;
         sigwait(&signals, &signal);
-        https.stop();
-        http.stop();
+        front.stop();
     });
-    std::thread httpsThread([&] { https.listen_after_bind(); });
-    http.listen_after_bind();
-    https.stop();
-    httpsThread.join();
-    // Wakes the waiter when the servers ended on their own.
+    front.run();
+    // Wakes the waiter when the front ended on its own.
     pthread_kill(signalWaiter.native_handle(), kWakeSignal);
     signalWaiter.join();
     std::cout << "Stopped." << std::endl;

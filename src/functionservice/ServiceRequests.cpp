@@ -239,8 +239,20 @@ void ServiceRequests::uploadProject(const httplib::Request& request, httplib::Re
         refuse(response, 404, "No custom function \"" + guid + "\".");
         return;
     }
-    m_store.addProjectSnapshot(*order, file.content);
-    ok(response);
+    switch (m_store.addProjectSnapshot(*order, file.content)) {
+    case UploadOutcome::Added:
+        ok(response);
+        return;
+    case UploadOutcome::AlreadyArrived:
+        refuse(response, 409,
+               "The project of \"" + guid + "\" has arrived already; an order takes one.");
+        return;
+    case UploadOutcome::TooLate:
+        refuse(response, 403,
+               "The project of \"" + guid + "\" is taken only within " +
+                   std::to_string(kUploadWindowSeconds / 60) + " minutes after its order.");
+        return;
+    }
 }
 
 void ServiceRequests::updateFunction(const httplib::Request& request, httplib::Response& response,

@@ -1,5 +1,6 @@
 #include "functionservice/ServiceStore.h"
 
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
@@ -15,7 +16,7 @@ PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
-    key TEXT NOT NULL UNIQUE,
+    key_hash TEXT NOT NULL UNIQUE,
     name TEXT NOT NULL DEFAULT '',
     revision INTEGER NOT NULL DEFAULT 0
 );
@@ -33,6 +34,7 @@ CREATE TABLE IF NOT EXISTS orders (
     cost TEXT NOT NULL DEFAULT '0.00',
     last_update TEXT NOT NULL,
     ordered TEXT NOT NULL,
+    ordered_at INTEGER,
     has_project INTEGER NOT NULL DEFAULT 0,
     handed_over INTEGER NOT NULL DEFAULT 0
 );
@@ -117,6 +119,9 @@ public:
     }
 
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool hasValue(int column) const { return sqlite3_column_type(m_stmt, column) != SQLITE_NULL; }
+    // Ends a statement that returned a row, so that the transaction can commit.
+    void finish() { sqlite3_reset(m_stmt); }
     std::string text(int column) const
     {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
@@ -217,18 +222,32 @@ std::string nowText()
     return formatLocal("%Y-%m-%d %H:%M:%S");
 }
 
+std::string hexText(const unsigned char* data, size_t size)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += kDigits[data[i] >> 4];
+        text += kDigits[data[i] & 15];
+    }
+    return text;
+}
+
+std::string keyHash(const std::string& key)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw StoreError("cannot hash an account key");
+    return hexText(digest, length);
+}
+
 std::string randomHex(int bytes)
 {
     std::vector<unsigned char> data(static_cast<size_t>(bytes));
     if (RAND_bytes(data.data(), bytes) != 1)
         throw StoreError("no random numbers available");
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : data) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    return hexText(data.data(), data.size());
 }
 
 ServiceStore::ServiceStore(const std::string& path)
@@ -241,6 +260,10 @@ ServiceStore::ServiceStore(const std::string& path)
     }
     sqlite3_busy_timeout(m_db, 5000);
     try {
+        // What is overwritten or deleted (a key in clear text, a removed snapshot) is not left
+        // readable in the file's free pages.
+        execute(m_db, "PRAGMA secure_delete = ON");
+        migrate();
         execute(m_db, kSchema);
         databaseId();
     } catch (...) {
@@ -252,6 +275,40 @@ ServiceStore::ServiceStore(const std::string& path)
 ServiceStore::~ServiceStore()
 {
     sqlite3_close(m_db);
+}
+
+bool ServiceStore::hasColumn(const char* table, const char* column)
+{
+    Statement info(m_db,
+                   std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?");
+    info.bind(std::string(column));
+    return info.next();
+}
+
+// Brings a file of an earlier version up to date before the schema is applied. Such a file kept
+// the account keys in clear text: each is replaced by its hash, so that every builder keeps
+// its access, and the file is rewritten so that the clear keys are gone from it.
+void ServiceStore::migrate()
+{
+    if (hasColumn("accounts", "key")) {
+        {
+            Transaction transaction(m_db);
+            execute(m_db, "ALTER TABLE accounts RENAME COLUMN key TO key_hash");
+            std::vector<std::pair<std::int64_t, std::string>> keys;
+            Statement select(m_db, "SELECT id, key_hash FROM accounts");
+            while (select.next())
+                keys.emplace_back(select.integer(0), select.text(1));
+            for (const auto& [id, key] : keys) {
+                Statement update(m_db, "UPDATE accounts SET key_hash = ? WHERE id = ?");
+                update.bind(keyHash(key)).bind(id).run();
+            }
+            transaction.commit();
+        }
+        execute(m_db, "VACUUM");
+        execute(m_db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    if (hasColumn("orders", "ordered") && !hasColumn("orders", "ordered_at"))
+        execute(m_db, "ALTER TABLE orders ADD COLUMN ordered_at INTEGER");
 }
 
 // A random name of this database, part of every time stamp: a builder that saw a stamp of an
@@ -292,11 +349,11 @@ std::vector<Account> ServiceStore::accounts()
 {
     std::lock_guard lock(m_mutex);
     const std::string id = databaseId();
-    Statement select(m_db, "SELECT id, key, name, revision FROM accounts ORDER BY id");
+    Statement select(m_db, "SELECT id, name, revision FROM accounts ORDER BY id");
     std::vector<Account> result;
     while (select.next())
-        result.push_back({select.integer(0), select.text(1), select.text(2),
-                          id + "-" + std::to_string(select.integer(3))});
+        result.push_back({select.integer(0), std::string(), select.text(1),
+                          id + "-" + std::to_string(select.integer(2))});
     return result;
 }
 
@@ -304,12 +361,12 @@ std::optional<Account> ServiceStore::accountByKey(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
     const std::string id = databaseId();
-    Statement select(m_db, "SELECT id, key, name, revision FROM accounts WHERE key = ?");
-    select.bind(key);
+    Statement select(m_db, "SELECT id, name, revision FROM accounts WHERE key_hash = ?");
+    select.bind(keyHash(key));
     if (!select.next())
         return std::nullopt;
-    return Account{select.integer(0), select.text(1), select.text(2),
-                   id + "-" + std::to_string(select.integer(3))};
+    return Account{select.integer(0), key, select.text(1),
+                   id + "-" + std::to_string(select.integer(2))};
 }
 
 Account ServiceStore::createAccount(const std::string& name)
@@ -317,8 +374,8 @@ Account ServiceStore::createAccount(const std::string& name)
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
     const std::string key = randomHex(16);
-    Statement insert(m_db, "INSERT INTO accounts (key, name) VALUES (?, ?)");
-    insert.bind(key).bind(name).run();
+    Statement insert(m_db, "INSERT INTO accounts (key_hash, name) VALUES (?, ?)");
+    insert.bind(keyHash(key)).bind(name).run();
     const std::int64_t id = sqlite3_last_insert_rowid(m_db);
     touchAccount(id);
     transaction.commit();
@@ -349,8 +406,8 @@ bool ServiceStore::addOrder(std::int64_t accountId, const NewOrder& order)
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
     Statement insert(m_db, "INSERT INTO orders (account_id, guid, name, description, max_time, "
-                           "alert_me, status, last_update, ordered) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                           "alert_me, status, last_update, ordered, ordered_at) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(accountId)
         .bind(order.guid)
         .bind(order.name)
@@ -359,7 +416,8 @@ bool ServiceStore::addOrder(std::int64_t accountId, const NewOrder& order)
         .bind(order.alertMe)
         .bind(kStatusAwaitingDeveloper)
         .bind(todayText())
-        .bind(nowText());
+        .bind(nowText())
+        .bind(std::int64_t(std::time(nullptr)));
     if (!insert.run())
         return false;
     touchAccount(accountId);
@@ -367,16 +425,28 @@ bool ServiceStore::addOrder(std::int64_t accountId, const NewOrder& order)
     return true;
 }
 
-void ServiceStore::addProjectSnapshot(const Order& order, const std::string& content)
+UploadOutcome ServiceStore::addProjectSnapshot(const Order& order, const std::string& content)
 {
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
+    // Checked and marked in one step, so that two uploads at the same moment cannot both pass.
+    Statement mark(m_db, "UPDATE orders SET has_project = 1 WHERE id = ? AND has_project = 0 "
+                         "RETURNING ordered_at");
+    mark.bind(order.id);
+    if (!mark.next())
+        return UploadOutcome::AlreadyArrived;
+    // Orders from before the window was kept have none.
+    const bool knownTime = mark.hasValue(0);
+    const std::int64_t orderedAt = mark.integer(0);
+    mark.finish();
+    const std::int64_t now = std::time(nullptr);
+    if (!knownTime || now < orderedAt || now - orderedAt > kUploadWindowSeconds)
+        return UploadOutcome::TooLate;
     Statement insert(m_db, "INSERT INTO snapshots (order_id, uploaded, content) VALUES (?, ?, ?)");
     insert.bind(order.id).bind(nowText()).bindBlob(content).run();
-    Statement update(m_db, "UPDATE orders SET has_project = 1 WHERE id = ?");
-    update.bind(order.id).run();
     touchOrder(order);
     transaction.commit();
+    return UploadOutcome::Added;
 }
 
 std::vector<Snapshot> ServiceStore::snapshots(const std::string& guid)

@@ -25,6 +25,8 @@ public:
 struct Account
 {
     std::int64_t id = 0;
+    // Only a hash of it is stored: the key is known when the account is made and when a
+    // request brought it.
     std::string key;
     std::string name;
     std::string timeStamp;
@@ -94,6 +96,16 @@ struct Progress
     std::string cost;
 };
 
+// A project snapshot arrives once per order, in the builder's order step right after the order
+// post: later or further uploads are refused (the upload carries no account key).
+inline constexpr std::int64_t kUploadWindowSeconds = 10 * 60;
+
+enum class UploadOutcome {
+    Added,
+    AlreadyArrived,
+    TooLate,
+};
+
 class ServiceStore
 {
 public:
@@ -113,7 +125,7 @@ public:
     std::vector<Order> orders();
     // False when the identifier is taken.
     bool addOrder(std::int64_t accountId, const NewOrder& order);
-    void addProjectSnapshot(const Order& order, const std::string& content);
+    UploadOutcome addProjectSnapshot(const Order& order, const std::string& content);
     std::vector<Snapshot> snapshots(const std::string& guid);
     std::optional<std::string> snapshotContent(std::int64_t snapshotId, std::string* guid);
     void setMaxTime(const Order& order, int hours);
@@ -140,6 +152,8 @@ private:
     void touchAccount(std::int64_t accountId);
     void touchOrder(const Order& order);
     std::string databaseId();
+    bool hasColumn(const char* table, const char* column);
+    void migrate();
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
@@ -148,6 +162,9 @@ private:
 // Today's local date as yyyy-mm-dd, and the local date and time as yyyy-mm-dd hh:mm:ss.
 std::string todayText();
 std::string nowText();
+// What the store keeps of an account key: its SHA-256, as lowercase hexadecimal. The keys are
+// 128 random bits, so a plain hash cannot be reversed by trying keys.
+std::string keyHash(const std::string& key);
 // A random text of the given number of bytes, as lowercase hexadecimal.
 std::string randomHex(int bytes);
 

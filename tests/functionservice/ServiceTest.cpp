@@ -39,9 +39,10 @@ TEST_F(ServiceTest, FirstStartMakesCertificateKeyAndAccountAndLaterStartsKeepEve
     const std::string firstKey = service().accountKey();
     m_service.reset();
 
-    ServiceProcess again(m_dir.path());
+    ServiceProcess again(m_dir.path(), firstKey);
     ASSERT_TRUE(again.ready()) << again.output().toStdString();
-    EXPECT_EQ(again.accountKey(), firstKey);
+    // The key was shown once, when it was made; it stays valid without being shown again.
+    EXPECT_FALSE(again.output().contains(QString::fromStdString(firstKey)));
     EXPECT_FALSE(again.output().contains("(made now)"));
     EXPECT_EQ(again.list(), list);
     EXPECT_EQ(again.timeStamp(), stamp);
@@ -468,17 +469,9 @@ INSTANTIATE_TEST_SUITE_P(BadRequests, ServiceBadRequestTest, ::testing::ValuesIn
 TEST_F(ServiceTest, AnotherAccountSeesNothingOfTheFirstAndCannotTouchIt)
 {
     service().orderWithProject("1-1-1-1", "Mine");
-    ASSERT_EQ(service().devPost("/dev/account", {{"name", "Bob"}}), 303);
-    const std::string page = service().get("/dev/");
-    const auto keys = QRegularExpression(R"(<code>([0-9a-f]{32})</code>)")
-                          .globalMatch(QString::fromStdString(page));
-    std::string otherKey;
-    for (auto it = keys; it.hasNext();) {
-        const std::string key = it.next().captured(1).toStdString();
-        if (key != service().accountKey())
-            otherKey = key;
-    }
-    ASSERT_FALSE(otherKey.empty());
+    const std::string otherKey = service().addAccount("Bob");
+    ASSERT_EQ(otherKey.size(), 32u);
+    ASSERT_NE(otherKey, service().accountKey());
 
     EXPECT_EQ(service().get("/getcfs.php?key=" + otherKey + "&r=1"), "CustomFunctions[[[-1]]]\n");
     EXPECT_NE(service().get("/timestamp.php?key=" + otherKey + "&r=1"), service().timeStamp());
@@ -492,7 +485,6 @@ TEST_F(ServiceTest, DeveloperPageShowsOrdersEscapedWithTheirProjectSnapshots)
 {
     ASSERT_EQ(service().order("4-4-4-4", "<b>Bold</b>", "Line one\nLine & two"), 200);
     ASSERT_EQ(service().upload("4-4-4-4", "<KivoProject>first</KivoProject>"), 200);
-    ASSERT_EQ(service().upload("4-4-4-4", "<KivoProject>second</KivoProject>"), 200);
 
     const std::string page = service().get("/dev/");
     EXPECT_NE(page.find("&lt;b&gt;Bold&lt;/b&gt;"), std::string::npos);
@@ -504,8 +496,7 @@ TEST_F(ServiceTest, DeveloperPageShowsOrdersEscapedWithTheirProjectSnapshots)
     std::vector<std::string> snapshots;
     for (auto it = links; it.hasNext();)
         snapshots.push_back(service().get(it.next().captured(1).toStdString()));
-    EXPECT_EQ(snapshots, (std::vector<std::string>{"<KivoProject>first</KivoProject>",
-                                                   "<KivoProject>second</KivoProject>"}));
+    EXPECT_EQ(snapshots, (std::vector<std::string>{"<KivoProject>first</KivoProject>"}));
 }
 
 TEST(ServiceCommandLine, HelpExplainsAddressesDataAndDeveloperPage)

@@ -66,8 +66,9 @@ inline std::string takeValue(std::string& list, const std::string& key)
 class ServiceProcess
 {
 public:
-    // Starts the service on the given data folder (any free ports).
-    explicit ServiceProcess(const QString& dataDir)
+    // Starts the service on the given data folder (any free ports). The service prints the key
+    // of the first account only when it makes it: a later start is given the key it printed.
+    explicit ServiceProcess(const QString& dataDir, const std::string& knownKey = {})
     {
         m_process.setProgram(QStringLiteral(KIVO_SERVICE_EXE));
         m_process.setArguments(
@@ -87,6 +88,8 @@ public:
         m_httpsPort = std::stoi("0" + capture(R"(Posts \(HTTPS\): +https://127\.0\.0\.1:(\d+)/)"));
         m_httpPort = std::stoi("0" + capture(R"(Queries \(HTTP\): +http://127\.0\.0\.1:(\d+)/)"));
         m_accountKey = capture(R"(key: *([0-9a-f]+))");
+        if (m_accountKey.empty())
+            m_accountKey = knownKey;
         m_certificate = (dataDir + "/cert.pem").toStdString();
     }
 
@@ -119,6 +122,8 @@ public:
     {
         return std::make_unique<httplib::Client>("127.0.0.1", m_httpPort);
     }
+    // Where the developer page's forms come from, as a browser names it.
+    std::string devOrigin() const { return "http://127.0.0.1:" + std::to_string(m_httpPort); }
 
     // A form post on HTTPS; the status, or -1 when no answer came.
     int post(const std::string& path, const Fields& fields) const
@@ -179,9 +184,23 @@ public:
     {
         fields.insert(fields.begin(), {"token", devToken()});
         auto client = queryClient();
-        const auto result =
-            client->Post(path.c_str(), formBody(fields), "application/x-www-form-urlencoded");
+        const auto result = client->Post(path.c_str(), {{"Origin", devOrigin()}}, formBody(fields),
+                                         "application/x-www-form-urlencoded");
         return result ? result->status : -1;
+    }
+    // Makes an account on the developer page; its key, which only that answer shows.
+    std::string addAccount(const std::string& name) const
+    {
+        auto client = queryClient();
+        const auto result = client->Post("/dev/account", {{"Origin", devOrigin()}},
+                                         formBody({{"token", devToken()}, {"name", name}}),
+                                         "application/x-www-form-urlencoded");
+        if (!result || result->status != 200)
+            return {};
+        return QRegularExpression(R"re(<code id="key">([0-9a-f]+)</code>)re")
+            .match(QString::fromStdString(result->body))
+            .captured(1)
+            .toStdString();
     }
     int devUploadPackage(const std::string& guid, const std::string& content) const
     {
@@ -189,7 +208,7 @@ public:
         const httplib::MultipartFormDataItems items{{"token", devToken(), "", ""},
                                                     {"guid", guid, "", ""},
                                                     {"file", content, "pkg.bpl", ""}};
-        const auto result = client->Post("/dev/package", items);
+        const auto result = client->Post("/dev/package", {{"Origin", devOrigin()}}, items);
         return result ? result->status : -1;
     }
 
