@@ -224,6 +224,8 @@ struct RequestFront::Impl
         Stage stage = Stage::Header;
         std::string request;
         size_t remaining = 0;
+        // Of the body budget, until the connection closes.
+        size_t reserved = 0;
         std::string refusal;
     };
 
@@ -346,6 +348,7 @@ struct RequestFront::Impl
     {
         bufferevent_free(connection->events);
         event_free(connection->deadline);
+        bodyBytesHeld -= connection->reserved;
         if (--connectionsFrom[connection->address] <= 0)
             connectionsFrom.erase(connection->address);
         connections.erase(connection->id);
@@ -425,6 +428,15 @@ struct RequestFront::Impl
             refuseBody(connection, facts);
             return false;
         }
+        if (bodyBytesHeld + facts.contentLength > limits.bodyBudget) {
+            answerAndClose(connection,
+                           plainAnswer(503, "Service Unavailable",
+                                       "The service is receiving too much at once; send the "
+                                       "request again in a moment."));
+            return false;
+        }
+        connection->reserved = facts.contentLength;
+        bodyBytesHeld += facts.contentLength;
         connection->request = facts.handedOn;
         connection->request.reserve(facts.handedOn.size() + facts.contentLength);
         connection->remaining = facts.contentLength;
@@ -549,6 +561,7 @@ struct RequestFront::Impl
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::map<std::string, int> connectionsFrom;
     std::uint64_t nextId = 1;
+    size_t bodyBytesHeld = 0;
 
     std::mutex jobsMutex;
     std::condition_variable jobsReady;
@@ -619,6 +632,8 @@ void RequestFront::run()
 {
     m_impl->startWorkers();
     event_base_dispatch(m_impl->base);
+    // The handlers' owners may go as soon as this returns: no worker may still be using them.
+    m_impl->stopWorkers();
 }
 
 void RequestFront::stop()

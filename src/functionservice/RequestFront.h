@@ -32,6 +32,9 @@ struct FrontLimits
     int connections = 4000;
     std::size_t headerLimit = 64 * 1024;
     std::size_t bodyLimit = 64 * 1024 * 1024;
+    // The request bodies held at one time, all connections together: a request whose body would
+    // pass it is answered 503 at once rather than have the clients fill the memory.
+    std::size_t bodyBudget = std::size_t{512} * 1024 * 1024;
     int workers = 8;
 };
 

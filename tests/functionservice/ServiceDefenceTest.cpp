@@ -413,6 +413,18 @@ bool closedByService(int socketHandle, int milliseconds)
     return ::recv(socketHandle, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
+// What the service answered within the time given: "" when nothing came (the connection is
+// held), else the start of its answer, or "closed".
+std::string answerWithin(int socketHandle, int milliseconds)
+{
+    pollfd poll{socketHandle, POLLIN, 0};
+    if (::poll(&poll, 1, milliseconds) <= 0)
+        return {};
+    char text[64] = {};
+    return ::recv(socketHandle, text, sizeof text - 1, MSG_DONTWAIT) > 0 ? std::string(text)
+                                                                         : "closed";
+}
+
 // Connections that send their request a few bytes at a time, as long as they live.
 class Dribblers
 {
@@ -526,6 +538,37 @@ TEST_F(ServiceTest, OneAddressHoldsAtMostSixtyFourConnections)
     ::close(again);
     for (int socketHandle : held)
         ::close(socketHandle);
+}
+
+TEST_F(ServiceTest, BodiesAnnouncedBeyondTheMemoryBudgetAreTurnedAwayAtOnce)
+{
+    // Eight uploads of the largest size fill the budget of 512 MB; none of them sends its body.
+    const std::string header = "POST /uploadfile.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=x\r\n"
+                               "Content-Length: 67108864\r\n\r\n";
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(connectFrom(source(i), service().httpPort()));
+        sendText(held.back(), header);
+    }
+    const int ninth = connectFrom(source(8), service().httpPort());
+    sendText(ninth, header);
+    EXPECT_EQ(answerWithin(ninth, 5000).substr(0, 12), "HTTP/1.1 503");
+    ::close(ninth);
+    for (int socketHandle : held)
+        EXPECT_EQ(answerWithin(socketHandle, 0), "");
+    // Small requests go on meanwhile, and the budget comes free with the connections.
+    EXPECT_FALSE(service().timeStamp().empty());
+    for (int socketHandle : held)
+        ::close(socketHandle);
+    bool heldAgain = false;
+    for (int attempt = 0; attempt < 20 && !heldAgain; ++attempt) {
+        const int probe = connectFrom(source(9), service().httpPort());
+        sendText(probe, header);
+        heldAgain = answerWithin(probe, 200).empty();
+        ::close(probe);
+    }
+    EXPECT_TRUE(heldAgain);
 }
 
 } // namespace

@@ -242,13 +242,11 @@ void load(const Service& service, int clients, int requests)
                 double(all.milliseconds.size()) / (total / 1000.0), total / 1000.0);
 }
 
+// Open until the service closes it (an answer such as 408 before closing counts as closed).
 bool stillOpen(int socketHandle)
 {
-    pollfd poll{socketHandle, POLLIN, 0};
-    if (::poll(&poll, 1, 0) <= 0)
-        return true;
-    char byte;
-    return recv(socketHandle, &byte, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
+    pollfd poll{socketHandle, POLLRDHUP, 0};
+    return ::poll(&poll, 1, 0) == 0;
 }
 
 void slowClients(const Service& service, int count)
@@ -266,6 +264,7 @@ void slowClients(const Service& service, int count)
         (void)send(socketHandle, first.data(), first.size(), MSG_NOSIGNAL);
         sockets.push_back(socketHandle);
     }
+    const auto connected = Clock::now();
     std::atomic<bool> stopDribbling = false;
     std::thread dribbler([&] {
         while (!stopDribbling) {
@@ -302,6 +301,9 @@ void slowClients(const Service& service, int count)
             ++posts.failed;
     }
     const auto held = std::count_if(sockets.begin(), sockets.end(), stillOpen);
+    // They keep sending, but the whole header (or handshake) is due 10 s after connecting.
+    std::this_thread::sleep_until(connected + std::chrono::seconds(12));
+    const auto heldLater = std::count_if(sockets.begin(), sockets.end(), stillOpen);
     stopDribbling = true;
     dribbler.join();
     for (int socketHandle : sockets)
@@ -312,6 +314,8 @@ void slowClients(const Service& service, int count)
     queries.print("normal list queries (HTTP)");
     posts.print("normal message posts (HTTPS)");
     std::printf("  (a request that got no answer within 5 s counts as failed)\n");
+    std::printf("  12 s after connecting, still dribbling: %ld of the slow connections open\n",
+                long(heldLater));
 }
 
 } // namespace
