@@ -422,7 +422,7 @@ void MainMenuEditor::shortCutChosen()
     TMenuEntry* entry = entryNamed(selectedName(), &parent);
     if (m_loading || entry == nullptr || parent == nullptr)
         return;
-    const QString shortCut = shortCutFromChoices(
+    const TShortCut shortCut = shortCutFromChoices(
         {m_modifiers[0]->currentText(), m_modifiers[1]->currentText(), m_key->currentText()});
     if (shortCut == entry->ShortCut)
         return;
