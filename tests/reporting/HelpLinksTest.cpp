@@ -119,8 +119,9 @@ TEST_F(HelpLinksTest, EveryWindowTheMenuAndTheScriptEditorLeadToAPage)
     EXPECT_EQ(problemOf(scriptingHelpTopic()), "");
     for (const HelpPage menuPage : kHelpPages) {
         const QString local = localHelpPageName(menuPage);
-        if (!local.isEmpty())
+        if (!local.isEmpty()) {
             EXPECT_EQ(problemOf({local, {}}), "") << helpPageName(menuPage);
+        }
     }
 }
 
