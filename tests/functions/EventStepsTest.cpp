@@ -230,9 +230,6 @@ TEST(ScriptCompletionTest, TheNextPartOfTheNamesThatContinueTheContext)
     EXPECT_TRUE(completionsFor(names, {}).isEmpty());
 }
 
-} // namespace
-} // namespace kivo
-
 TEST(EventStepsTest, MovingAStepReordersOnlyItsEventAndDuplicatingCopiesItAfterIt)
 {
     // Two click steps with a mouse-over step between them, and a third click step at the end.
@@ -271,3 +268,6 @@ TEST(EventStepsTest, MovingAStepReordersOnlyItsEventAndDuplicatingCopiesItAfterI
     EXPECT_EQ(duplicateStep(item, 5), -1);
     EXPECT_EQ(item.ActionCount(), 4);
 }
+
+} // namespace
+} // namespace kivo
