@@ -221,13 +221,25 @@ void MainMenuEditor::setMenuEnabled(bool on)
 
 void MainMenuEditor::beforeChange()
 {
+    // The window's menu takes the working menu only when the editor closes; the recorded
+    // state is the one closing now would leave, so that undoing a change brings back the
+    // entries together with their items.
+    TWindow& shown = window();
+    if (!m_enable->isChecked()) {
+        m_hooks.takeUndoSnapshot();
+        return;
+    }
+    const TMenuEntry stored = shown.MainMenuLink;
+    const bool used = shown.UseMainMenu;
+    shown.MainMenuLink = m_menu;
+    shown.UseMainMenu = true;
     m_hooks.takeUndoSnapshot();
+    shown.MainMenuLink = stored;
+    shown.UseMainMenu = used;
 }
 
 void MainMenuEditor::afterChange()
 {
-    if (m_enable->isChecked())
-        window().MainMenuLink = m_menu;
     m_hooks.windowLookChanged();
     m_hooks.markChanged();
 }

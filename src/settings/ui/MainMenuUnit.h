@@ -82,8 +82,8 @@ private:
     void enabledToggled(bool on);
     void shortCutChosen();
     void addEntry(bool asChild);
-    // Every change of the editor is one undo step: the model is recorded before it, and the
-    // working menu reaches the window after it, so that each recorded state is whole.
+    // Every change of the editor is one undo step: the model is recorded before it, with the
+    // working menu as the window's menu, so that each recorded state is whole.
     void beforeChange();
     void afterChange();
     TMenuEntry* selectedEntry();

@@ -664,13 +664,13 @@ void RuntimeTest::endsOnSigtermWhileAMessageBoxIsOpen()
     project.ProgramItem.Actions.push_back(
         makeStep(kActionDisplayMessage, kEventProgramClose, {QStringLiteral("Goodbye")}));
     const QString program = makeProgram(QStringLiteral("boxes"), project);
-    const QString dumpPath = m_dir.filePath(QStringLiteral("boxes.json"));
+    // No dump: a program that writes one shows no boxes.
     m_showDialogs = true;
-    QProcess* process = start(program, false, dumpPath);
+    QProcess* process = start(program, false, {});
     m_showDialogs = false;
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dumpPath), kRunTimeoutMs);
-    // The box is open and waits for its user.
-    QVERIFY(!process->waitForFinished(500));
+    QVERIFY(process->waitForStarted(kRunTimeoutMs));
+    // The greeting's box opens and waits for its user.
+    QVERIFY(!process->waitForFinished(1500));
 
     process->terminate();
     const bool ended = process->waitForFinished(5000);

@@ -282,7 +282,7 @@ private Q_SLOTS:
         editor.captionField()->selectAll();
         QTest::keyClicks(editor.captionField(), QStringLiteral("Tools"));
         QCOMPARE(recorded, 3);
-        QCOMPARE(window0().MainMenuLink.SubEntries.back().Caption, QStringLiteral("Tools"));
+        QCOMPARE(editor.workingMenu().SubEntries.back().Caption, QStringLiteral("Tools"));
         editor.enabledBox()->click();
         QCOMPARE(recorded, 4);
         editor.deleteSelected();
