@@ -224,8 +224,10 @@ void MainMenuEditor::beforeChange()
     // The window's menu takes the working menu only when the editor closes; the recorded
     // state is the one closing now would leave, so that undoing a change brings back the
     // entries together with their items.
+    // The window's flag still holds the state before the change (the box may have been
+    // clicked already).
     TWindow& shown = window();
-    if (!m_enable->isChecked()) {
+    if (!shown.UseMainMenu) {
         m_hooks.takeUndoSnapshot();
         return;
     }
