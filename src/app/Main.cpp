@@ -12,6 +12,7 @@
 #include "platform/PrivateTemp.h"
 #include "platform/UserStore.h"
 #include "reporting/Guard.h"
+#include "reporting/ui/ContextHelp.h"
 #include "reporting/ui/HelpMenu.h"
 #include "service/WorkroomCustomFunctions.h"
 
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -136,7 +138,8 @@ int main(int argc, char** argv)
     if (!instance.claim()) {
         // A second start shows its splash, asks the running builder to come forward and ends
         // without a window of its own.
-        instance.notifyRunning();
+        // A double-clicked project goes to the running builder, which opens it.
+        instance.notifyRunning(1000, QApplication::arguments().value(1));
         if (QPointer<kivo::SplashWindow> splash = showSplash()) {
             QEventLoop wait;
             QObject::connect(splash, &QObject::destroyed, &wait, &QEventLoop::quit);
@@ -160,12 +163,25 @@ int main(int argc, char** argv)
     kivo::addDataViews(window, lifecycle, project, state);
     kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
     kivo::addSideCommands(window, program);
+    kivo::ContextHelp contextHelp;
+    contextHelp.designerContext = [&state] {
+        return state.ItemBeingEdited && state.CurrentItemIndex >= 0
+                   ? kivo::helpContextOfKind(state.CurrentItem.ItemType)
+                   : QString();
+    };
     kivo::Autosave autosave(lifecycle);
     autosave.askRestore = [&window](const kivo::RecoveryCopy& copy) {
         return kivo::Autosave::askWithMessageBox(copy, &window);
     };
     instance.activationRequested = [&lifecycle] {
         kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.bringToFront(); });
+    };
+    // After the save prompt, as a Reopen entry does; outside the socket's handler, because the
+    // prompt waits for the user.
+    instance.openRequested = [&lifecycle](const QString& path) {
+        QTimer::singleShot(0, &lifecycle, [&lifecycle, path] {
+            kivo::guarded(kActivationMessageCallSite, [&] { lifecycle.openWithPrompt(path); });
+        });
     };
 
     placeOnScreen(window);

@@ -137,6 +137,15 @@ browseForLocation(const std::function<QString()>& chooseFile,
     }
 }
 
+void Deployer::useProject(const QString& projectPath, bool deployedBefore)
+{
+    if (!m_projectPath.isEmpty())
+        m_locations.insert(m_projectPath, m_location);
+    if (!deployedBefore)
+        m_location = m_locations.value(projectPath);
+    m_projectPath = projectPath;
+}
+
 DeployResult Deployer::deploy(TProject& project, const QString& location)
 {
     DeployResult result = failed(QStringLiteral("The program could not be saved."));

@@ -2,6 +2,7 @@
 
 #include "model/GlobalValuesU.h"
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -75,6 +76,13 @@ public:
     const QString& location() const { return m_location; }
     void setLocation(const QString& location) { m_location = location; }
 
+    // Follows the open project before its program is saved: the location shown and used is
+    // the one last used for that project, so that saving the program of another project never
+    // proposes (or overwrites) this one's. deployedBefore: the project's program was saved in
+    // this session (also when the project was saved under a new name since), so it keeps the
+    // location it has.
+    void useProject(const QString& projectPath, bool deployedBefore);
+
     // Whether a deploy also writes a desktop menu entry beside the program and into the
     // user's applications menu; off until the user asks for it, then kept like the location.
     bool addToMenu() const { return m_addToMenu; }
@@ -102,6 +110,8 @@ private:
 
     std::function<void()> m_beforeDeploy;
     QString m_location;
+    QString m_projectPath;
+    QHash<QString, QString> m_locations; // project file -> its program's location
     bool m_addToMenu = false;
     QString m_applicationsFolder;
     bool m_programSaved = false;

@@ -52,14 +52,29 @@ bool hasScriptStep(const TItem& item)
     return false;
 }
 
+QString scriptStepLine(const QString& source)
+{
+    // The first line that says something, so that a script is recognised in the list.
+    for (const QString& line : source.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty())
+            return QStringLiteral("Script: ") + text;
+    }
+    return QString::fromLatin1(kScriptCaption);
+}
+
 QString stepListLine(const TProject& project, const TKivoAction& step)
 {
     const int actionId = actionIdOf(step);
     if (actionId == kActionScript)
-        return {};
+        return scriptStepLine(step.ParamsS.value(kSourceCodeKey));
     const QString caption = stepCaption(project, step);
-    if (actionId == kActionCustomFunction)
-        return QStringLiteral("Custom Function: ") + caption;
+    if (actionId == kActionCustomFunction) {
+        // The function's own name (stored with the step) tells one custom function from the
+        // other; the catalogue caption is only "Custom Function".
+        const QString name = step.ParamsS.value(QStringLiteral("Param3")).trimmed();
+        return QStringLiteral("Custom Function: ") + (name.isEmpty() ? caption : name);
+    }
     return caption;
 }
 
@@ -69,6 +84,36 @@ bool deleteStep(TItem& item, int index)
         return false;
     item.Actions.erase(item.Actions.begin() + index);
     return true;
+}
+
+bool moveStep(TItem& item, int eventId, int from, int to)
+{
+    const std::vector<int> places = stepsOfEvent(item, eventId);
+    const int count = int(places.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return false;
+    if (from == to)
+        return true;
+    std::vector<TKivoAction> order;
+    order.reserve(places.size());
+    for (const int index : places)
+        order.push_back(item.Actions[size_t(index)]);
+    TKivoAction moved = std::move(order[size_t(from)]);
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, std::move(moved));
+    for (size_t i = 0; i < places.size(); ++i)
+        item.Actions[size_t(places[i])] = std::move(order[i]);
+    return true;
+}
+
+int duplicateStep(TItem& item, int index)
+{
+    if (index < 0 || index > item.ActionCount())
+        return -1;
+    TKivoAction copy = item.Actions[size_t(index)];
+    copy.ParamsI.insert(QStringLiteral("UniqueID"), TKivoAction::newUniqueId());
+    item.Actions.insert(item.Actions.begin() + index + 1, std::move(copy));
+    return index + 1;
 }
 
 QString scriptOfEvent(const TItem& item, int eventId)

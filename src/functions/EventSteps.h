@@ -21,10 +21,22 @@ bool hasScriptStep(const TItem& item);
 // custom function, the caption for other actions, nothing for a script step. A step whose
 // window or item is gone shows its caption text alone.
 QString stepListLine(const TProject& project, const TKivoAction& step);
+// The step line of a script: "Script: " and its first line that is not blank, the script
+// step's caption for an empty script.
+QString scriptStepLine(const QString& source);
 
 // Removes the action at index; the later actions move one place to the front. False (and
 // nothing changes) for an index outside the list.
 bool deleteStep(TItem& item, int index);
+
+// Moves the step of an event at line `from` (counted among the event's steps) to line `to`:
+// the actions of the event keep their places in Actions and only their order among themselves
+// changes, so steps of other events stay where they were. False (and nothing changes) for a
+// line outside the event's steps.
+bool moveStep(TItem& item, int eventId, int from, int to);
+// Puts a copy of the action at index directly after it, with a new UniqueID. Returns the
+// copy's index, -1 for an index outside the list.
+int duplicateStep(TItem& item, int index);
 
 // The text the script editor opens for an event: the SourceCode of the event's first step, or
 // a one-line example when the event has no steps yet.

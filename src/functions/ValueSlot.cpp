@@ -39,6 +39,27 @@ const ActionInfo* actionOf(const TKivoAction& step, const ActionInfo* info)
     return info ? info : findAction(step.ParamsI.value(QStringLiteral("ActionID")));
 }
 
+// Item steps keep the item they act on in keys 5, 9 and 10 of the first series, where a value
+// keeps the text to start after, the text added at the beginning and whether copying runs to
+// the end. For these steps the three settings live in the series' spare keys 13, 15 and 4,
+// which no slot uses, so that a first value read from a file, a web address or the registry
+// keeps them.
+int keyOfParam(const ActionInfo* info, int slot, int param)
+{
+    if (!info || slot != kFirstSlot || !writesTargetKeys(info->id))
+        return param;
+    switch (param) {
+    case kSlotStartAfterText:
+        return 13;
+    case kSlotPrefixText:
+        return 15;
+    case kSlotCopyToEnd:
+        return 4;
+    default:
+        return param;
+    }
+}
+
 class SlotReader
 {
 public:
@@ -48,14 +69,14 @@ public:
 
     QString text(int param) const
     {
-        return shadowed(param) ? QString() : m_step.ParamsS.value(slotKey(m_slot, param));
+        return shadowed(param) ? QString() : m_step.ParamsS.value(key(param));
     }
     // A flag that the action uses for something else reads as `otherwise`.
     bool yes(int param, bool otherwise) const
     {
         if (shadowed(param))
             return otherwise;
-        const int value = m_step.ParamsI.value(slotKey(m_slot, param), kFlagNo);
+        const int value = m_step.ParamsI.value(key(param), kFlagNo);
         if (param == kSlotCopyToEnd && value == -1)
             return true;
         return value == kFlagYes;
@@ -63,7 +84,11 @@ public:
     int integer(int param) const { return m_step.ParamsI.value(slotKey(m_slot, param)); }
 
 private:
-    bool shadowed(int param) const { return m_info && slotKeyIsShadowed(*m_info, m_slot, param); }
+    QString key(int param) const { return slotKey(m_slot, keyOfParam(m_info, m_slot, param)); }
+    bool shadowed(int param) const
+    {
+        return m_info && slotKeyIsShadowed(*m_info, m_slot, keyOfParam(m_info, m_slot, param));
+    }
 
     const TKivoAction& m_step;
     int m_slot;
@@ -97,14 +122,15 @@ TValueSlot readValueSlot(const TKivoAction& step, int slot, const ActionInfo* in
 void writeValueSlot(TKivoAction& step, int slot, const TValueSlot& value, const ActionInfo* info)
 {
     info = actionOf(step, info);
-    auto owned = [&](int param) { return !info || !slotKeyIsShadowed(*info, slot, param); };
+    auto keyOf = [&](int param) { return keyOfParam(info, slot, param); };
+    auto owned = [&](int param) { return !info || !slotKeyIsShadowed(*info, slot, keyOf(param)); };
     auto setText = [&](int param, const QString& text) {
         if (owned(param))
-            step.ParamsS.insert(slotKey(slot, param), text);
+            step.ParamsS.insert(slotKey(slot, keyOf(param)), text);
     };
     auto setInt = [&](int param, int number) {
         if (owned(param))
-            step.ParamsI.insert(slotKey(slot, param), number);
+            step.ParamsI.insert(slotKey(slot, keyOf(param)), number);
     };
     auto setFlag = [&](int param, bool yes) { setInt(param, yes ? kFlagYes : kFlagNo); };
 

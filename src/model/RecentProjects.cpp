@@ -4,6 +4,7 @@
 #include "platform/UserStore.h"
 #include "reporting/Guard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -77,8 +78,15 @@ void ProjectHistory::load()
     });
 }
 
-bool ProjectHistory::add(const QString& path)
+QString absoluteProjectPath(const QString& path)
 {
+    // A project opened by a relative name (from a terminal) is found again from anywhere.
+    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool ProjectHistory::add(const QString& given)
+{
+    const QString path = absoluteProjectPath(given);
     if (path.isEmpty() || m_paths.contains(path))
         return false;
     m_paths.append(path);
@@ -154,8 +162,9 @@ void ReopenMenu::showHistory(const QStringList& historyOldestFirst)
     }
 }
 
-bool ReopenMenu::add(const QString& path)
+bool ReopenMenu::add(const QString& given)
 {
+    const QString path = absoluteProjectPath(given);
     const bool shown = std::any_of(m_entries.begin(), m_entries.end(),
                                    [&path](const Entry& entry) { return entry.caption == path; });
     if (shown)

@@ -43,6 +43,9 @@ private:
     QStringList m_paths;
 };
 
+// The absolute form of a project path; the history and the Reopen menu keep only these.
+QString absoluteProjectPath(const QString& path);
+
 // The ten entries of the "Reopen Project" submenu, numbered 1 to 10 (index 0 to 9 here).
 class ReopenMenu
 {

@@ -380,3 +380,33 @@ TEST(DesktopEntryTest, ExecQuotesWhatTheFormatReserves)
         << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Icon=")));
 }
+
+TEST_F(DeployTest, EachProjectKeepsItsOwnProgramLocation)
+{
+    Deployer deployer;
+    deployer.useProject(QStringLiteral("/p/shop.kivo"), false);
+    EXPECT_EQ(deployer.location(), QString());
+    deployer.setLocation(QStringLiteral("/out/Shop.exe"));
+    // Saved again in the same session: the location stays.
+    deployer.useProject(QStringLiteral("/p/shop.kivo"), true);
+    EXPECT_EQ(deployer.location(), QStringLiteral("/out/Shop.exe"));
+
+    // Another project opened: nothing of the shop is proposed.
+    deployer.useProject(QStringLiteral("/p/tip.kivo"), false);
+    EXPECT_EQ(deployer.location(), QString());
+    deployer.setLocation(QStringLiteral("/out/Tip.exe"));
+    deployer.useProject(QString(), false);
+    EXPECT_EQ(deployer.location(), QString());
+
+    // Each project opened again brings its own location back.
+    deployer.useProject(QStringLiteral("/p/shop.kivo"), false);
+    EXPECT_EQ(deployer.location(), QStringLiteral("/out/Shop.exe"));
+    deployer.useProject(QStringLiteral("/p/tip.kivo"), false);
+    EXPECT_EQ(deployer.location(), QStringLiteral("/out/Tip.exe"));
+
+    // An untitled project saved under a name after its program was saved keeps the location.
+    deployer.useProject(QString(), false);
+    deployer.setLocation(QStringLiteral("/out/New.exe"));
+    deployer.useProject(QStringLiteral("/p/new.kivo"), true);
+    EXPECT_EQ(deployer.location(), QStringLiteral("/out/New.exe"));
+}

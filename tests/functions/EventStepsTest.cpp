@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST(EventStepsTest, StepLinesShowCaptionsCustomFunctionsAndNothingForScripts)
+TEST(EventStepsTest, StepLinesShowCaptionsCustomFunctionNamesAndScriptsFirstLines)
 {
     TProject project = test::makeProject(
         {test::makeWindow("MainWindow", {test::makeItem(kItemButton, "Button1")})});
@@ -151,9 +151,21 @@ TEST(EventStepsTest, StepLinesShowCaptionsCustomFunctionsAndNothingForScripts)
     EXPECT_FALSE(stepListLine(project, message).isEmpty());
 
     TKivoAction custom = step(kEventButtonClick, kActionCustomFunction);
-    EXPECT_TRUE(stepListLine(project, custom).startsWith(QStringLiteral("Custom Function: ")));
+    custom.ParamsS.insert(QStringLiteral("Param3"), QStringLiteral("Currency Converter"));
+    EXPECT_EQ(stepListLine(project, custom), QStringLiteral("Custom Function: Currency Converter"));
 
-    EXPECT_EQ(stepListLine(project, step(kEventButtonClick, kActionScript, "Beep;")), QString());
+    struct ScriptCase
+    {
+        const char* source;
+        const char* line;
+    };
+    for (const ScriptCase& c :
+         {ScriptCase{"Beep;", "Script: Beep;"},
+          ScriptCase{"\r\n  \r\n  ShowMessage('Hi');\r\nBeep;\r\n", "Script: ShowMessage('Hi');"},
+          ScriptCase{"\n\n", "Source Code [Pascal Script]"}})
+        EXPECT_EQ(stepListLine(project, step(kEventButtonClick, kActionScript, c.source)),
+                  QString::fromUtf8(c.line))
+            << c.source;
 }
 
 TEST(EventStepsTest, AStepWhoseItemIsGoneShowsItsCaptionTextAlone)
@@ -216,6 +228,45 @@ TEST(ScriptCompletionTest, TheNextPartOfTheNamesThatContinueTheContext)
     EXPECT_EQ(completionsFor(names, {"Main"}), QStringList{"MainWindow"});
     EXPECT_TRUE(completionsFor(names, {"Nowhere", ""}).isEmpty());
     EXPECT_TRUE(completionsFor(names, {}).isEmpty());
+}
+
+TEST(EventStepsTest, MovingAStepReordersOnlyItsEventAndDuplicatingCopiesItAfterIt)
+{
+    // Two click steps with a mouse-over step between them, and a third click step at the end.
+    TItem item;
+    item.Actions = {step(kEventButtonClick, kActionDisplayMessage, "a"),
+                    step(kEventButtonMouseOver, kActionBeep, "over"),
+                    step(kEventButtonClick, kActionDisplayMessage, "b"),
+                    step(kEventButtonClick, kActionDisplayMessage, "c")};
+    auto order = [&item] {
+        QStringList sources;
+        for (const TKivoAction& action : item.Actions)
+            sources << action.ParamsS.value(QStringLiteral("SourceCode"));
+        return sources.join(QLatin1Char(' '));
+    };
+    struct Move
+    {
+        int from;
+        int to;
+        bool moved;
+        const char* after;
+    };
+    for (const Move& move : {Move{0, 1, true, "b over a c"}, Move{1, 0, true, "a over b c"},
+                             Move{2, 0, true, "c over a b"}, Move{0, 2, true, "a over b c"},
+                             Move{1, 1, true, "a over b c"}, Move{2, 3, false, "a over b c"},
+                             Move{-1, 0, false, "a over b c"}}) {
+        EXPECT_EQ(moveStep(item, kEventButtonClick, move.from, move.to), move.moved)
+            << move.from << "->" << move.to;
+        EXPECT_EQ(order(), QString::fromLatin1(move.after)) << move.from << "->" << move.to;
+    }
+
+    item.Actions[0].ParamsI.insert(QStringLiteral("UniqueID"), 17);
+    EXPECT_EQ(duplicateStep(item, 0), 1);
+    EXPECT_EQ(order(), QStringLiteral("a a over b c"));
+    EXPECT_NE(uniqueId(item.Actions[1]), 17);
+    EXPECT_EQ(item.Actions[1].ParamsI.value(QStringLiteral("EventID")), int(kEventButtonClick));
+    EXPECT_EQ(duplicateStep(item, 5), -1);
+    EXPECT_EQ(item.ActionCount(), 4);
 }
 
 } // namespace

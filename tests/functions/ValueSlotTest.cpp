@@ -108,7 +108,7 @@ TEST(ValueSlotTest, MinusOneCopyFlagOfGeneralStepsReadsAsCopyToTheEnd)
     EXPECT_FALSE(readValueSlot(step, 1).copyToEnd);
 }
 
-TEST(ValueSlotTest, ItemActionTargetKeysAreNeitherReadNorWrittenAsSlotKeys)
+TEST(ValueSlotTest, ItemActionTargetKeysAreNeitherReadNorWrittenAsSlotKeysAndTheValueKeepsAll)
 {
     TKivoAction step;
     step.ParamsI.insert("ActionID", kActionLabelText);
@@ -126,6 +126,23 @@ TEST(ValueSlotTest, ItemActionTargetKeysAreNeitherReadNorWrittenAsSlotKeys)
     EXPECT_EQ(step.ParamsS.value("Param9"), QStringLiteral("Form1"));
     EXPECT_EQ(step.ParamsI.value("Param10"), 1);
     EXPECT_EQ(step.ParamsS.value("Param7"), QStringLiteral(";")); // not a target key
+
+    // The settings that share keys with the target are kept in the series' spare keys: the
+    // whole value comes back, and the target is still there.
+    EXPECT_EQ(readValueSlot(step, 1), fileSlot());
+    TValueSlot other = fileSlot();
+    other.startAfterText = "Name=";
+    other.copyToEnd = true;
+    other.prefixText = "[";
+    writeValueSlot(step, 1, other);
+    EXPECT_EQ(readValueSlot(step, 1), other);
+    EXPECT_EQ(step.ParamsS.value("Param5"), QStringLiteral("Label1"));
+    EXPECT_EQ(step.ParamsS.value("Param9"), QStringLiteral("Form1"));
+    EXPECT_EQ(step.ParamsI.value("Param10"), 1);
+    // They travel in the document like every other key of the step.
+    EXPECT_EQ(step.ParamsS.value("Param13"), QStringLiteral("Name="));
+    EXPECT_EQ(step.ParamsS.value("Param15"), QStringLiteral("["));
+    EXPECT_EQ(step.ParamsI.value("Param4"), kFlagYes);
 }
 
 TEST(ValueSlotTest, UnknownSourceKindReadsAsDirect)

@@ -4,6 +4,7 @@
 #include "model/RecentProjects.h"
 #include "platform/UserStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace kivo;
@@ -98,9 +99,9 @@ class StartPageTabs : public testing::TestWithParam<TabCase>
 TEST_P(StartPageTabs, ListTheCurrentProjectThenTheHistory)
 {
     const TabCase c = GetParam();
-    const StartPageView view = StartPage::view(c.tab, numberedHistory(12),
-                                               QStringLiteral("/projects/shop.kivo"),
-                                               QStringLiteral("Anna's Shop"));
+    const StartPageView view =
+        StartPage::view(c.tab, numberedHistory(12), QStringLiteral("/projects/shop.kivo"),
+                        QStringLiteral("Anna's Shop"));
     EXPECT_EQ(view.heading, QString::fromLatin1(c.heading));
     EXPECT_EQ(view.searchFieldVisible, c.searchField);
     ASSERT_EQ(view.rows.size(), c.rows.size() + 1);
@@ -227,4 +228,20 @@ TEST_F(RecentProjectsTest, ReopenEntriesFollowTheStoreTheHistoryAndNewPaths)
     nextRun.loadFromStore(UserStore(store.fileName()));
     EXPECT_EQ(nextRun.entries(), menu.entries());
     EXPECT_EQ(ReopenMenu::storeKey(9), QStringLiteral("p10"));
+}
+
+TEST_F(RecentProjectsTest, ARelativeProjectNameIsKeptAsItsAbsolutePath)
+{
+    const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("greeter.kivo"));
+    ProjectHistory history;
+    history.load();
+    EXPECT_TRUE(history.add(QStringLiteral("greeter.kivo")));
+    EXPECT_FALSE(history.add(QStringLiteral("./greeter.kivo")));
+    EXPECT_FALSE(history.add(absolute));
+    EXPECT_EQ(history.paths(), QStringList{absolute});
+
+    ReopenMenu menu;
+    EXPECT_TRUE(menu.add(QStringLiteral("sub/../greeter.kivo")));
+    EXPECT_FALSE(menu.add(absolute));
+    EXPECT_EQ(menu.entries()[1].caption, absolute);
 }

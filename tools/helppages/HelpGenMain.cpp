@@ -5,6 +5,7 @@
 #include "designer/ItemCatalogue.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
+#include "reporting/HelpContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -25,6 +27,12 @@ QString plain(QString text)
     for (const char* c : {"\\", "*", "_", "|", "[", "]", "<", ">"})
         text.replace(QLatin1String(c), QLatin1Char('\\') + QLatin1String(c));
     return text;
+}
+
+// An anchor the builder's F1 help points at, placed at the start of a table cell.
+QString anchor(const QString& name)
+{
+    return QStringLiteral("<a name=\"%1\" id=\"%1\"></a>").arg(name);
 }
 
 QString itemsPage()
@@ -44,8 +52,8 @@ QString itemsPage()
             QStringList events;
             for (const TEventLine& line : eventsOfKind(kind.code))
                 events << plain(line.caption);
-            s << "| " << plain(kind.toolboxLabel) << " | " << kind.width << " × " << kind.height
-              << " | "
+            s << "| " << anchor(helpAnchorOfKind(kind.code)) << plain(kind.toolboxLabel) << " | "
+              << kind.width << " × " << kind.height << " | "
               << (events.isEmpty() ? QStringLiteral("none") : events.join(QStringLiteral("<br>")))
               << " |\n";
         }
@@ -99,11 +107,13 @@ QString stepsPage()
         s << "### " << plain(group.isEmpty() ? QStringLiteral("Other") : group) << "\n\n"
           << "| Step | Values |\n|---|---|\n";
         for (const ActionInfo* action : byGroup[group])
-            s << "| " << plain(action->caption) << " | " << slotsText(*action) << " |\n";
+            s << "| " << anchor(helpAnchorOfStep(action->id)) << plain(action->caption) << " | "
+              << slotsText(*action) << " |\n";
         s << "\n";
     }
     s << "## Steps of items\n\n"
       << "These act on one item; the Functions dialog lists them under the item's name.\n\n";
+    std::set<int> anchored;
     for (const TItemKind& kind : ItemCatalogue::kinds()) {
         const std::vector<const ActionInfo*> actions = offeredActionsOfKind(kind.code);
         if (actions.empty())
@@ -111,6 +121,9 @@ QString stepsPage()
         s << "### " << plain(kind.toolboxLabel) << "\n\n| Step | Values |\n|---|---|\n";
         for (const ActionInfo* action : actions) {
             QString caption = plain(action->caption);
+            // A step several kinds offer is anchored at its first kind.
+            if (anchored.insert(action->id).second)
+                caption.prepend(anchor(helpAnchorOfStep(action->id)));
             if (action->captionTakesReference())
                 caption += QStringLiteral(" *item*");
             s << "| " << caption << " | " << slotsText(*action) << " |\n";

@@ -9,6 +9,7 @@
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/WindowPicture.h"
 #include "model/GlobalFunctionsU.h"
+#include "platform/Folders.h"
 #include "reporting/Guard.h"
 #include "reporting/HelpPages.h"
 #include "reporting/ui/HelpMenu.h"
@@ -533,7 +534,12 @@ ReaderHooks ProjectLifecycle::readerHooks()
         if (windowIndex == 0 && m_state.CurrentWindow == 0)
             surface()->RenderItem(windowIndex, itemIndex);
     };
-    hooks.OnIconExtracted = [this](const QString& path) { m_project.DefaultIcon = path; };
+    // A project stored without an icon uses the builder's default icon, as a new one does, so
+    // that it can be run and saved as a program.
+    hooks.OnIconExtracted = [this](const QString& path) {
+        m_project.DefaultIcon =
+            QFileInfo(path).isFile() ? path : Folders::dataFile(QStringLiteral("dicon.ico"));
+    };
     hooks.OnDocumentRead = [this] { refreshAfterReading(); };
     return hooks;
 }

@@ -3,9 +3,12 @@
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -13,6 +16,10 @@ namespace {
 
 constexpr int kConnectionCallSite = 5120;
 constexpr int kMessageCallSite = 5121;
+// A later start's message: the activation message on a line of its own, then optionally
+// "open " and the project's path in UTF-8 on the next line.
+constexpr const char* kOpenPrefix = "open ";
+constexpr const char* kBufferProperty = "kivoMessage";
 
 } // namespace
 
@@ -53,24 +60,55 @@ bool SingleInstance::claim()
 void SingleInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Lines are handled as they arrive; what is left when the peer goes is the last line
+        // (an earlier builder sent the activation message without a line break).
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             guarded(kMessageCallSite, [&] {
-                const QByteArray message = socket->readAll();
-                if (message.contains(kActivationMessage))
-                    activationRequested();
+                QByteArray buffer = socket->property(kBufferProperty).toByteArray();
+                buffer += socket->readAll();
+                handleLines(buffer, false);
+                socket->setProperty(kBufferProperty, buffer);
             });
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            guarded(kMessageCallSite, [&] {
+                QByteArray buffer = socket->property(kBufferProperty).toByteArray();
+                buffer += socket->readAll();
+                handleLines(buffer, true);
+            });
+            socket->deleteLater();
         });
     }
 }
 
-bool SingleInstance::notifyRunning(int timeoutMilliseconds) const
+void SingleInstance::handleLines(QByteArray& buffer, bool ended)
+{
+    for (;;) {
+        qsizetype end = buffer.indexOf('\n');
+        if (end < 0) {
+            if (!ended || buffer.isEmpty())
+                return;
+            end = buffer.size();
+        }
+        const QByteArray line = buffer.left(end).trimmed();
+        buffer.remove(0, std::min(end + 1, buffer.size()));
+        if (line == kActivationMessage)
+            activationRequested();
+        else if (line.startsWith(kOpenPrefix))
+            openRequested(QString::fromUtf8(line.mid(qsizetype(qstrlen(kOpenPrefix)))));
+    }
+}
+
+bool SingleInstance::notifyRunning(int timeoutMilliseconds, const QString& projectToOpen) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMilliseconds))
         return false;
-    socket.write(kActivationMessage);
+    QByteArray message = QByteArray(kActivationMessage) + '\n';
+    if (!projectToOpen.isEmpty())
+        message += kOpenPrefix + QFileInfo(projectToOpen).absoluteFilePath().toUtf8() + '\n';
+    socket.write(message);
     const bool written = socket.waitForBytesWritten(timeoutMilliseconds);
     socket.disconnectFromServer();
     return written;

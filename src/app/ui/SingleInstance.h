@@ -30,17 +30,22 @@ public:
     // by a process that no longer runs is taken over.
     bool claim();
     bool isFirst() const { return m_first; }
-    // From a later start: tells the first one to come to the front. False when it could not
-    // be reached.
-    bool notifyRunning(int timeoutMilliseconds = 1000) const;
+    // From a later start: tells the first one to come to the front and, when the later start
+    // was given a project (a double-clicked file), to open it. False when it could not be
+    // reached.
+    bool notifyRunning(int timeoutMilliseconds = 1000, const QString& projectToOpen = {}) const;
 
     // Called in the first instance whenever the activation message arrives.
     std::function<void()> activationRequested = [] {};
+    // Called in the first instance, after the activation, with the absolute path of a project
+    // a later start was given.
+    std::function<void(const QString& path)> openRequested = [](const QString&) {};
 
     QString lockFilePath() const;
 
 private:
     void onConnection();
+    void handleLines(QByteArray& buffer, bool ended);
 
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;

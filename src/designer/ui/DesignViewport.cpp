@@ -88,6 +88,7 @@ void DesignViewport::paintFrame()
 {
     const TWindow& window = currentWindow();
     const QSize designed(std::max(window.Width, 1), std::max(window.Height, 1));
+    m_picture->setIconFile(m_project.DefaultIcon);
     m_picture->paintFrame(window.BorderType, window.Title, designed,
                           window.UseMainMenu ? &window.MainMenuLink : nullptr);
     // The grips sit at the edges of the picture, menu bar included.

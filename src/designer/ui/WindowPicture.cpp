@@ -56,8 +56,21 @@ WindowPicture::WindowPicture(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WindowPicture"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QIcon icon(Folders::dataFile(QStringLiteral("dicon.ico")));
-    m_icon = icon.pixmap(kIconSize, kIconSize);
+    setIconFile(QString());
+}
+
+void WindowPicture::setIconFile(const QString& iconFile)
+{
+    const QString defaultIcon = Folders::dataFile(QStringLiteral("dicon.ico"));
+    const QString file = iconFile.isEmpty() ? defaultIcon : iconFile;
+    if (file == m_iconFile && !m_icon.isNull())
+        return;
+    m_iconFile = file;
+    m_icon = QIcon(file).pixmap(kIconSize, kIconSize);
+    // A file that is gone or no icon shows the builder's icon, as the built program would.
+    if (m_icon.isNull())
+        m_icon = QIcon(defaultIcon).pixmap(kIconSize, kIconSize);
+    update();
 }
 
 const QPixmap& WindowPicture::piece(int number)

@@ -43,6 +43,10 @@ public:
                     const TMenuEntry* menu = nullptr);
     // The height the menu bar takes, 0 without a menu.
     int menuHeight() const { return m_menuHeight; }
+    // The program's icon in the title bar; the builder's default icon for none or a file that
+    // shows no icon.
+    void setIconFile(const QString& iconFile);
+    const QPixmap& icon() const { return m_icon; }
     QMenuBar* menuBar() const { return m_menuBar; }
     void setSurface(QWidget* surface) { m_surface = surface; }
     int borderType() const { return m_borderType; }
@@ -60,6 +64,7 @@ private:
     QString m_title;
     std::map<int, QPixmap> m_pieces;
     QPixmap m_icon;
+    QString m_iconFile;
 };
 
 } // namespace kivo

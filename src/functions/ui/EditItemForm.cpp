@@ -22,6 +22,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kivo {
 
 namespace {
@@ -32,6 +34,8 @@ constexpr int kEditCallSite = 4503;
 constexpr int kDeleteCallSite = 4504;
 constexpr int kModeCallSite = 4505;
 constexpr int kEventChangeCallSite = 4506;
+constexpr int kMoveCallSite = 4507;
+constexpr int kDuplicateCallSite = 4508;
 
 constexpr int kDialogHeight = 376;
 constexpr int kOuterMargin = (TEditItemForm::kKivoWidth - TEditItemForm::kKivoPanelWidth) / 2;
@@ -193,7 +197,46 @@ QWidget* TEditItemForm::buildStepColumn(QWidget* parent)
         buttons->addWidget(button, button == m_new ? 4 : 3);
     }
     column->addLayout(buttons);
+    // Order: steps run top to bottom, so moving one is as common as adding one.
+    auto* order = new QHBoxLayout;
+    order->setContentsMargins(0, 0, 0, 0);
+    order->setSpacing(6);
+    m_moveUp = new QPushButton(QStringLiteral("Move Up"), part);
+    m_moveDown = new QPushButton(QStringLiteral("Move Down"), part);
+    m_duplicate = new QPushButton(QStringLiteral("Duplicate"), part);
+    m_moveUp->setToolTip(QStringLiteral("Alt+Up"));
+    m_moveDown->setToolTip(QStringLiteral("Alt+Down"));
+    for (QPushButton* button : {m_moveUp, m_moveDown, m_duplicate}) {
+        button->setObjectName(button->text());
+        button->setAutoDefault(false);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        order->addWidget(button, 1);
+    }
+    column->addLayout(order);
     row->addLayout(column, 1);
+
+    connect(m_moveUp, &QPushButton::clicked, this,
+            [this] { guarded(kMoveCallSite, [&] { moveSelectedStep(-1); }); });
+    connect(m_moveDown, &QPushButton::clicked, this,
+            [this] { guarded(kMoveCallSite, [&] { moveSelectedStep(+1); }); });
+    connect(m_duplicate, &QPushButton::clicked, this,
+            [this] { guarded(kDuplicateCallSite, [&] { duplicateSelectedStep(); }); });
+    for (const auto& [keys, delta] : {std::pair{QKeySequence(Qt::ALT | Qt::Key_Up), -1},
+                                      std::pair{QKeySequence(Qt::ALT | Qt::Key_Down), +1}}) {
+        auto* move = new QShortcut(keys, m_steps, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(move, &QShortcut::activated, this,
+                [this, delta] { guarded(kMoveCallSite, [&] { moveSelectedStep(delta); }); });
+    }
+    // Dragging a step to another line moves it there; the list is made afresh afterwards so
+    // that its lines and the actions they stand for agree again.
+    m_steps->setDragDropMode(QAbstractItemView::InternalMove);
+    m_steps->setDefaultDropAction(Qt::MoveAction);
+    connect(
+        m_steps->model(), &QAbstractItemModel::rowsMoved, this,
+        [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            guarded(kMoveCallSite, [&] { moveStepLine(start, row > start ? row - 1 : row); });
+        },
+        Qt::QueuedConnection);
 
     connect(m_new, &QPushButton::clicked, this,
             [this] { guarded(kNewCallSite, [&] { newFunction(); }); });
@@ -315,9 +358,18 @@ void TEditItemForm::newFunction()
     const int line = selectedEventLine();
     if (line < 0)
         return;
+    // What a cancelled new step was given stays for the next new step of the same item.
+    const QString owner = QStringLiteral("%1/%2/%3")
+                              .arg(m_state.CurrentWindow)
+                              .arg(m_state.CurrentItem.ItemType)
+                              .arg(m_state.CurrentItem.Name);
+    if (owner != m_preparedOwner) {
+        m_prepared = TKivoAction();
+        m_preparedOwner = owner;
+    }
     const FunctionsDialogRequest request{
-        m_project, m_state, m_lineEvents[size_t(line)],    m_lineKinds[size_t(line)],
-        -1,        nullptr, customFunctionServiceFor(this)};
+        m_project, m_state,     m_lineEvents[size_t(line)],    m_lineKinds[size_t(line)],
+        -1,        &m_prepared, customFunctionServiceFor(this)};
     if (!openFunctionsDialog(this, request))
         return;
     fillStepList();
@@ -364,6 +416,38 @@ void TEditItemForm::deleteFunction()
         return;
     // The later actions moved one place up: the map is made afresh rather than patched.
     fillStepList();
+}
+
+void TEditItemForm::moveSelectedStep(int delta)
+{
+    const int stepLine = selectedStepLine();
+    if (stepLine < 0)
+        return;
+    moveStepLine(stepLine, stepLine + delta);
+}
+
+void TEditItemForm::moveStepLine(int from, int to)
+{
+    const int eventLine = selectedEventLine();
+    if (eventLine < 0 || from == to)
+        return;
+    if (!moveStep(m_state.CurrentItem, m_lineEvents[size_t(eventLine)], from, to)) {
+        fillStepList();
+        return;
+    }
+    fillStepList();
+    m_steps->setCurrentRow(to);
+}
+
+void TEditItemForm::duplicateSelectedStep()
+{
+    const int stepLine = selectedStepLine();
+    if (stepLine < 0)
+        return;
+    if (duplicateStep(m_state.CurrentItem, m_lineActions[size_t(stepLine)]) < 0)
+        return;
+    fillStepList();
+    m_steps->setCurrentRow(stepLine + 1);
 }
 
 void TEditItemForm::openScriptEditor(int eventLine)

@@ -2,6 +2,7 @@
 
 #include "functions/EventCatalogue.h"
 #include "functions/ui/FunctionsDialogEntry.h"
+#include "model/ActionsU.h"
 
 #include <QDialog>
 
@@ -62,6 +63,9 @@ public:
     QPushButton* newButton() const { return m_new; }
     QPushButton* editButton() const { return m_edit; }
     QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* moveUpButton() const { return m_moveUp; }
+    QPushButton* moveDownButton() const { return m_moveDown; }
+    QPushButton* duplicateButton() const { return m_duplicate; }
     TForm18* scriptEditor() const { return m_scriptEditor; }
 
     // The event identifier of each event line, and the action index of each step line.
@@ -72,6 +76,11 @@ public:
     void newFunction();
     void editFunction();
     void deleteFunction();
+    // Move Up / Move Down (also Alt+Up, Alt+Down) and Duplicate act on the chosen step.
+    void moveSelectedStep(int delta);
+    void duplicateSelectedStep();
+    // A step dragged from one line to another of the step list.
+    void moveStepLine(int from, int to);
     // Clicking an event line: its steps, or in script mode its script in the editor.
     void eventClicked(int line);
 
@@ -97,6 +106,10 @@ private:
     std::vector<int> m_lineEvents;
     std::vector<TEventEnum> m_lineKinds;
     std::vector<int> m_lineActions;
+    // The new step being prepared, kept across a cancelled Functions dialog for the item it
+    // was prepared for.
+    TKivoAction m_prepared;
+    QString m_preparedOwner;
 
     QGroupBox* m_panel = nullptr;
     QWidget* m_stepPart = nullptr;
@@ -107,6 +120,9 @@ private:
     QPushButton* m_new = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_moveUp = nullptr;
+    QPushButton* m_moveDown = nullptr;
+    QPushButton* m_duplicate = nullptr;
     TForm18* m_scriptEditor = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "functions/ui/StepPanel.h"
 #include "model/GlobalValuesU.h"
 #include "reporting/Guard.h"
+#include "reporting/HelpContext.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -143,6 +144,11 @@ void TfmFunctions::chooseLine(int line)
         return;
     m_line = line;
     m_accordion->setBoldLine(line);
+    // F1 opens the help line of the chosen step; a custom function is ordered through line 25.
+    const int actionId = m_entries[static_cast<size_t>(line)].actionId();
+    setProperty(kHelpContextProperty,
+                helpContextOfStep(actionId == kActionCustomFunction ? kActionOrderCustomFunction
+                                                                    : actionId));
     showPanelOfSelectedLine();
 }
 

@@ -5,13 +5,13 @@
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/GlobalValuesU.h"
 #include "reporting/Guard.h"
-#include "reporting/ServiceAddresses.h"
+#include "reporting/HelpContext.h"
+#include "reporting/ui/HelpWindow.h"
 
 #include <Qsci/qsciabstractapis.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -155,7 +155,7 @@ TForm18::TForm18(QWidget* parent) : QDialog(parent)
     setSizeGripEnabled(true);
     resize(kWidth, kHeight);
 
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openUrl = [](const QUrl& url) { openUrlInBuilder(url); };
     confirmStoreWithProblem = [this](const ScriptProblem& problem) {
         const auto answer = QMessageBox::warning(
             this, QStringLiteral("Kivo"),
@@ -405,7 +405,7 @@ QWidget* TForm18::buildBottomBar()
 
 QUrl TForm18::helpUrl()
 {
-    return QUrl(ServiceAddresses::webBase() + QStringLiteral("docs/coding.php"));
+    return shippedHelpUrl(scriptingHelpTopic());
 }
 
 bool TForm18::editEventScript(TItem& item, int eventId, const QString& eventLine)

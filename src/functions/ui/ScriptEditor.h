@@ -66,13 +66,14 @@ public:
     // The pause in typing after which the text is checked again.
     static constexpr int kCheckDelayMs = 400;
 
-    // Opens "Pascal Help..."'s page; the user's browser unless replaced (tests watch it).
+    // Opens "Pascal Help..."'s page; the builder's help window unless replaced (tests watch it).
     std::function<void(const QUrl&)> openUrl;
     // Asked before storing a script that does not parse: true stores it anyway. A question
     // box unless replaced.
     std::function<bool(const ScriptProblem&)> confirmStoreWithProblem;
 
-    // The page "Pascal Help..." opens: the scripting documentation under the web base address.
+    // The page "Pascal Help..." opens: the scripting reference of the help that comes with the
+    // builder, which needs no server or browser.
     static QUrl helpUrl();
 
 protected:

@@ -1,8 +1,8 @@
 #include "reporting/ui/HelpMenu.h"
 
+#include "reporting/ui/HelpWindow.h"
+
 #include <QAction>
-#include <QDesktopServices>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -18,8 +18,6 @@ void addPageAction(QMenu& menu, const QString& text, HelpPage page, const UrlOpe
     QAction* action = menu.addAction(text);
     QObject::connect(action, &QAction::triggered, action,
                      [opener, tell, page, text] { openHelpPage(page, text, opener, tell); });
-    if (page == HelpPage::Contents)
-        action->setShortcut(QKeySequence::HelpContents);
 }
 
 } // namespace
@@ -45,7 +43,7 @@ void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener
                   HelpProblemTeller tell)
 {
     if (!opener)
-        opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        opener = openUrlInBuilder;
     if (!tell)
         tell = [&menu](const QString& message) {
             showHelpProblem(menu.parentWidget() ? menu.parentWidget()->window() : nullptr, message);

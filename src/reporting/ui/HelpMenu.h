@@ -11,9 +11,9 @@ class QWidget;
 
 namespace kivo {
 
-// Opens a page in the user's browser; false when it could not. The menu uses
-// QDesktopServices::openUrl unless it is given another (tests watch which page would have
-// opened).
+// Opens a page; false when it could not. The menu opens the shipped help in the builder's help
+// window and other addresses in the user's browser (openUrlInBuilder) unless it is given
+// another opener (tests watch which page would have opened).
 using UrlOpener = std::function<bool(const QUrl&)>;
 // Tells the user why a page did not open. The menu shows a message box unless given another.
 using HelpProblemTeller = std::function<void(const QString& message)>;
@@ -25,7 +25,8 @@ void openHelpPage(HelpPage page, const QString& entryCaption, const UrlOpener& o
                   const HelpProblemTeller& tell);
 
 // Fills the main window's Help menu: "Help Contents", "Online Help", "Kivo FAQs", separator,
-// "Templates", "Check for Updates", separator, "Kivo Online", "About Kivo". The first six open
+// "Templates", "Check for Updates", separator, "Kivo Online", "About Kivo". F1 is not "Help
+// Contents"' key: it opens the help for where the user is (ContextHelp). The first six open
 // their page (openHelpPage); "About Kivo" calls showAbout, which the main window provides
 // because the about box is its splash window.
 void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener = {},

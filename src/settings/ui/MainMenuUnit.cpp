@@ -15,11 +15,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -58,6 +61,11 @@ MainMenuEditor::MainMenuEditor(TProject& project, TDesignerState& state, Setting
     setObjectName(QStringLiteral("MainMenuEditor"));
     setWindowTitle(QStringLiteral("Main Menu Editor"));
     drawNumber = [] { return int(QRandomGenerator::global()->bounded(100000)); };
+    askYesNo = [](QWidget* parent, const QString& question) {
+        return QMessageBox::question(parent, QStringLiteral("Kivo"), question,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     buildLayout();
 }
 
@@ -193,9 +201,47 @@ void MainMenuEditor::loadFromWindow()
 
 void MainMenuEditor::setMenuEnabled(bool on)
 {
+    if (!on) {
+        int withSteps = 0;
+        for (const TItem& item : window().ArrItems)
+            if (item.ItemType == kItemMenuItem && !item.Actions.empty())
+                ++withSteps;
+        if (withSteps > 0 &&
+            !askYesNo(this, QString::fromLatin1(kDropStepsQuestion).arg(withSteps))) {
+            m_enable->setChecked(true);
+            return;
+        }
+    }
+    beforeChange();
     if (m_enable->isChecked() != on)
         m_enable->setChecked(on);
     applyEnableState();
+    afterChange();
+}
+
+void MainMenuEditor::beforeChange()
+{
+    // The window's menu takes the working menu only when the editor closes; the recorded
+    // state is the one closing now would leave, so that undoing a change brings back the
+    // entries together with their items.
+    // The window's flag still holds the state before the change (the box may have been
+    // clicked already).
+    TWindow& shown = window();
+    if (!shown.UseMainMenu) {
+        m_hooks.takeUndoSnapshot();
+        return;
+    }
+    const TMenuEntry stored = shown.MainMenuLink;
+    const bool used = shown.UseMainMenu;
+    shown.MainMenuLink = m_menu;
+    shown.UseMainMenu = true;
+    m_hooks.takeUndoSnapshot();
+    shown.MainMenuLink = stored;
+    shown.UseMainMenu = used;
+}
+
+void MainMenuEditor::afterChange()
+{
     m_hooks.windowLookChanged();
     m_hooks.markChanged();
 }
@@ -338,6 +384,7 @@ void MainMenuEditor::showSelectedEntry()
     m_modifiers[0]->setCurrentText(choices.firstModifier);
     m_modifiers[1]->setCurrentText(choices.secondModifier);
     m_key->setCurrentText(choices.key);
+    m_captionRecordedFor.clear();
     const bool on = m_enable->isChecked();
     for (QWidget* field : std::initializer_list<QWidget*>{m_caption, m_itemEnabled, m_setFunctions})
         field->setEnabled(on && entry != nullptr);
@@ -355,6 +402,10 @@ void MainMenuEditor::captionEdited(const QString& text)
     TMenuEntry* entry = selectedEntry();
     if (m_loading || entry == nullptr)
         return;
+    if (m_captionRecordedFor != entry->Name) {
+        beforeChange();
+        m_captionRecordedFor = entry->Name;
+    }
     entry->Caption = text;
     if (QTreeWidgetItem* node = m_tree->currentItem())
         node->setText(0, text);
@@ -363,7 +414,7 @@ void MainMenuEditor::captionEdited(const QString& text)
     const int item = itemIndexByName(shown, entry->Name);
     if (item >= 0)
         shown.ArrItems[size_t(item)].Caption = text;
-    m_hooks.markChanged();
+    afterChange();
 }
 
 void MainMenuEditor::enabledToggled(bool on)
@@ -371,11 +422,12 @@ void MainMenuEditor::enabledToggled(bool on)
     TMenuEntry* entry = selectedEntry();
     if (m_loading || entry == nullptr)
         return;
+    beforeChange();
     entry->Enabled = on;
     if (QTreeWidgetItem* node = m_tree->currentItem())
         node->setForeground(0, on ? palette().text() : palette().mid());
     rebuildPreview();
-    m_hooks.markChanged();
+    afterChange();
 }
 
 void MainMenuEditor::shortCutChosen()
@@ -384,10 +436,14 @@ void MainMenuEditor::shortCutChosen()
     TMenuEntry* entry = entryNamed(selectedName(), &parent);
     if (m_loading || entry == nullptr || parent == nullptr)
         return;
-    entry->ShortCut = shortCutFromChoices(
+    const TShortCut shortCut = shortCutFromChoices(
         {m_modifiers[0]->currentText(), m_modifiers[1]->currentText(), m_key->currentText()});
+    if (shortCut == entry->ShortCut)
+        return;
+    beforeChange();
+    entry->ShortCut = shortCut;
     rebuildPreview();
-    m_hooks.markChanged();
+    afterChange();
 }
 
 void MainMenuEditor::newItem()
@@ -408,6 +464,7 @@ void MainMenuEditor::addEntry(bool asChild)
 {
     if (!m_enable->isChecked())
         return;
+    beforeChange();
     TMenuEntry* parent = nullptr;
     TMenuEntry* selected = entryNamed(selectedName(), &parent);
     TMenuEntry made;
@@ -425,7 +482,7 @@ void MainMenuEditor::addEntry(bool asChild)
     appendMenuEntryItem(window(), name, QString::fromLatin1(kNewCaption));
     m_hooks.itemsAdded();
     rebuildTree(name);
-    m_hooks.markChanged();
+    afterChange();
 }
 
 void MainMenuEditor::deleteSelected()
@@ -434,6 +491,7 @@ void MainMenuEditor::deleteSelected()
     const TMenuEntry* entry = entryNamed(selectedName(), &parent);
     if (entry == nullptr)
         return;
+    beforeChange();
     QStringList names{entry->Name};
     for (const TMenuEntry& sub : entry->SubEntries)
         names.append(sub.Name);
@@ -448,7 +506,7 @@ void MainMenuEditor::deleteSelected()
     });
     m_hooks.itemsChanged();
     rebuildTree(parent ? parent->Name : QString());
-    m_hooks.markChanged();
+    afterChange();
 }
 
 void MainMenuEditor::setFunctions()
@@ -462,8 +520,18 @@ void MainMenuEditor::setFunctions()
         const int index = itemIndexByName(shown, entry->Name);
         if (index < 0)
             return;
-        m_hooks.editFunctions(this, shown.ArrItems[size_t(index)]);
-        m_hooks.markChanged();
+        const TItem before = shown.ArrItems[size_t(index)];
+        TItem edited = before;
+        m_hooks.editFunctions(this, edited);
+        if (edited.Actions.size() == before.Actions.size() &&
+            std::equal(edited.Actions.begin(), edited.Actions.end(), before.Actions.begin(),
+                       [](const TKivoAction& a, const TKivoAction& b) {
+                           return a.ParamsI == b.ParamsI && a.ParamsS == b.ParamsS;
+                       }))
+            return;
+        beforeChange();
+        window().ArrItems[size_t(index)] = std::move(edited);
+        afterChange();
     });
 }
 

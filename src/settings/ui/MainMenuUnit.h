@@ -62,6 +62,11 @@ public:
 
     // Draws the number of a new entry name; a test may fix it.
     std::function<int()> drawNumber;
+    // Asks a yes/no question over the editor; a message box unless replaced (tests answer).
+    std::function<bool(QWidget* parent, const QString& question)> askYesNo;
+    static constexpr const char* kDropStepsQuestion =
+        "%1 of the menu's entries have steps. Turning the main menu off removes the entries "
+        "together with their steps.\n\nTurn the main menu off?";
 
 public Q_SLOTS:
     void done(int result) override;
@@ -77,6 +82,10 @@ private:
     void enabledToggled(bool on);
     void shortCutChosen();
     void addEntry(bool asChild);
+    // Every change of the editor is one undo step: the model is recorded before it, with the
+    // working menu as the window's menu, so that each recorded state is whole.
+    void beforeChange();
+    void afterChange();
     TMenuEntry* selectedEntry();
     // The top entry holding the selected entry, or the selected one itself, and whether the
     // selection is a sub-entry.
@@ -88,6 +97,8 @@ private:
     SettingsHooks& m_hooks;
     TMenuEntry m_menu;
     bool m_loading = false;
+    // Typing a caption is one change per entry, not one per key.
+    QString m_captionRecordedFor;
 
     QMenuBar* m_preview = nullptr;
     QWidget* m_previewOwner = nullptr;

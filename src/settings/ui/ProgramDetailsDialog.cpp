@@ -200,6 +200,8 @@ void ProgramDetailsDialog::changeIcon()
     m_hooks.takeUndoSnapshot();
     m_project.DefaultIcon = chosen;
     m_hooks.markChanged();
+    // The designer's window frame shows the program's icon.
+    m_hooks.windowLookChanged();
 }
 
 bool ProgramDetailsDialog::showIcon(const QString& file, bool tellUser)

@@ -257,9 +257,10 @@ private Q_SLOTS:
         m_life->openProject(QStringLiteral(KIVO_FIXTURES_DIR "/new-project.kivo"));
         QVERIFY(!m_life->programSaved());
         bool asked = false;
+        // The other project's program is not proposed: saving would overwrite it.
         whenDeployDialogShows([&](DeployDialog& dialog) {
             asked = true;
-            QCOMPARE(dialog.location(), program);
+            QCOMPARE(dialog.location(), QString());
             button(dialog, QStringLiteral("Cancel"))->click();
         });
         fileCommand(QStringLiteral("Save Program"))->trigger();

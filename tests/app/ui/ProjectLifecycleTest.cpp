@@ -1,6 +1,7 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "AppTestSupport.h"
 #include "app/ui/SingleInstance.h"
+#include "builder/ProgramImage.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/PropertiesArea.h"
@@ -326,6 +327,38 @@ private Q_SLOTS:
         QVERIFY(!second.claim());
         QVERIFY(second.notifyRunning());
         QTRY_COMPARE(activations, 1);
+    }
+
+    void aSecondStartWithAProjectHandsItToTheFirstWhichOpensItAfterThePrompt()
+    {
+        const QString name =
+            QStringLiteral("KivoLifecycleOpen%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(name);
+        int activations = 0;
+        QStringList asked;
+        first.activationRequested = [&] { ++activations; };
+        first.openRequested = [&](const QString& path) {
+            asked << path;
+            m_life->openWithPrompt(path);
+        };
+        QVERIFY(first.claim());
+        const QString file = writeOtherProject();
+        dropItem(kItemButton);
+        m_saveAnswers = {SavePromptAnswer::DontSave};
+
+        // Named relative to the second start's folder: the first gets the absolute path.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QFileInfo(file).absolutePath()));
+        SingleInstance second(name);
+        QVERIFY(!second.claim());
+        const bool sent = second.notifyRunning(1000, QFileInfo(file).fileName());
+        QDir::setCurrent(before);
+        QVERIFY(sent);
+        QTRY_COMPARE(asked, QStringList{QFileInfo(file).absoluteFilePath()});
+        QCOMPARE(activations, 1);
+        QCOMPARE(m_asked.size(), 1); // the save prompt came first
+        QCOMPARE(m_life->projectPath(), QFileInfo(file).absoluteFilePath());
+        QVERIFY(surface()->mainControl(QStringLiteral("Item2")));
     }
 
     void pendingActionsFollowTheAnswer_data()
@@ -736,6 +769,29 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_project->DefaultIcon));
         QVERIFY(m_project->DefaultIcon != Folders::dataFile(QStringLiteral("dicon.ico")));
         QVERIFY(!m_life->hasUnsavedChanges());
+    }
+
+    void aProjectStoredWithoutAnIconUsesTheDefaultIconAndBuilds()
+    {
+        QFile fixture(QStringLiteral(KIVO_FIXTURES_DIR "/greeter-by-hand.kivo"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QByteArray document = fixture.readAll();
+        const qsizetype start = document.indexOf("<DefaultIcon>");
+        const qsizetype end = document.indexOf("</DefaultIcon>");
+        QVERIFY(start > 0 && end > start);
+        document.replace(start, end - start, "<DefaultIcon>");
+        const QString file = path(QStringLiteral("no-icon.kivo"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(document);
+        out.close();
+
+        m_life->openProject(file);
+        QCOMPARE(m_life->projectPath(), file);
+        QCOMPARE(m_project->DefaultIcon, Folders::dataFile(QStringLiteral("dicon.ico")));
+        const ProgramImageResult built =
+            copyStubAndBuild(*m_project, path(QStringLiteral("NoIcon")));
+        QVERIFY2(built.ok, qPrintable(built.error));
     }
 
     void aProjectThatIsGoneLeavesTheOpenProjectAlone()

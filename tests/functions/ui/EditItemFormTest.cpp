@@ -137,12 +137,12 @@ private Q_SLOTS:
                                                "When The Mouse is Moved Over This Button"}
                                 << QList<int>{12, 0};
         QTest::newRow("text grid") << int(kItemDataGrid)
-                                   << QStringList{"Whe This Data Grid is Clicked",
-                                                  "When The Mouse is Moved Over This Data Grid "}
+                                   << QStringList{"When This Data Grid is Clicked",
+                                                  "When The Mouse is Moved Over This Data Grid"}
                                    << QList<int>{12, 0};
         QTest::newRow("check box")
             << int(kItemCheckBox)
-            << QStringList{"Check This Check Box", "When This Check Box is UnChecked",
+            << QStringList{"When This Check Box is Checked", "When This Check Box is UnChecked",
                            "When The Mouse is Moved Over This Check Box"}
             << QList<int>{16, 17, 4};
         QTest::newRow("timer") << int(kItemTimer) << QStringList{"Each Timer Cycle"}
@@ -283,6 +283,79 @@ private Q_SLOTS:
         QCOMPARE(m_state.CurrentItem.ActionCount(), 0);
     }
 
+    void stepsMoveUpAndDownAndDuplicateByButtonKeyAndDrag()
+    {
+        TKivoAction first = step(12, kActionDisplayMessage);
+        TKivoAction beep = step(12, kActionBeep);
+        auto form = formFor(itemOf(kItemButton, {first, step(kEventButtonMouseOver), beep}));
+        form->setMode(TEditItemForm::Mode::KivoFunctions);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QStringList start = lineTexts(form->stepList());
+        QCOMPARE(start.size(), 2);
+        auto actionIds = [this] {
+            QList<int> ids;
+            for (const TKivoAction& action : m_state.CurrentItem.Actions)
+                ids << action.ParamsI.value(QStringLiteral("ActionID"));
+            return ids;
+        };
+        const QList<int> original = actionIds();
+
+        form->stepList()->setCurrentRow(1);
+        form->moveUpButton()->click();
+        QCOMPARE(lineTexts(form->stepList()), (QStringList{start[1], start[0]}));
+        QCOMPARE(form->stepList()->currentRow(), 0);
+        // The mouse-over step between them kept its place.
+        QCOMPARE(actionIds(), (QList<int>{original[2], original[1], original[0]}));
+
+        form->stepList()->setFocus();
+        QTest::keyClick(form->stepList(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(lineTexts(form->stepList()), start);
+        QCOMPARE(form->stepList()->currentRow(), 1);
+        form->moveDownButton()->click(); // already the last: nothing changes
+        QCOMPARE(lineTexts(form->stepList()), start);
+
+        // Dragged from the first line below the second.
+        QVERIFY(form->stepList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
+        QTRY_COMPARE(actionIds(), (QList<int>{original[2], original[1], original[0]}));
+        QCOMPARE(lineTexts(form->stepList()), (QStringList{start[1], start[0]}));
+
+        form->stepList()->setCurrentRow(0);
+        form->duplicateButton()->click();
+        QCOMPARE(lineTexts(form->stepList()), (QStringList{start[1], start[1], start[0]}));
+        QCOMPARE(m_state.CurrentItem.ActionCount(), 3);
+        QCOMPARE(form->stepList()->currentRow(), 1);
+        QVERIFY(uniqueId(m_state.CurrentItem.Actions[0]) !=
+                uniqueId(m_state.CurrentItem.Actions[1]));
+        form->hide();
+    }
+
+    void aCancelledNewStepKeepsItsValuesForTheNextNewStepOfTheItem()
+    {
+        auto form = formFor(itemOf(kItemButton));
+        std::vector<QString> startedWith;
+        form->openFunctionsDialog = [&](QWidget*, const FunctionsDialogRequest& request) {
+            if (!request.preparedStep)
+                return false;
+            startedWith.push_back(request.preparedStep->ParamsS.value(QStringLiteral("Param1")));
+            // The value-source dialog writes straight into the step being prepared.
+            request.preparedStep->ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("Hello"));
+            return false; // Cancel
+        };
+        form->newButton()->click();
+        form->newButton()->click();
+        QCOMPARE(startedWith, (std::vector<QString>{QString(), QStringLiteral("Hello")}));
+        QCOMPARE(m_state.CurrentItem.ActionCount(), -1);
+
+        // Another item starts afresh.
+        m_state.CurrentItem = itemOf(kItemLabel);
+        m_state.CurrentItem.Name = QStringLiteral("Other");
+        form->prepare();
+        form->newButton()->click();
+        QCOMPARE(startedWith.size(), size_t(3));
+        QCOMPARE(startedWith[2], QString());
+    }
+
     void modesHaveTheirWidthsAndTheLastOneIsKept()
     {
         auto form = formFor(itemOf(kItemButton));
@@ -321,13 +394,16 @@ private Q_SLOTS:
         QCOMPARE(form->width(), 351);
     }
 
-    void scriptStepsShowAnEmptyLine()
+    void scriptStepsShowTheirFirstLine()
     {
-        auto form = formFor(itemOf(kItemButton, {step(12), step(12, kActionScript)}));
+        TKivoAction script = step(12, kActionScript);
+        script.ParamsS.insert(QStringLiteral("SourceCode"),
+                              QStringLiteral("\r\nShowMessage('Hi');\r\nBeep;\r\n"));
+        auto form = formFor(itemOf(kItemButton, {step(12), script}));
         form->setMode(TEditItemForm::Mode::KivoFunctions);
         QCOMPARE(form->stepList()->count(), 2);
         QVERIFY(!form->stepList()->item(0)->text().isEmpty());
-        QCOMPARE(form->stepList()->item(1)->text(), QString());
+        QCOMPARE(form->stepList()->item(1)->text(), QStringLiteral("Script: ShowMessage('Hi');"));
     }
 
     void scriptModeOpensTheExampleForAnEventWithoutSteps()

@@ -5,6 +5,7 @@
 #include "functions/ui/ScriptEditor.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/GlobalValuesU.h"
+#include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 #include "reporting/ServiceAddresses.h"
@@ -15,6 +16,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,16 +158,21 @@ private Q_SLOTS:
         QVERIFY(form.helpButton()->mapTo(&form, QPoint()).x() > form.width() / 2);
     }
 
-    void pascalHelpOpensTheScriptingPage()
+    void pascalHelpOpensTheShippedScriptingPage()
     {
+        // Even with a help server configured: the reference comes with the builder.
         UserStore().setValue(QString::fromLatin1(ServiceAddresses::kWebBaseKey),
                              QStringLiteral("http://127.0.0.1:9/kivo/"));
+        Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
         TForm18 form;
         QList<QUrl> opened;
         form.openUrl = [&](const QUrl& url) { opened.append(url); };
         form.helpButton()->click();
-        QCOMPARE(opened,
-                 QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/kivo/docs/coding.php"))});
+        Folders::setBuilderFolderOverride({});
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].isLocalFile());
+        QVERIFY(opened[0].toLocalFile().endsWith(QLatin1String("/data/help/scripting.html")));
+        QVERIFY(QFileInfo::exists(opened[0].toLocalFile()));
     }
 
     void okStoresWithAFinalLineBreakAndCancelStoresNothing()

@@ -213,6 +213,7 @@ private Q_SLOTS:
     void appliesBorderStateAndStyle_data();
     void appliesBorderStateAndStyle();
     void endsNormallyOnSigterm();
+    void endsOnSigtermWhileAMessageBoxIsOpen();
     void runsWhatKivoBuildMade();
     void runsTheStepsOfABuiltProjectAndGoesOnAfterAFailure();
     void refusesADamagedProgram_data();
@@ -237,6 +238,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    bool m_showDialogs = false; // the programs show their message boxes
     Dump m_rich;
     Dump m_order;
 };
@@ -265,7 +267,10 @@ QProcess* RuntimeTest::start(const QString& program, bool exitAfterDump, const Q
         environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"), dumpPath);
     if (exitAfterDump)
         environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
+    if (m_showDialogs)
+        environment.remove(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"));
+    else
+        environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
     environment.remove(QStringLiteral("KIVO_RUNTIME_TRACE"));
     if (!tracePath.isEmpty())
         environment.insert(QStringLiteral("KIVO_RUNTIME_TRACE"), tracePath);
@@ -645,6 +650,35 @@ void RuntimeTest::endsNormallyOnSigterm()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(extracted.first()));
+    QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
+}
+
+void RuntimeTest::endsOnSigtermWhileAMessageBoxIsOpen()
+{
+    // The program greets its user with a box at start and says goodbye with another when it
+    // closes: neither may keep the builder's stop waiting for an answer.
+    TProject project;
+    project.ArrWindows[0].Title = QStringLiteral("Greeter");
+    project.ProgramItem.Actions.push_back(
+        makeStep(kActionDisplayMessage, kEventProgramLaunch, {QStringLiteral("Hello")}));
+    project.ProgramItem.Actions.push_back(
+        makeStep(kActionDisplayMessage, kEventProgramClose, {QStringLiteral("Goodbye")}));
+    const QString program = makeProgram(QStringLiteral("boxes"), project);
+    // No dump: a program that writes one shows no boxes.
+    m_showDialogs = true;
+    QProcess* process = start(program, false, {});
+    m_showDialogs = false;
+    QVERIFY(process->waitForStarted(kRunTimeoutMs));
+    // The greeting's box opens and waits for its user.
+    QVERIFY(!process->waitForFinished(1500));
+
+    process->terminate();
+    const bool ended = process->waitForFinished(5000);
+    if (!ended)
+        process->kill();
+    QVERIFY(ended);
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers()));
 }
 

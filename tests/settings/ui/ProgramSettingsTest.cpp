@@ -234,7 +234,24 @@ private Q_SLOTS:
         const int newItem = itemIndexByName(window0(), QStringLiteral("New1"));
         QCOMPARE(window0().ArrItems[size_t(newItem)].Actions.size(), size_t(1));
 
+        // The steps would go with the entries: the editor asks first, and "No" keeps them.
+        QStringList asked;
+        bool answer = false;
+        editor.askYesNo = [&](QWidget*, const QString& question) {
+            asked << question;
+            return answer;
+        };
         editor.enableBox()->click();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith(QLatin1String("1 of the menu's entries have steps")),
+                 qPrintable(asked[0]));
+        QVERIFY(editor.enableBox()->isChecked());
+        QVERIFY(window0().UseMainMenu);
+        QCOMPARE(menuEntryItemCount(window0()), 11);
+
+        answer = true;
+        editor.enableBox()->click();
+        QCOMPARE(asked.size(), 2);
         QVERIFY(!window0().UseMainMenu);
         QCOMPARE(menuEntryItemCount(window0()), 0);
         QVERIFY(!editor.tree()->isEnabled());
@@ -244,6 +261,61 @@ private Q_SLOTS:
         const int again = itemIndexByName(window0(), QStringLiteral("New1"));
         QVERIFY(window0().ArrItems[size_t(again)].Actions.empty());
         editor.close();
+    }
+
+    void everyEditorChangeIsOneUndoStep()
+    {
+        SettingsHooks& hooks = settings().hooks();
+        int recorded = 0;
+        const std::function<void()> record = hooks.takeUndoSnapshot;
+        hooks.takeUndoSnapshot = [&] {
+            ++recorded;
+            record();
+        };
+        MainMenuEditor& editor = openEditor();
+        editor.enableBox()->click();
+        QCOMPARE(recorded, 1);
+        editor.selectEntry(QStringLiteral("File1"));
+        editor.newItem();
+        QCOMPARE(recorded, 2);
+        // A caption typed key by key is one change.
+        editor.captionField()->selectAll();
+        QTest::keyClicks(editor.captionField(), QStringLiteral("Tools"));
+        QCOMPARE(recorded, 3);
+        QCOMPARE(editor.workingMenu().SubEntries.back().Caption, QStringLiteral("Tools"));
+        editor.enabledBox()->click();
+        QCOMPARE(recorded, 4);
+        editor.deleteSelected();
+        QCOMPARE(recorded, 5);
+        editor.selectEntry(QStringLiteral("New1"));
+        editor.setFunctions();
+        QCOMPARE(recorded, 6);
+        editor.close();
+        hooks.takeUndoSnapshot = record;
+
+        // Undone one by one: the function, the deletion, the enabled flag, the caption, the
+        // new entry, and last the menu itself.
+        QAction* undo = m_window->command(BuilderWindow::Command::Undo);
+        auto entryCount = [this] { return menuEntryItemCount(window0()); };
+        const int newIndex = itemIndexByName(window0(), QStringLiteral("New1"));
+        QCOMPARE(window0().ArrItems[size_t(newIndex)].Actions.size(), size_t(1));
+        QVERIFY(undo->isEnabled());
+        undo->trigger();
+        QCOMPARE(window0()
+                     .ArrItems[size_t(itemIndexByName(window0(), QStringLiteral("New1")))]
+                     .Actions.size(),
+                 size_t(0));
+        QCOMPARE(entryCount(), 11);
+        undo->trigger(); // the deletion
+        QCOMPARE(entryCount(), 12);
+        undo->trigger(); // the enabled flag
+        undo->trigger(); // the caption
+        QCOMPARE(window0().MainMenuLink.SubEntries.back().Caption, QStringLiteral("[...]"));
+        undo->trigger(); // the new entry
+        QCOMPARE(entryCount(), 11);
+        undo->trigger(); // the menu
+        QCOMPARE(entryCount(), 0);
+        QVERIFY(!window0().UseMainMenu);
     }
 
     void newItemAndNewSubItemFollowTheSelection()
