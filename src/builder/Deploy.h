@@ -84,6 +84,10 @@ public:
     // Where the menu entry goes; the user's applications folder when empty (tests use theirs).
     void setApplicationsFolder(const QString& folder) { m_applicationsFolder = folder; }
 
+    // Which project is open (its file), so that the choice of form is kept per project.
+    const QString& projectKey() const { return m_projectKey; }
+    void setProjectKey(const QString& key) { m_projectKey = key; }
+
     // Portable (the default) or small; the dialog keeps the choice per project.
     ProgramForm form() const { return m_form; }
     void setForm(ProgramForm form) { m_form = form; }
@@ -112,6 +116,7 @@ private:
     QString m_applicationsFolder;
     bool m_programSaved = false;
     ProgramForm m_form = ProgramForm::Portable;
+    QString m_projectKey;
     bool m_busy = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastDeploy;
 };

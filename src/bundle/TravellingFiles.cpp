@@ -122,8 +122,6 @@ QString TravellingFiles::install(const QString& programFile, qint64 sectionOffse
     const quint64 size = qFromLittleEndian<quint64>(header.constData() + 8);
     const QByteArray section = program.read(qint64(size) - qint64(bundle::kDataHeaderSize));
     const QString folder = dataFolder(programName);
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("The folder %1 cannot be made.").arg(folder);
     QSet<QString> taken;
     qsizetype at = 0;
     while (at < section.size()) {
@@ -139,9 +137,17 @@ QString TravellingFiles::install(const QString& programFile, qint64 sectionOffse
             return QStringLiteral("The program's data in %1 is damaged.").arg(programFile);
         const QString name = copyName(original, taken);
         taken.insert(name);
+        // On the machine it was built on, the program works on the designer's own database,
+        // as the builder's Run Program does; elsewhere on the user's copy.
+        if (QFileInfo(original).isFile()) {
+            at += qsizetype(bytes);
+            continue;
+        }
         const QString copy = QDir(folder).filePath(name);
         // The user's records live in the copy: a later start never writes over it.
         if (!QFileInfo::exists(copy)) {
+            if (!QDir().mkpath(folder))
+                return QStringLiteral("The folder %1 cannot be made.").arg(folder);
             QSaveFile out(copy);
             if (!out.open(QIODevice::WriteOnly) ||
                 out.write(section.constData() + at, qint64(bytes)) != qint64(bytes) ||

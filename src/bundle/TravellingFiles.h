@@ -11,7 +11,8 @@ namespace kivo {
 // Files chosen on the builder's machine that a portable program needs on its user's machine:
 // the local databases its steps open. The program carries them; on its first start on a
 // machine they are copied into the user's data folder ($XDG_DATA_HOME/kivo/<program>/), and
-// every later start uses those copies, so the user's records stay.
+// every later start uses those copies, so the user's records stay. Where the original file is
+// still at its place (the builder's own machine) the program keeps using it.
 class TravellingFiles
 {
 public:

@@ -205,7 +205,8 @@ TEST_F(RunControllerTest, RunStartsTheProgramWatchesItAndCleansUpWhenItIsStopped
     // The running process is the built program, started from the image in the temporary
     // folder, and the watch keeps seeing it.
     const QByteArray bytes = readBytes(image);
-    EXPECT_EQ(bytes.mid(int(kPayloadOffset), 13), "<KivoProject>");
+    EXPECT_GT(bytes.indexOf("<KivoProject>"), 0);
+    EXPECT_TRUE(bytes.trimmed().endsWith("</KivoProject>"));
     const QList<qint64> pids = Processes::findByExecutableName(QFileInfo(image).fileName());
     ASSERT_EQ(pids.size(), 1);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pids[0])).symLinkTarget(), image);

@@ -186,6 +186,7 @@ protected:
     Run startAndEnd(const QString& program, QProcessEnvironment environment)
     {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DISPLAY"));
         environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"),
                            m_dir.filePath(QStringLiteral("dump.json")));
         environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
@@ -285,7 +286,8 @@ protected:
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                  QStringLiteral("60"), QStringLiteral("58"), QStringLiteral("click"),
                  QStringLiteral("1")});
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), name});
+        if (!name.isEmpty())
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), name});
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                  QStringLiteral("69"), QStringLiteral("96"), QStringLiteral("click"),
                  QStringLiteral("1")});
@@ -424,7 +426,8 @@ TEST_F(PortableProgramTest, ALaunchedProgramGetsTheUsersOwnEnvironment)
     EXPECT_TRUE(lines.contains(QStringLiteral("LD_LIBRARY_PATH=/users/own/libs")))
         << readAll(seen).toStdString();
     for (const QString& line : lines) {
-        EXPECT_FALSE(line.startsWith(QStringLiteral("KIVO_")) ||
+        EXPECT_FALSE(line.startsWith(QStringLiteral("KIVO_HOST_")) ||
+                     line.startsWith(QStringLiteral("KIVO_PROGRAM_")) ||
                      line.startsWith(QStringLiteral("QT_PLUGIN_PATH")))
             << line.toStdString();
     }

@@ -202,6 +202,7 @@ void ProgramCommands::saveProgram()
         // copy, so that copy follows the lifecycle's before and after every deploy.
         if (!m_lifecycle.programSaved())
             m_deployer.clearProgramSaved();
+        m_deployer.setProjectKey(m_state.ProjectPath);
         DeployDialog::saveProgram(m_deployer, m_project, &m_window);
         m_lifecycle.setProgramSaved(m_deployer.programSaved());
     });
@@ -212,6 +213,7 @@ void ProgramCommands::saveProgramAs()
     guarded(kSaveProgramAsCallSite, [&] {
         if (!m_lifecycle.programSaved())
             m_deployer.clearProgramSaved();
+        m_deployer.setProjectKey(m_state.ProjectPath);
         DeployDialog::saveProgramAs(m_deployer, m_project, &m_window);
         m_lifecycle.setProgramSaved(m_deployer.programSaved());
     });

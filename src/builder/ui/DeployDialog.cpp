@@ -86,7 +86,7 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
     auto* forms = new QButtonGroup(this);
     forms->addButton(m_portableButton);
     forms->addButton(m_smallButton);
-    m_deployer.setForm(rememberedForm(m_project));
+    m_deployer.setForm(rememberedForm(m_deployer.projectKey()));
     (m_deployer.form() == ProgramForm::Small ? m_smallButton : m_portableButton)->setChecked(true);
     layout->addWidget(m_portableButton);
     layout->addWidget(m_smallButton);
@@ -116,7 +116,7 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
             [this](bool checked) { m_deployer.setAddToMenu(checked); });
     connect(m_smallButton, &QRadioButton::toggled, this, [this](bool small) {
         m_deployer.setForm(small ? ProgramForm::Small : ProgramForm::Portable);
-        rememberForm(m_project, m_deployer.form());
+        rememberForm(m_deployer.projectKey(), m_deployer.form());
     });
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
@@ -195,6 +195,7 @@ void DeployDialog::saveProgram(Deployer& deployer, TProject& project, QWidget* p
         saveProgramAs(deployer, project, parent);
         return;
     }
+    deployer.setForm(rememberedForm(deployer.projectKey()));
     const std::optional<DeployResult> result = deployer.deployAgain(project);
     if (result && !result->ok) {
         QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->error);
@@ -215,29 +216,28 @@ void DeployDialog::saveProgramAs(Deployer& deployer, TProject& project, QWidget*
 namespace {
 
 // The choice is the user's, per project: kept in the user's store under the project's path.
-QString formKey(const TProject& project)
+QString formKey(const QString& projectKey)
 {
     return QStringLiteral("ProgramForms/") +
            QString::fromLatin1(
-               QCryptographicHash::hash(project.ProjectPath.toUtf8(), QCryptographicHash::Sha1)
-                   .toHex());
+               QCryptographicHash::hash(projectKey.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 } // namespace
 
-ProgramForm DeployDialog::rememberedForm(const TProject& project)
+ProgramForm DeployDialog::rememberedForm(const QString& projectKey)
 {
     QSettings store(UserStore::defaultPath(), QSettings::IniFormat);
-    return store.value(formKey(project)).toString() == QLatin1String("small")
+    return store.value(formKey(projectKey)).toString() == QLatin1String("small")
                ? ProgramForm::Small
                : ProgramForm::Portable;
 }
 
-void DeployDialog::rememberForm(const TProject& project, ProgramForm form)
+void DeployDialog::rememberForm(const QString& projectKey, ProgramForm form)
 {
     QSettings store(UserStore::defaultPath(), QSettings::IniFormat);
-    store.setValue(formKey(project), form == ProgramForm::Small ? QStringLiteral("small")
-                                                                : QStringLiteral("portable"));
+    store.setValue(formKey(projectKey), form == ProgramForm::Small ? QStringLiteral("small")
+                                                                   : QStringLiteral("portable"));
 }
 
 void DeployDialog::announceWritten(const QString& location, qint64 size, QWidget* parent)

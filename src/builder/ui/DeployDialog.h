@@ -62,8 +62,8 @@ public:
     // The status bar of the main window says where the program was written.
     static void announceWritten(const QString& location, qint64 size, QWidget* parent);
     // The form chosen for a project the last time, portable when none was.
-    static ProgramForm rememberedForm(const TProject& project);
-    static void rememberForm(const TProject& project, ProgramForm form);
+    static ProgramForm rememberedForm(const QString& projectKey);
+    static void rememberForm(const QString& projectKey, ProgramForm form);
     static constexpr int kWrittenMessageMilliseconds = 15000;
 
 private:

@@ -45,7 +45,9 @@ std::string g_programPath;
     std::fprintf(stderr, "%s\n", line.c_str());
     // With a display, the user who double-clicked the program sees it too; these viewers are
     // the usual ones of a desktop, and none is needed for the message on stderr.
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+    const char* noDialog = std::getenv("KIVO_RUNTIME_NO_DIALOG");
+    const bool dialogs = !noDialog || std::strcmp(noDialog, "1") != 0;
+    if (dialogs && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
         const pid_t viewer = fork();
         if (viewer == 0) {
             const std::string text = "This program cannot start.\n\n" + line;
