@@ -134,6 +134,12 @@ protected:
         const QString stub = folder + QStringLiteral("/exe/PlainProgram.exe");
         if (!QFileInfo::exists(stub))
             QFile::link(kStub, stub);
+        // Run Program builds portable programs, from the parts beside the stub.
+        for (const char* part : {"PortableStart", "PlainProgram.bundle"}) {
+            const QString link = folder + QStringLiteral("/exe/") + QLatin1String(part);
+            if (!QFileInfo::exists(link))
+                QFile::link(QStringLiteral(KIVO_OUT_DIR "/exe/") + QLatin1String(part), link);
+        }
         writeBytes(folder + QStringLiteral("/data/mplayer.exe"), mediaPlayer);
         return folder;
     }
