@@ -256,9 +256,10 @@ bool unpackInto(const std::string& folder, const std::vector<std::uint8_t>& raw,
         return false;
     const bool written =
         writeAll(fd, reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
-    // The manifest says the entry is whole, so it must be on the disk before the rename.
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && written && synced;
+    // No fsync: it would force every unpacked file to the disk on each first start. An entry
+    // that a crash left with files cut short or empty fails the size check of its manifest at
+    // the next start and is written again.
+    return close(fd) == 0 && written;
 }
 
 struct Entry
