@@ -30,7 +30,7 @@ int fail(const QString& message)
 
 const char* const kUsage =
     "Usage: kivo [PROJECT.kivo]\n"
-    "       kivo build PROJECT.kivo -o PROGRAM [--accept-damaged]\n"
+    "       kivo build PROJECT.kivo -o PROGRAM [--small] [--accept-damaged]\n"
     "       kivo resave IN.kivo OUT.kivo [--accept-damaged]\n"
     "       kivo script FILE\n"
     "       kivo --version | --help\n"
@@ -40,6 +40,9 @@ const char* const kUsage =
     "  resave   reads a project and writes it again in the current format\n"
     "  script   runs a Pascal script file without a window (exit code 1 on an error, n after "
     "Halt(n))\n"
+    "  --small  build the small form of a program (the runtime and the project alone), which\n"
+    "           needs Qt 6.4 or newer installed; without it the program is portable and runs\n"
+    "           on any Linux desktop\n"
     "  --accept-damaged  go on with what could be read from a damaged project\n";
 
 constexpr int kUsageExit = 2;
@@ -85,7 +88,9 @@ int resave(const QStringList& arguments)
 int build(const QStringList& arguments)
 {
     bool acceptDamaged = false;
-    const QStringList rest = operands(arguments, acceptDamaged);
+    QStringList rest = operands(arguments, acceptDamaged);
+    const ProgramForm form =
+        rest.removeAll(QStringLiteral("--small")) > 0 ? ProgramForm::Small : ProgramForm::Portable;
     QString input;
     QString output;
     for (qsizetype i = 0; i < rest.size(); ++i) {
@@ -105,7 +110,7 @@ int build(const QStringList& arguments)
     if (!error.isEmpty())
         return fail(error);
     const QString extractedIcon = project.DefaultIcon;
-    ProgramImageResult result = copyStubAndBuild(project, output);
+    ProgramImageResult result = copyStubAndBuild(project, output, {}, form);
     if (!result.ok) {
         // The icon was taken out of the project into a scratch file; the user knows it as the
         // project's icon.
@@ -118,6 +123,12 @@ int build(const QStringList& arguments)
         !web.isEmpty())
         return fail(web);
     printLine(stdout, result.programPath);
+    // Which systems a portable program runs on is decided by the C library its bundle needs.
+    if (form == ProgramForm::Portable)
+        printLine(stderr, QStringLiteral("kivo: portable program of %1 MB; it needs GLIBC %2 or "
+                                         "newer (the C library of the receiving machine)")
+                              .arg(double(result.size) / (1024 * 1024), 0, 'f', 1)
+                              .arg(result.glibc));
     return 0;
 }
 

@@ -16,8 +16,6 @@ namespace kivo {
 
 namespace {
 
-constexpr const char* kDeployImageName = "TestProgram.exe";
-
 // Copies a file over whatever is at the target. QFile::copy refuses to overwrite, so an old
 // file is removed first; a target that cannot be removed makes the copy fail.
 bool copyReplacing(const QString& source, const QString& target)
@@ -160,24 +158,20 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
     if (location.trimmed().isEmpty())
         return failed(QStringLiteral("Please choose a location for the program first."));
 
-    // The image is built in the temporary folder and only then copied, so that a failed build
-    // never leaves a half-written program at the user's location.
-    const QString image = TempFolder() + QString::fromLatin1(kDeployImageName);
-    const ProgramImageResult built = copyStubAndBuild(project, image);
-    if (!built.ok) {
-        QFile::remove(built.programPath);
+    // The program is written beside the location and replaces what is there only when it is
+    // whole, so that a failed build never destroys the program saved before.
+    const ProgramImageResult built = buildProgramAt(project, location, {}, m_form);
+    if (!built.ok)
         return failed(QStringLiteral("The program could not be built: %1").arg(built.error));
-    }
-    const bool copied = copyReplacing(built.programPath, location);
-    QFile::remove(built.programPath);
     // Nothing at the location means nothing was saved, and the user must hear so: a silent
     // "done" here would leave them looking for a program that does not exist.
-    if (!copied || !QFileInfo(location).isFile())
+    if (!QFileInfo(location).isFile())
         return failed(QStringLiteral("The program could not be saved to %1.")
                           .arg(QDir::toNativeSeparators(location)));
 
     DeployResult result;
     result.programPath = location;
+    result.size = built.size;
     if (usesMediaPlayer(project)) {
         const QString folder = QFileInfo(location).absolutePath();
         if (!copyMediaPlayerTo(folder)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/ProgramImage.h"
 #include "model/GlobalValuesU.h"
 
 #include <QHash>
@@ -55,6 +56,7 @@ struct DeployResult
     QString error;           // one sentence for the user when ok is false
     QString menuEntryPath;   // the desktop entry beside the program, when one was asked for
     QString warning;         // saved, but something asked for besides it could not be done
+    qint64 size = 0;         // bytes of the program written
 };
 
 // "Save Program" and "Save Program As": writes the finished program to a place of the user's
@@ -90,6 +92,14 @@ public:
     // Where the menu entry goes; the user's applications folder when empty (tests use theirs).
     void setApplicationsFolder(const QString& folder) { m_applicationsFolder = folder; }
 
+    // Which project is open (its file), so that the choice of form is kept per project.
+    const QString& projectKey() const { return m_projectKey; }
+    void setProjectKey(const QString& key) { m_projectKey = key; }
+
+    // Portable (the default) or small; the dialog keeps the choice per project.
+    ProgramForm form() const { return m_form; }
+    void setForm(ProgramForm form) { m_form = form; }
+
     // Set by a successful deploy; a new or opened project clears it.
     bool programSaved() const { return m_programSaved; }
     void clearProgramSaved() { m_programSaved = false; }
@@ -115,6 +125,8 @@ private:
     bool m_addToMenu = false;
     QString m_applicationsFolder;
     bool m_programSaved = false;
+    ProgramForm m_form = ProgramForm::Portable;
+    QString m_projectKey;
     bool m_busy = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastDeploy;
 };

@@ -5,8 +5,15 @@
 #include "platform/Folders.h"
 #include "reporting/ErrorReport.h"
 
+#include "bundle/BundleFormat.h"
+#include "bundle/TravellingFiles.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace kivo {
 
@@ -51,27 +58,149 @@ ProgramImageResult buildProgramImage(TProject& project, const QString& target,
     return result;
 }
 
-ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
-                                    const std::function<void(int)>& onProgress)
+QString portableStartPath()
 {
-    const QString path = programImagePath(target);
+    return QFileInfo(Folders::stubPath()).dir().filePath(QStringLiteral("PortableStart"));
+}
+
+QString portableBundlePath()
+{
+    return QFileInfo(Folders::stubPath()).dir().filePath(QStringLiteral("PlainProgram.bundle"));
+}
+
+namespace {
+
+// The parts a program of the form starts with, in order; why not when one cannot be used.
+QString programParts(ProgramForm form, QStringList& parts)
+{
     const QString stub = Folders::stubPath();
-    const QFileInfo stubInfo(stub);
-    if (!stubInfo.exists())
-        return failed(path, QStringLiteral("The runtime program %1 is missing.").arg(stub));
-    // A runtime reaching into the document's place would be cut off and could not start.
-    if (stubInfo.size() >= kPayloadOffset)
-        return failed(path, QStringLiteral("The runtime program %1 is too large.").arg(stub));
-    if (QFileInfo::exists(path) && !QFile::remove(path))
+    if (form == ProgramForm::Small) {
+        const QFileInfo stubInfo(stub);
+        if (!stubInfo.exists())
+            return QStringLiteral("The runtime program %1 is missing.").arg(stub);
+        // A runtime reaching into the document's place would be cut off and could not start.
+        if (stubInfo.size() >= kPayloadOffset)
+            return QStringLiteral("The runtime program %1 is too large.").arg(stub);
+        parts = {stub};
+        return {};
+    }
+    for (const QString& part : {portableStartPath(), portableBundlePath()}) {
+        if (!QFileInfo(part).isFile())
+            return QStringLiteral("The part %1 of portable programs is missing.").arg(part);
+    }
+    parts = {portableStartPath(), portableBundlePath()};
+    return {};
+}
+
+bool appendFile(QFile& out, const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return !bytes.isEmpty() && out.write(bytes) == bytes.size();
+}
+
+QString bundleGlibc()
+{
+    QFile bundleFile(portableBundlePath());
+    if (!bundleFile.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = bundleFile.read(bundle::kHeaderSize);
+    bundle::Header header;
+    if (bytes.size() != qsizetype(bundle::kHeaderSize) ||
+        !bundle::readHeader(reinterpret_cast<const std::uint8_t*>(bytes.constData()), header))
+        return {};
+    return QString::fromLatin1(header.glibc);
+}
+
+// Writes the whole program into the scratch file; the document names the final path.
+void writeProgram(TProject& project, const QString& scratch, const QString& finalPath,
+                  ProgramForm form, const QStringList& parts,
+                  const std::function<void(int)>& onProgress)
+{
+    {
+        QFile out(scratch);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(
+                QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
+        for (const QString& part : parts) {
+            if (!appendFile(out, part))
+                throw std::runtime_error(
+                    QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
+        }
+        // The program must be runnable by everyone who may read it, as any other program.
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                           QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
+    project.ProgramLocation = finalPath;
+    // The icon comes first: the runtime and the desktop read it from the start of the file.
+    IconChanger::changeIcon(scratch, project.DefaultIcon, QString::fromLatin1(kIconGroupName));
+    if (form == ProgramForm::Small) {
+        WriterHooks hooks;
+        hooks.OnProgress = onProgress;
+        KivoProject::writeProject(project, scratch, hooks);
+        return;
+    }
+    // A portable program's document follows its bundle and the databases it carries.
+    QFile out(scratch);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
+    const QByteArray data = TravellingFiles::section(TravellingFiles::databasesOf(project));
+    if (out.write(data) != data.size())
+        throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
+    KivoProject::writeDocument(project, out, onProgress);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
+    if (onProgress)
+        onProgress(99);
+}
+
+} // namespace
+
+ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
+                                    const std::function<void(int)>& onProgress, ProgramForm form)
+{
+    return buildProgramAt(project, programImagePath(target), onProgress, form);
+}
+
+ProgramImageResult buildProgramAt(TProject& project, const QString& path,
+                                  const std::function<void(int)>& onProgress, ProgramForm form)
+{
+    QStringList parts;
+    if (const QString missing = programParts(form, parts); !missing.isEmpty())
+        return failed(path, missing);
+    const QFileInfo targetInfo(path);
+    // Beside the target, so that the rename replaces it in one step on the same disk; the
+    // name ends in ".exe" as every program image does.
+    QTemporaryFile scratchFile(targetInfo.absolutePath() + QStringLiteral("/.") +
+                               targetInfo.fileName() + QStringLiteral(".XXXXXX.exe"));
+    if (!scratchFile.open())
+        return failed(path,
+                      QStringLiteral("Cannot write %1: %2").arg(path, scratchFile.errorString()));
+    const QString scratch = scratchFile.fileName();
+    scratchFile.close();
+    try {
+        writeProgram(project, scratch, path, form, parts, onProgress);
+    } catch (const std::exception& error) {
+        ReportException(error, kBuildCallSite);
+        ProgramImageResult result = failed(path, QString::fromLocal8Bit(error.what()));
+        result.reported = true;
+        return result;
+    }
+    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path).constData()) !=
+        0)
         return failed(path, QStringLiteral("Cannot replace %1.").arg(path));
-    if (!QFile::copy(stub, path))
-        return failed(path, QStringLiteral("Cannot write %1.").arg(path));
-    // The copy must stay writable for the document and runnable as a program.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                    QFileDevice::ExeOther);
-    return buildProgramImage(project, path, onProgress);
+    scratchFile.setAutoRemove(false);
+    ProgramImageResult result;
+    result.ok = true;
+    result.programPath = path;
+    result.size = QFileInfo(path).size();
+    if (form == ProgramForm::Portable)
+        result.glibc = bundleGlibc();
+    return result;
 }
 
 } // namespace kivo

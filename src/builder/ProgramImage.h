@@ -10,11 +10,18 @@ namespace kivo {
 
 inline constexpr const char* kIconGroupName = "gokivogo";
 
+// A portable program carries everything it needs but the host's basic libraries (it runs on
+// any Linux desktop); a small one is the runtime stub and the document, and needs Qt installed.
+enum class ProgramForm { Portable, Small };
+
 struct ProgramImageResult
 {
     bool ok = false;
     QString programPath; // the path actually written, ".exe" appended where needed
     QString error;
+    qint64 size = 0;       // bytes written
+    QString glibc;         // a portable program: the newest C library version it needs
+    bool reported = false; // the error was reported to the user already (call site 25)
 };
 
 // The path a program image is written to: ".exe" is appended unless the path already ends in
@@ -28,9 +35,21 @@ QString programImagePath(const QString& target);
 ProgramImageResult buildProgramImage(TProject& project, const QString& target,
                                      const std::function<void(int)>& onProgress = {});
 
-// Copies the runtime stub beside the builder to the target (replacing any file there) and
-// builds the image in it.
+// Builds the finished program of the form at the target: the runtime stub beside the builder
+// (with, for a portable program, its start part and bundle), the icon and the document. The
+// program is written into a scratch file beside the target that replaces the target only once
+// it is whole: a failed build keeps the program that was there and leaves nothing new behind.
 ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
-                                    const std::function<void(int)>& onProgress = {});
+                                    const std::function<void(int)>& onProgress = {},
+                                    ProgramForm form = ProgramForm::Portable);
+
+// The same at exactly the path given, without appending ".exe" (the deploy location).
+ProgramImageResult buildProgramAt(TProject& project, const QString& path,
+                                  const std::function<void(int)>& onProgress = {},
+                                  ProgramForm form = ProgramForm::Portable);
+
+// Where the builder keeps the parts of portable programs (beside the runtime stub).
+QString portableStartPath();
+QString portableBundlePath();
 
 } // namespace kivo

@@ -51,12 +51,12 @@ void BuildWorker::build()
     bool copied = false;
     bool started = false;
     guarded(RunController::kWorkerCallSite, [&] {
-        // A failed build is reported by the image writer and still leaves the bare runtime,
-        // which is started anyway: it tells the user that it has no program to run.
-        copyStubAndBuild(m_project, m_imagePath,
-                         [this](int percent) { Q_EMIT progressChanged(percent); });
-        copied = QFileInfo::exists(m_imagePath);
-        if (!copied)
+        // A failed build was reported by the image writer and leaves nothing to start; the
+        // builder then comes back at once.
+        const ProgramImageResult result = copyStubAndBuild(
+            m_project, m_imagePath, [this](int percent) { Q_EMIT progressChanged(percent); });
+        copied = result.ok || result.reported;
+        if (!result.ok)
             return;
         started = startProgram(m_imagePath, m_traceFile) > 0;
         if (!started)

@@ -1,5 +1,7 @@
 #include "engine/ValueSources.h"
 
+#include "bundle/TravellingFiles.h"
+
 #include "engine/NetworkTransfers.h"
 #include "engine/StepContext.h"
 #include "engine/StepError.h"
@@ -84,7 +86,8 @@ QString localPath(const QString& typed)
     // What a user of this platform types for their home folder.
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path.replace(0, 1, QDir::homePath());
-    return path.isEmpty() ? path : QDir::cleanPath(path);
+    // A portable program uses its user's copy of a file it carried from the builder's machine.
+    return path.isEmpty() ? path : TravellingFiles::resolve(QDir::cleanPath(path));
 }
 
 ValueResolver::ValueResolver(StepContext& context) : m_context(context) {}

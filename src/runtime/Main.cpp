@@ -4,12 +4,17 @@
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
 #include "runtime/TerminationSignals.h"
+#include "runtime/web/WebItems.h"
+#include "runtime/web/WebModule.h"
 
+#include "bundle/PortableLaunch.h"
+#include "bundle/TravellingFiles.h"
 #include "model/EmbeddedFiles.h"
 #include "reporting/ErrorReport.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -86,7 +91,16 @@ int main(int argc, char** argv)
     // before the application exists; the engine itself is loaded later, and only by programs
     // that show web pages or Flash movies. The attribute costs nothing without it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Started from a portable program: its plugins are the bundle's, beside this runtime, and
+    // never whatever the user's environment points at.
+    const PortableLaunch portable = takePortableLaunch();
+    if (portable.active)
+        QCoreApplication::setLibraryPaths(
+            {QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2) +
+             QStringLiteral("/plugins")});
     QApplication app(argc, argv);
+    // Programs this one starts get the user's own environment, not the bundle's library path.
+    restoreHostEnvironment();
     // Reports go to the builder's maker; a built program belongs to its user and sends none.
     setReportDelivery(false);
     // The program ends when its main window closes, whatever other windows are open then.
@@ -94,14 +108,28 @@ int main(int argc, char** argv)
 
     ExtractedFiles extracted;
     TProject project;
-    const ProgramLoad load = ProgramImage::load(QCoreApplication::applicationFilePath(), project);
+    const QString programFile =
+        portable.active ? portable.programFile : QCoreApplication::applicationFilePath();
+    const ProgramLoad load = ProgramImage::load(programFile, project, portable.documentOffset);
     extracted.add(load.extractedFiles);
     if (!load.ok)
         return cannotStart(load.error);
+    // The local databases the program carried are its user's copies from the first start on.
+    if (portable.dataOffset > 0) {
+        const QString problem = TravellingFiles::install(programFile, portable.dataOffset,
+                                                         QFileInfo(programFile).completeBaseName());
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+    }
+    // The web module and the Flash player are put beside the program file, not in the bundle.
+    if (portable.active) {
+        const QString folder = QFileInfo(programFile).absolutePath();
+        WebItems::setFolders(folder, folder + u'/' + QString::fromLatin1(kFlashPlayerFolder));
+    }
     if (project.ArrWindows.empty())
         return cannotStart(QStringLiteral("The program has no window."));
 
-    const QIcon icon = runtimeIcon();
+    const QIcon icon = portable.active ? runtimeIconOf(programFile) : runtimeIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 

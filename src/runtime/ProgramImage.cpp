@@ -25,20 +25,25 @@ bool endsWithDocumentEnd(const QByteArray& document)
     return QByteArrayView(document.constData(), end).endsWith(kDocumentEnd);
 }
 
+qint64 documentAt(QIODevice& image, qint64 offset)
+{
+    if (image.size() < offset + kDocumentStart.size() || !image.seek(offset))
+        return -1;
+    return image.read(kDocumentStart.size()) == kDocumentStart ? offset : -1;
+}
+
 } // namespace
 
 qint64 ProgramImage::findDocument(QIODevice& image)
 {
     for (const qint64 offset : std::array{kPayloadOffset, kLargePayloadOffset}) {
-        if (image.size() < offset + kDocumentStart.size() || !image.seek(offset))
-            continue;
-        if (image.read(kDocumentStart.size()) == kDocumentStart)
+        if (documentAt(image, offset) >= 0)
             return offset;
     }
     return -1;
 }
 
-ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
+ProgramLoad ProgramImage::load(const QString& programPath, TProject& project, qint64 documentOffset)
 {
     ProgramLoad result;
     // The pictures are written out of the document only when a window shows them, so the
@@ -49,7 +54,7 @@ ProgramLoad ProgramImage::load(const QString& programPath, TProject& project)
         result.error = QStringLiteral("Cannot open %1: %2").arg(programPath, image.errorString());
         return result;
     }
-    result.offset = findDocument(image);
+    result.offset = documentOffset < 0 ? findDocument(image) : documentAt(image, documentOffset);
     if (result.offset < 0) {
         result.error = QStringLiteral("%1 holds no program document.").arg(programPath);
         return result;

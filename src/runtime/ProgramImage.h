@@ -31,7 +31,10 @@ public:
     // Reads the document of the program file into the project. A document that is missing,
     // cut short or otherwise damaged is refused: running half a program would only confuse
     // its users.
-    static ProgramLoad load(const QString& programPath, TProject& project);
+    // A portable program's document starts where its start part says (documentOffset); -1
+    // looks at the runtime's fixed offsets.
+    static ProgramLoad load(const QString& programPath, TProject& project,
+                            qint64 documentOffset = -1);
 
     // The files that reading the document extracted into the temporary folder.
     static QStringList extractedFiles(const TProject& project, const QString& iconPath);

@@ -6,11 +6,13 @@
 
 namespace kivo {
 
-QIcon runtimeIcon()
+namespace {
+
+template <typename ReadResources> QIcon iconFrom(ReadResources readResources)
 {
     QIcon icon;
     try {
-        const KivoResources resources = KivoResources::fromSectionBytes(ownResourceSection());
+        const KivoResources resources = readResources();
         for (const QImage& image : resources.iconImages(kProgramIconGroup, kLanguageEnglishUs))
             icon.addPixmap(QPixmap::fromImage(image));
     } catch (const ResourceError&) {
@@ -18,6 +20,18 @@ QIcon runtimeIcon()
         return {};
     }
     return icon;
+}
+
+} // namespace
+
+QIcon runtimeIcon()
+{
+    return iconFrom([] { return KivoResources::fromSectionBytes(ownResourceSection()); });
+}
+
+QIcon runtimeIconOf(const QString& programFile)
+{
+    return iconFrom([&] { return KivoResources::readFromExecutable(programFile); });
 }
 
 } // namespace kivo

@@ -12,4 +12,8 @@ QByteArray ownResourceSection();
 // resources cannot be read.
 QIcon runtimeIcon();
 
+// The icon the builder wrote into a portable program's file (its start part carries the
+// resource section).
+QIcon runtimeIconOf(const QString& programFile);
+
 } // namespace kivo

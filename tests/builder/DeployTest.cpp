@@ -46,6 +46,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("builder/data"))));
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
         ASSERT_TRUE(QFile::link(kStub, path(QStringLiteral("builder/exe/PlainProgram.exe"))));
+        for (const char* part : {"PortableStart", "PlainProgram.bundle"})
+            ASSERT_TRUE(QFile::link(QStringLiteral(KIVO_OUT_DIR "/exe/") + QLatin1String(part),
+                                    path(QStringLiteral("builder/exe/")) + QLatin1String(part)));
         ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/mplayer.exe")), "media player"));
         m_oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
@@ -75,14 +78,15 @@ protected:
         m_project.ArrWindows[0].ArrItems.push_back(player);
     }
 
-    // A finished program: the runtime's bytes at the start, the document at the project's
-    // payload offset.
+    // A finished portable program: the start part's bytes at the start, the document at the
+    // end.
     bool isProgram(const QString& file) const
     {
         const QByteArray bytes = readBytes(file);
-        const qint64 offset = KivoProject::payloadOffset(m_project);
-        return bytes.size() > offset && bytes.startsWith(readBytes(kStub).left(4096)) &&
-               bytes.mid(offset, 13) == "<KivoProject>" && QFileInfo(file).isExecutable();
+        return bytes.startsWith(
+                   readBytes(QStringLiteral(KIVO_OUT_DIR "/exe/PortableStart")).left(64)) &&
+               bytes.indexOf("<KivoProject>") > 0 && bytes.endsWith("</KivoProject>") &&
+               QFileInfo(file).isExecutable();
     }
 
     QStringList outFiles() const
@@ -232,11 +236,16 @@ TEST_F(DeployTest, LocationWhereNothingCanBeWrittenIsReportedAsFailure)
 TEST_F(DeployTest, MissingRuntimeIsReportedAsFailure)
 {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("builder/exe/PlainProgram.exe"))));
-    const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.isEmpty());
-    EXPECT_TRUE(outFiles().isEmpty());
-    EXPECT_FALSE(m_deployer.programSaved());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("builder/exe/PlainProgram.bundle"))));
+    for (const ProgramForm form : {ProgramForm::Portable, ProgramForm::Small}) {
+        m_deployer.setForm(form);
+        const DeployResult result =
+            m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_TRUE(outFiles().isEmpty());
+        EXPECT_FALSE(m_deployer.programSaved());
+    }
 }
 
 TEST_F(DeployTest, RepeatedSaveProgramWithinTwoSecondsDeploysOnce)

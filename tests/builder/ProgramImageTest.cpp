@@ -148,7 +148,7 @@ TEST_F(ProgramImageTest, BuildWritesIconAndDocumentIntoACopyOfTheRuntime)
 {
     const CommandRun run =
         runKivo({QStringLiteral("build"), fixture(QStringLiteral("rich-project.kivo")),
-                 QStringLiteral("-o"), path(QStringLiteral("Rich"))});
+                 QStringLiteral("-o"), path(QStringLiteral("Rich")), QStringLiteral("--small")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString program = path(QStringLiteral("Rich.exe"));
     EXPECT_EQ(run.out.trimmed(), program.toLocal8Bit());
@@ -169,15 +169,19 @@ TEST_F(ProgramImageTest, BuildWritesIconAndDocumentIntoACopyOfTheRuntime)
     EXPECT_FALSE(resources.iconImages("gokivogo", 1033).isEmpty());
 }
 
-TEST_F(ProgramImageTest, MissingIconLeavesTheBareRuntimeWithoutDocument)
+TEST_F(ProgramImageTest, MissingIconLeavesNoProgram)
 {
     Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
     TProject project;
     project.DefaultIcon = path(QStringLiteral("gone.ico"));
-    const ProgramImageResult result = copyStubAndBuild(project, path(QStringLiteral("p")));
+    for (const ProgramForm form : {ProgramForm::Portable, ProgramForm::Small}) {
+        const ProgramImageResult result =
+            copyStubAndBuild(project, path(QStringLiteral("p")), {}, form);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.startsWith(QLatin1String("Invalide filename")))
+            << result.error.toStdString();
+        // A bare runtime would only tell its user that it has no program.
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("p.exe"))));
+    }
     Folders::setBuilderFolderOverride(QString());
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.startsWith(QLatin1String("Invalide filename")))
-        << result.error.toStdString();
-    EXPECT_EQ(readBytes(path(QStringLiteral("p.exe"))), readBytes(kStub));
 }

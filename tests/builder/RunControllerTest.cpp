@@ -134,6 +134,12 @@ protected:
         const QString stub = folder + QStringLiteral("/exe/PlainProgram.exe");
         if (!QFileInfo::exists(stub))
             QFile::link(kStub, stub);
+        // Run Program builds portable programs, from the parts beside the stub.
+        for (const char* part : {"PortableStart", "PlainProgram.bundle"}) {
+            const QString link = folder + QStringLiteral("/exe/") + QLatin1String(part);
+            if (!QFileInfo::exists(link))
+                QFile::link(QStringLiteral(KIVO_OUT_DIR "/exe/") + QLatin1String(part), link);
+        }
         writeBytes(folder + QStringLiteral("/data/mplayer.exe"), mediaPlayer);
         return folder;
     }
@@ -205,7 +211,8 @@ TEST_F(RunControllerTest, RunStartsTheProgramWatchesItAndCleansUpWhenItIsStopped
     // The running process is the built program, started from the image in the temporary
     // folder, and the watch keeps seeing it.
     const QByteArray bytes = readBytes(image);
-    EXPECT_EQ(bytes.mid(int(kPayloadOffset), 13), "<KivoProject>");
+    EXPECT_GT(bytes.indexOf("<KivoProject>"), 0);
+    EXPECT_TRUE(bytes.trimmed().endsWith("</KivoProject>"));
     const QList<qint64> pids = Processes::findByExecutableName(QFileInfo(image).fileName());
     ASSERT_EQ(pids.size(), 1);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pids[0])).symLinkTarget(), image);

@@ -203,6 +203,7 @@ void ProgramCommands::saveProgram()
         if (!m_lifecycle.programSaved())
             m_deployer.clearProgramSaved();
         m_deployer.useProject(m_lifecycle.projectPath(), m_lifecycle.programSaved());
+        m_deployer.setProjectKey(m_state.ProjectPath);
         DeployDialog::saveProgram(m_deployer, m_project, &m_window);
         m_lifecycle.setProgramSaved(m_deployer.programSaved());
     });
@@ -214,6 +215,7 @@ void ProgramCommands::saveProgramAs()
         if (!m_lifecycle.programSaved())
             m_deployer.clearProgramSaved();
         m_deployer.useProject(m_lifecycle.projectPath(), m_lifecycle.programSaved());
+        m_deployer.setProjectKey(m_state.ProjectPath);
         DeployDialog::saveProgramAs(m_deployer, m_project, &m_window);
         m_lifecycle.setProgramSaved(m_deployer.programSaved());
     });

@@ -1,9 +1,12 @@
 #include "builder/ui/DeployDialog.h"
 
 #include "designer/ui/DialogButtons.h"
+#include "platform/UserStore.h"
 #include "reporting/Guard.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +17,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -69,6 +74,22 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
         "started from the applications menu like any other program."));
     m_menuEntryBox->setChecked(m_deployer.addToMenu());
     layout->addWidget(m_menuEntryBox);
+    m_portableButton = new QRadioButton(QString::fromLatin1(kPortableText), this);
+    m_portableButton->setObjectName(QStringLiteral("PortableForm"));
+    m_portableButton->setToolTip(QStringLiteral(
+        "One file with everything the program needs; it runs on a Linux desktop where nothing "
+        "of Kivo or Qt is installed."));
+    m_smallButton = new QRadioButton(QString::fromLatin1(kSmallText), this);
+    m_smallButton->setObjectName(QStringLiteral("SmallForm"));
+    m_smallButton->setToolTip(
+        QStringLiteral("A much smaller file for machines where Qt 6.4 or newer is installed."));
+    auto* forms = new QButtonGroup(this);
+    forms->addButton(m_portableButton);
+    forms->addButton(m_smallButton);
+    m_deployer.setForm(rememberedForm(m_deployer.projectKey()));
+    (m_deployer.form() == ProgramForm::Small ? m_smallButton : m_portableButton)->setChecked(true);
+    layout->addWidget(m_portableButton);
+    layout->addWidget(m_smallButton);
     layout->addSpacing(8);
 
     // The platform's button order; the texts stay the dialog's own.
@@ -93,6 +114,10 @@ DeployDialog::DeployDialog(Deployer& deployer, TProject& project, QWidget* paren
             [this](const QString& text) { m_deployer.setLocation(text); });
     connect(m_menuEntryBox, &QCheckBox::toggled, this,
             [this](bool checked) { m_deployer.setAddToMenu(checked); });
+    connect(m_smallButton, &QRadioButton::toggled, this, [this](bool small) {
+        m_deployer.setForm(small ? ProgramForm::Small : ProgramForm::Portable);
+        rememberForm(m_deployer.projectKey(), m_deployer.form());
+    });
     connect(m_browseButton, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -170,13 +195,14 @@ void DeployDialog::saveProgram(Deployer& deployer, TProject& project, QWidget* p
         saveProgramAs(deployer, project, parent);
         return;
     }
+    deployer.setForm(rememberedForm(deployer.projectKey()));
     const std::optional<DeployResult> result = deployer.deployAgain(project);
     if (result && !result->ok) {
         QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->error);
     } else if (result) {
         if (!result->warning.isEmpty())
             QMessageBox::warning(parent, QString::fromLatin1(kMessageCaption), result->warning);
-        announceWritten(deployer.location(), parent);
+        announceWritten(deployer.location(), result->size, parent);
     }
 }
 
@@ -184,16 +210,45 @@ void DeployDialog::saveProgramAs(Deployer& deployer, TProject& project, QWidget*
 {
     DeployDialog dialog(deployer, project, parent);
     if (dialog.exec() == QDialog::Accepted)
-        announceWritten(dialog.location(), parent);
+        announceWritten(dialog.location(), QFileInfo(dialog.location()).size(), parent);
 }
 
-void DeployDialog::announceWritten(const QString& location, QWidget* parent)
+namespace {
+
+// The choice is the user's, per project: kept in the user's store under the project's path.
+QString formKey(const QString& projectKey)
 {
-    // The user should not have to remember where the program went.
+    return QStringLiteral("ProgramForms/") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(projectKey.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+} // namespace
+
+ProgramForm DeployDialog::rememberedForm(const QString& projectKey)
+{
+    QSettings store(UserStore::defaultPath(), QSettings::IniFormat);
+    return store.value(formKey(projectKey)).toString() == QLatin1String("small")
+               ? ProgramForm::Small
+               : ProgramForm::Portable;
+}
+
+void DeployDialog::rememberForm(const QString& projectKey, ProgramForm form)
+{
+    QSettings store(UserStore::defaultPath(), QSettings::IniFormat);
+    store.setValue(formKey(projectKey), form == ProgramForm::Small ? QStringLiteral("small")
+                                                                   : QStringLiteral("portable"));
+}
+
+void DeployDialog::announceWritten(const QString& location, qint64 size, QWidget* parent)
+{
+    // The user should not have to remember where the program went, nor wonder how big a file
+    // they are about to hand on.
     if (auto* window = qobject_cast<QMainWindow*>(parent))
-        window->statusBar()->showMessage(
-            QStringLiteral("Program saved to %1").arg(QDir::toNativeSeparators(location)),
-            kWrittenMessageMilliseconds);
+        window->statusBar()->showMessage(QStringLiteral("Program saved to %1 (%2 MB)")
+                                             .arg(QDir::toNativeSeparators(location))
+                                             .arg(double(size) / (1024 * 1024), 0, 'f', 1),
+                                         kWrittenMessageMilliseconds);
 }
 
 } // namespace kivo

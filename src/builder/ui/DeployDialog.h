@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QRadioButton;
 class QLineEdit;
 class QPushButton;
 
@@ -26,6 +27,8 @@ public:
     static constexpr const char* kLocationLabel = "Location:";
     static constexpr const char* kBrowseText = "Browse";
     static constexpr const char* kMenuEntryText = "Add the program to my applications menu";
+    static constexpr const char* kPortableText = "Portable (runs on any Linux desktop)";
+    static constexpr const char* kSmallText = "Small (needs Qt 6.4 or newer installed)";
     static constexpr const char* kSaveButtonText = "Save";
     static constexpr const char* kCancelText = "Cancel";
     static constexpr const char* kMessageCaption = "Kivo";
@@ -57,7 +60,10 @@ public:
     // "Save Program As": always the dialog.
     static void saveProgramAs(Deployer& deployer, TProject& project, QWidget* parent);
     // The status bar of the main window says where the program was written.
-    static void announceWritten(const QString& location, QWidget* parent);
+    static void announceWritten(const QString& location, qint64 size, QWidget* parent);
+    // The form chosen for a project the last time, portable when none was.
+    static ProgramForm rememberedForm(const QString& projectKey);
+    static void rememberForm(const QString& projectKey, ProgramForm form);
     static constexpr int kWrittenMessageMilliseconds = 15000;
 
 private:
@@ -70,6 +76,8 @@ private:
     QLineEdit* m_locationEdit = nullptr;
     QPushButton* m_browseButton = nullptr;
     QCheckBox* m_menuEntryBox = nullptr;
+    QRadioButton* m_portableButton = nullptr;
+    QRadioButton* m_smallButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     FileChooser m_chooseFile;

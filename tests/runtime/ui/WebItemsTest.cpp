@@ -182,6 +182,21 @@ bool processHasLoaded(const char* library, qint64 pid = 0)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
+// A portable program's process is its start part; the runtime runs as its child.
+bool programHasLoaded(const char* library, qint64 pid)
+{
+    if (processHasLoaded(library, pid))
+        return true;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& child : children.readAll().split(' ')) {
+        if (!child.trimmed().isEmpty() && processHasLoaded(library, child.trimmed().toLongLong()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class WebItemsTest : public QObject
@@ -580,10 +595,10 @@ void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
         // The engine starts right after the window has been painted.
         const qint64 pid = run.processId();
         if (program.web)
-            QTRY_VERIFY_WITH_TIMEOUT(processHasLoaded("libQt6WebEngineCore", pid), kEngineWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(programHasLoaded("libQt6WebEngineCore", pid), kEngineWaitMs);
         else
             QTest::qWait(1000);
-        const bool loaded = processHasLoaded("libQt6WebEngineCore", pid);
+        const bool loaded = programHasLoaded("libQt6WebEngineCore", pid);
         run.terminate();
         QVERIFY(run.waitForFinished(kEngineWaitMs));
         QCOMPARE(loaded, program.web);

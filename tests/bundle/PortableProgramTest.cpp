@@ -1,0 +1,597 @@
+// Portable programs, built by the real builder and started as a receiving user would: inside a
+// sandbox that holds only the host libraries a desktop has, and outside it for the cache.
+
+#include "bundle/HostLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kKivo = QStringLiteral(KIVO_OUT_DIR "/kivo");
+const QString kGreeter = QStringLiteral(KIVO_SOURCE_DIR "/docs/examples/greeter.kivo");
+const QString kHostLibraryFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu");
+constexpr int kWaitMs = 30000;
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+struct ProcessRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+ProcessRun runToEnd(const QString& program, const QStringList& arguments,
+                    const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProcessRun run;
+    run.finished = process.waitForFinished(kWaitMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// A private X server for the programs' windows.
+class PrivateDisplay
+{
+public:
+    ~PrivateDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+
+    bool start()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const int number = 200 + int(QRandomGenerator::global()->bounded(700));
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_server.start(QStringLiteral("Xvfb"),
+                           {QLatin1Char(':') + QString::number(number), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-noreset")});
+            m_socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFile::exists(m_socket) && waited.elapsed() < 10000 &&
+                   m_server.state() != QProcess::NotRunning)
+                m_server.waitForFinished(50);
+            if (QFile::exists(m_socket)) {
+                m_name = QLatin1Char(':') + QString::number(number);
+                return true;
+            }
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+        return false;
+    }
+
+    const QString& name() const { return m_name; }
+    const QString& socket() const { return m_socket; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+    QString m_socket;
+};
+
+class PortableProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const char* tool : {"bwrap", "Xvfb", "xdotool"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is needed (make deps installs it)";
+        s_display = new PrivateDisplay;
+        ASSERT_TRUE(s_display->start()) << "Xvfb did not start";
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_display;
+        s_display = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_cache = m_dir.filePath(QStringLiteral("cache"));
+    }
+
+    QProcessEnvironment baseEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        return environment;
+    }
+
+    // Builds the project (a file, or a document text written first) with `kivo build`.
+    QString build(const QString& project, const QString& name, bool small = false)
+    {
+        const QString output = m_dir.filePath(name);
+        QStringList arguments{QStringLiteral("build"), project, QStringLiteral("-o"), output};
+        if (small)
+            arguments << QStringLiteral("--small");
+        const ProcessRun run = runToEnd(kKivo, arguments, QProcessEnvironment::systemEnvironment());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return output + QStringLiteral(".exe");
+    }
+
+    QString projectWithButtonStep(const QString& name, int actionId, const QString& param1,
+                                  const QString& source = {})
+    {
+        QString document = readAll(kGreeter);
+        document.replace(QStringLiteral("<ActionID>0</ActionID>"),
+                         QStringLiteral("<ActionID>%1</ActionID>").arg(actionId));
+        document.replace(QStringLiteral("<Param1>Hello, [[MainWindow.NameField]]!</Param1>"),
+                         QStringLiteral("<Param1>%1</Param1>").arg(param1));
+        document.replace(QStringLiteral("<SourceCode></SourceCode>"),
+                         QStringLiteral("<SourceCode>%1</SourceCode>").arg(source));
+        const QString path = m_dir.filePath(name + QStringLiteral(".kivo"));
+        EXPECT_TRUE(writeAll(path, document.toUtf8()));
+        return path;
+    }
+
+    // Starts a program that shows its window and ends right after describing it.
+    ProcessRun startAndEnd(const QString& program, QProcessEnvironment environment)
+    {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"),
+                           m_dir.filePath(QStringLiteral("dump.json")));
+        environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+        return runToEnd(program, {}, environment);
+    }
+
+    QString cacheEntry() const
+    {
+        const QDir root(m_cache + QStringLiteral("/kivo/programs"));
+        const QStringList entries = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return entries.size() == 1 ? root.filePath(entries.first()) : QString();
+    }
+
+    // The bwrap arguments of a root that holds the host libraries of the list and nothing else
+    // of the system's libraries, the X socket, fonts and the test's folder.
+    QStringList sandbox() const
+    {
+        QStringList arguments{QStringLiteral("--die-with-parent"),
+                              QStringLiteral("--unshare-pid"),
+                              QStringLiteral("--clearenv"),
+                              QStringLiteral("--proc"),
+                              QStringLiteral("/proc"),
+                              QStringLiteral("--dev"),
+                              QStringLiteral("/dev"),
+                              QStringLiteral("--tmpfs"),
+                              QStringLiteral("/tmp"),
+                              QStringLiteral("--dir"),
+                              kHostLibraryFolder,
+                              QStringLiteral("--symlink"),
+                              QStringLiteral("usr/lib"),
+                              QStringLiteral("/lib")};
+        QDirIterator libraries(kHostLibraryFolder, QDir::Files | QDir::System);
+        while (libraries.hasNext()) {
+            const QFileInfo library(libraries.next());
+            if (!kivo::bundle::isHostLibrary(library.fileName().toStdString()))
+                continue;
+            arguments << QStringLiteral("--ro-bind") << library.canonicalFilePath()
+                      << library.absoluteFilePath();
+        }
+        arguments << QStringLiteral("--ro-bind") << QStringLiteral("/lib64/ld-linux-x86-64.so.2")
+                  << QStringLiteral("/lib64/ld-linux-x86-64.so.2");
+        // What every desktop has besides its libraries: fonts, keyboard maps, the display.
+        for (const char* shared : {"/etc/fonts", "/usr/share/fonts", "/usr/share/X11/xkb"}) {
+            if (QFileInfo::exists(QString::fromLatin1(shared)))
+                arguments << QStringLiteral("--ro-bind") << QString::fromLatin1(shared)
+                          << QString::fromLatin1(shared);
+        }
+        arguments << QStringLiteral("--ro-bind") << s_display->socket() << s_display->socket();
+        arguments << QStringLiteral("--bind") << m_dir.path() << m_dir.path();
+        for (const auto& [name, value] : {std::pair{"DISPLAY", s_display->name()},
+                                          {"HOME", m_dir.path()},
+                                          {"XDG_CACHE_HOME", m_cache},
+                                          {"KIVO_RUNTIME_NO_DIALOG", QStringLiteral("1")},
+                                          {"QT_QPA_PLATFORM", QStringLiteral("xcb")},
+                                          {"LANG", QStringLiteral("C.UTF-8")}})
+            arguments << QStringLiteral("--setenv") << QString::fromLatin1(name) << value;
+        return arguments;
+    }
+
+    QString windowOf(const QString& title) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+        const ProcessRun run =
+            runToEnd(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                     environment);
+        return run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    }
+
+    void xdotool(const QStringList& arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+        const ProcessRun run = runToEnd(QStringLiteral("xdotool"), arguments, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+
+    // Starts the program (in the sandbox when asked), waits for the greeter's window, types a
+    // name and clicks its button; gives what the program printed.
+    // With a trace file, the click is done once the trace names a step.
+    QString greetThroughWindow(QProcess& program, const QString& name,
+                               const QString& traceFile = {},
+                               const std::function<bool()>& finished = {})
+    {
+        QString window;
+        QElapsedTimer waited;
+        waited.start();
+        while (window.isEmpty() && waited.elapsed() < kWaitMs &&
+               program.state() != QProcess::NotRunning) {
+            program.waitForFinished(100);
+            window = windowOf(QStringLiteral("Greeter"));
+        }
+        if (window.isEmpty())
+            return QStringLiteral("no window: ") +
+                   QString::fromLocal8Bit(program.readAllStandardError());
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QStringLiteral("60"), QStringLiteral("58"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        if (!name.isEmpty())
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), name});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QStringLiteral("69"), QStringLiteral("96"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        QString out;
+        waited.restart();
+        const auto done = [&] {
+            if (finished)
+                return finished();
+            return traceFile.isEmpty() ? out.contains(QLatin1Char('\n'))
+                                       : QFileInfo(traceFile).size() > 0;
+        };
+        while (!done() && waited.elapsed() < kWaitMs && program.state() != QProcess::NotRunning) {
+            program.waitForReadyRead(100);
+            out += QString::fromLocal8Bit(program.readAllStandardOutput());
+        }
+        // As the system ends a program at shutdown: the start part hands it on to the runtime.
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        return out.trimmed();
+    }
+
+    static PrivateDisplay* s_display;
+    QTemporaryDir m_dir;
+    QString m_cache;
+};
+
+PrivateDisplay* PortableProgramTest::s_display = nullptr;
+
+TEST_F(PortableProgramTest, GreeterRunsInABareSystemWhereTheSmallProgramCannot)
+{
+    const QString portable = build(kGreeter, QStringLiteral("greeter"));
+    const QString small = build(kGreeter, QStringLiteral("greeter-small"), true);
+
+    // The sandbox really lacks Qt: the small program cannot even load.
+    const ProcessRun smallRun = runToEnd(QStringLiteral("bwrap"), sandbox() << small, {});
+    EXPECT_NE(smallRun.exitCode, 0);
+    EXPECT_TRUE(smallRun.err.contains(QStringLiteral("libQt6"))) << smallRun.err.toStdString();
+
+    QProcess program;
+    program.start(QStringLiteral("bwrap"), sandbox() << portable);
+    EXPECT_EQ(greetThroughWindow(program, QStringLiteral("Ann")),
+              QStringLiteral("message: Hello, Ann!"));
+}
+
+TEST_F(PortableProgramTest, ScriptStepRunsInABareSystem)
+{
+    const QString project =
+        projectWithButtonStep(QStringLiteral("script"), 6143052, QString(),
+                              QStringLiteral("ShowMessage('script says ' + IntToStr(6 * 7));"));
+    const QString portable = build(project, QStringLiteral("script"));
+    QProcess program;
+    program.start(QStringLiteral("bwrap"), sandbox() << portable);
+    EXPECT_EQ(greetThroughWindow(program, QStringLiteral("x")),
+              QStringLiteral("message: script says 42"));
+}
+
+QStringList rowsOf(const QString& file)
+{
+    QStringList rows;
+    if (!QFileInfo::exists(file))
+        return rows;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT text FROM notes ORDER BY rowid"), db);
+            while (query.next())
+                rows << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return rows;
+}
+
+// The database the designer chose travels inside the program: the first start copies it into
+// the user's data folder, the program's steps change that copy, and later starts keep it.
+TEST_F(PortableProgramTest, ADatabaseProgramUsesItsOwnCopyInABareSystem)
+{
+    const QString original = m_dir.filePath(QStringLiteral("builder-data/notes.mdb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(original).absolutePath()));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(original);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE notes (text TEXT)")).isActive());
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO notes VALUES ('sample')")).isActive());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    QString project = projectWithButtonStep(QStringLiteral("notes"), 29, QString());
+    QString document = readAll(project);
+    document.replace(QStringLiteral("<Param13></Param13>"),
+                     QStringLiteral("<Param13>%1</Param13>").arg(original));
+    document.replace(QStringLiteral("<Param9></Param9>"),
+                     QStringLiteral("<Param9>INSERT INTO notes VALUES ('added')</Param9>"));
+    ASSERT_TRUE(writeAll(project, document.toUtf8()));
+    const QString portable = build(project, QStringLiteral("notes"));
+    // The user's machine has no such folder.
+    ASSERT_TRUE(QDir(QFileInfo(original).absolutePath()).removeRecursively());
+
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    const QString copy = data + QStringLiteral("/kivo/notes/notes.mdb");
+    for (int start = 1; start <= 2; ++start) {
+        QProcess program;
+        program.start(QStringLiteral("bwrap"), sandbox() << QStringLiteral("--setenv")
+                                                         << QStringLiteral("XDG_DATA_HOME") << data
+                                                         << portable);
+        greetThroughWindow(program, QString(), {},
+                           [&] { return rowsOf(copy).size() == 1 + start; });
+    }
+    EXPECT_EQ(rowsOf(copy), (QStringList{QStringLiteral("sample"), QStringLiteral("added"),
+                                         QStringLiteral("added")}));
+}
+
+TEST_F(PortableProgramTest, ALaunchedProgramGetsTheUsersOwnEnvironment)
+{
+    const QString child = m_dir.filePath(QStringLiteral("child.sh"));
+    const QString seen = m_dir.filePath(QStringLiteral("child-env.txt"));
+    ASSERT_TRUE(writeAll(child, QStringLiteral("#!/bin/sh\nenv > '%1'\n").arg(seen).toUtf8()));
+    QFile::setPermissions(child, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString portable = build(projectWithButtonStep(QStringLiteral("launcher"), 13, child),
+                                   QStringLiteral("launcher"));
+
+    QProcessEnvironment environment = baseEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("/users/own/libs"));
+    environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+    const QString trace = m_dir.filePath(QStringLiteral("trace.json"));
+    environment.insert(QStringLiteral("KIVO_RUNTIME_TRACE"), trace);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(portable);
+    greetThroughWindow(program, QString(), trace);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo(seen).size() && waited.elapsed() < kWaitMs)
+        QThread::msleep(20);
+    const QStringList lines = readAll(seen).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("LD_LIBRARY_PATH=/users/own/libs")))
+        << readAll(seen).toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("KIVO_HOST_")) ||
+                     line.startsWith(QStringLiteral("KIVO_PROGRAM_")) ||
+                     line.startsWith(QStringLiteral("QT_PLUGIN_PATH")))
+            << line.toStdString();
+    }
+}
+
+TEST_F(PortableProgramTest, UnpacksOnceAndRepairsADamagedCacheEntry)
+{
+    const QString portable = build(kGreeter, QStringLiteral("greeter"));
+    ProcessRun run = startAndEnd(portable, baseEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString entry = cacheEntry();
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_EQ(QFileInfo(entry).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    const QString runtime = entry + QStringLiteral("/PlainProgram.exe");
+    const QDateTime unpacked = QFileInfo(runtime).lastModified();
+
+    // A second start uses the entry as it is.
+    run = startAndEnd(portable, baseEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo(runtime).lastModified(), unpacked);
+
+    // An entry cut short (a full disk, a crash while unpacking) is written again.
+    QFile cut(runtime);
+    ASSERT_TRUE(cut.resize(1000));
+    run = startAndEnd(portable, baseEnvironment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_GT(QFileInfo(cacheEntry() + QStringLiteral("/PlainProgram.exe")).size(), 1000);
+}
+
+TEST_F(PortableProgramTest, TwoStartsAtOnceBothRun)
+{
+    const QString portable = build(kGreeter, QStringLiteral("greeter"));
+    QProcessEnvironment environment = baseEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KIVO_RUNTIME_EXIT_AFTER_DUMP"), QStringLiteral("1"));
+    QProcess first;
+    QProcess second;
+    environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"),
+                       m_dir.filePath(QStringLiteral("1.json")));
+    first.setProcessEnvironment(environment);
+    environment.insert(QStringLiteral("KIVO_RUNTIME_DUMP"),
+                       m_dir.filePath(QStringLiteral("2.json")));
+    second.setProcessEnvironment(environment);
+    first.start(portable);
+    second.start(portable);
+    ASSERT_TRUE(first.waitForFinished(kWaitMs));
+    ASSERT_TRUE(second.waitForFinished(kWaitMs));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("1.json"))));
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("2.json"))));
+    EXPECT_FALSE(cacheEntry().isEmpty());
+}
+
+QStringList unpackedIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("kivo-program-*")}, QDir::AllEntries);
+}
+
+TEST_F(PortableProgramTest, AnUnwritableCacheFallsBackToAPrivateFolder)
+{
+    const QString portable = build(kGreeter, QStringLiteral("greeter"));
+    ASSERT_TRUE(QDir().mkpath(m_cache));
+    QFile::setPermissions(m_cache, QFile::ReadOwner | QFile::ExeOwner);
+    const QString scratch = m_dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    QProcessEnvironment environment = baseEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), scratch);
+    const ProcessRun run = startAndEnd(portable, environment);
+    QFile::setPermissions(m_cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Root may write anywhere; the fallback is what an ordinary user meets.
+    if (getuid() != 0) {
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(cacheEntry().isEmpty());
+        // The private folder goes with the program.
+        EXPECT_EQ(unpackedIn(scratch), QStringList());
+    }
+    // A cache that is not a folder at all cannot be written by anyone.
+    QDir(m_cache).removeRecursively();
+    ASSERT_TRUE(writeAll(m_cache, "not a folder"));
+    const ProcessRun blocked = startAndEnd(portable, environment);
+    EXPECT_EQ(blocked.exitCode, 0) << blocked.err.toStdString();
+    EXPECT_EQ(unpackedIn(scratch), QStringList());
+}
+
+TEST_F(PortableProgramTest, ACutShortOrAlteredProgramSaysSoAndEnds)
+{
+    const QString portable = build(kGreeter, QStringLiteral("greeter"));
+    QFile file(portable);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray cut = bytes.left(bytes.size() / 2);
+    QByteArray altered = bytes;
+    altered[bytes.size() / 2] = char(altered[bytes.size() / 2] ^ 0x5a);
+    for (const QByteArray& damaged : {cut, altered}) {
+        const QString path = m_dir.filePath(QStringLiteral("damaged.exe"));
+        ASSERT_TRUE(writeAll(path, damaged));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ProcessRun run = startAndEnd(path, baseEnvironment());
+        EXPECT_TRUE(run.finished);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.err.trimmed().count(QLatin1Char('\n')), 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("cut short or was altered")))
+            << run.err.toStdString();
+        EXPECT_TRUE(cacheEntry().isEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A failed build leaves the program saved before exactly as it was, and nothing at a new name.
+TEST(ProgramBuildTest, AFailedBuildKeepsTheProgramThereAndLeavesNothingNew)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString document = readAll(kGreeter);
+    const qsizetype start = document.indexOf(QStringLiteral("<DefaultIcon>")) + 13;
+    const qsizetype end = document.indexOf(QStringLiteral("</DefaultIcon>"));
+    ASSERT_GT(end, start);
+    document.replace(start, end - start, QStringLiteral("bm90IGFuIGljb24="));
+    const QString bad = dir.filePath(QStringLiteral("bad.kivo"));
+    ASSERT_TRUE(writeAll(bad, document.toUtf8()));
+
+    for (const QStringList& form : {QStringList{}, QStringList{QStringLiteral("--small")}}) {
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const ProcessRun good = runToEnd(
+            kKivo, QStringList{QStringLiteral("build"), kGreeter, QStringLiteral("-o"), out} + form,
+            QProcessEnvironment::systemEnvironment());
+        ASSERT_EQ(good.exitCode, 0) << good.err.toStdString();
+        const QString program = out + QStringLiteral(".exe");
+        const QByteArray before = readBytes(program);
+
+        const ProcessRun failed = runToEnd(
+            kKivo, QStringList{QStringLiteral("build"), bad, QStringLiteral("-o"), out} + form,
+            QProcessEnvironment::systemEnvironment());
+        EXPECT_NE(failed.exitCode, 0);
+        EXPECT_EQ(readBytes(program), before);
+
+        const ProcessRun fresh =
+            runToEnd(kKivo,
+                     QStringList{QStringLiteral("build"), bad, QStringLiteral("-o"),
+                                 dir.filePath(QStringLiteral("new"))} +
+                         form,
+                     QProcessEnvironment::systemEnvironment());
+        EXPECT_NE(fresh.exitCode, 0);
+        // Neither the program nor a scratch file of it is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("bad.kivo"), QStringLiteral("out.exe")}));
+    }
+}
+
+} // namespace
