@@ -217,6 +217,55 @@ void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool u
     requireChanged(changed, table, whereField, key);
 }
 
+// Where each reference stood while the statement is checked: characters no SQL text uses.
+constexpr char16_t kFirstMark = 0xE000;
+constexpr qsizetype kMostMarks = 0x1800;
+
+// Turns the marks of the references into parameters. A reference is a value of its own; users
+// who know SQL write it between quotes as they would write a text, so '[[Window.Item]]' alone
+// between quotes is the same value. Inside a longer quoted text it cannot be bound, and the
+// user is told rather than getting the database's "parameter count mismatch".
+QString parametersForMarks(const QString& marked, const QStringList& references)
+{
+    QString sql;
+    sql.reserve(marked.size());
+    bool inText = false;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QChar ch = marked[i];
+        const qsizetype mark = ch.unicode() - kFirstMark;
+        if (mark >= 0 && mark < references.size()) {
+            if (!inText) {
+                sql += QLatin1Char('?');
+                continue;
+            }
+            const bool alone = sql.endsWith(QLatin1Char('\'')) && i + 1 < marked.size() &&
+                               marked[i + 1] == QLatin1Char('\'') &&
+                               (i + 2 >= marked.size() || marked[i + 2] != QLatin1Char('\''));
+            if (!alone)
+                throw StepError(QStringLiteral("[[%1]] is written inside a quoted text of the SQL. "
+                                               "A reference is a value of its own: write it alone, "
+                                               "as in name = [[%1]], not inside other text.")
+                                    .arg(references[mark]));
+            sql.chop(1); // the opening quote
+            sql += QLatin1Char('?');
+            ++i; // the closing quote
+            inText = false;
+            continue;
+        }
+        if (ch == QLatin1Char('\'')) {
+            // A doubled quote inside a text is a quote character and keeps the text open.
+            if (inText && i + 1 < marked.size() && marked[i + 1] == QLatin1Char('\'')) {
+                sql += QLatin1String("''");
+                ++i;
+                continue;
+            }
+            inText = !inText;
+        }
+        sql += ch;
+    }
+    return sql;
+}
+
 // Every [[Window.Item]] of the statement becomes a bound value: what a user typed into an item
 // is never read as SQL. A SELECT's records go into the DB grid the step names in its table key
 // (as "Window.Item"); without one they are shown in a message.
@@ -224,19 +273,23 @@ void executeSql(const TKivoAction& action, const TDbKeys& keys, StepContext& con
                 QStringList& used)
 {
     QVariantList bound;
-    const QString sql =
-        substituteReferences(textKey(action, keys.sql),
-                             [&](const ComponentReference& reference) -> std::optional<QString> {
-                                 std::optional<QString> value =
-                                     reference.programTitle
-                                         ? std::optional<QString>(context.host.programTitle())
-                                         : context.host.componentValue(
-                                               reference.window, reference.item, ValueForm::Text);
-                                 if (!value)
-                                     return std::nullopt;
-                                 bound << *value;
-                                 return QStringLiteral("?");
-                             });
+    QStringList references;
+    const QString marked = substituteReferences(
+        textKey(action, keys.sql),
+        [&](const ComponentReference& reference) -> std::optional<QString> {
+            if (references.size() >= kMostMarks)
+                return std::nullopt;
+            std::optional<QString> value =
+                reference.programTitle ? std::optional<QString>(context.host.programTitle())
+                                       : context.host.componentValue(
+                                             reference.window, reference.item, ValueForm::Text);
+            if (!value)
+                return std::nullopt;
+            bound << *value;
+            references << reference.text();
+            return QString(QChar(char16_t(kFirstMark + references.size() - 1)));
+        });
+    const QString sql = parametersForMarks(marked, references);
     used << sql;
     for (const QVariant& value : bound)
         used << value.toString();

@@ -21,6 +21,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace kivo {
@@ -196,33 +199,11 @@ void deleteFile(GivenValues& given)
                             .arg(nativePath(path), file.errorString()));
 }
 
-void renameFile(GivenValues& given)
-{
-    const QString from = given.path(1);
-    const QString to = given.path(2);
-    requireExistingFile(from);
-    requireFolderOf(to);
-    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
-        return;
-    if (QFileInfo::exists(to) &&
-        QFileInfo(to).canonicalFilePath() != QFileInfo(from).canonicalFilePath())
-        throw StepError(QStringLiteral("The file %1 already exists.").arg(nativePath(to)));
-    QFile file(from);
-    if (!file.rename(to))
-        throw StepError(QStringLiteral("The file %1 cannot be renamed: %2.")
-                            .arg(nativePath(from), file.errorString()));
-}
-
 // Writes the copy beside the target and puts it in place when complete, so a failed copy never
-// leaves a half-written file under the new name.
-void copyFile(GivenValues& given, const std::atomic<bool>& stop)
+// leaves a half-written file under the new name, and an existing target is replaced only by a
+// whole copy.
+void copyContents(const QString& from, const QString& to, const std::atomic<bool>& stop)
 {
-    const QString from = given.path(1);
-    const QString to = given.path(2);
-    requireExistingFile(from);
-    requireFolderOf(to);
-    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
-        return;
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         throw StepError(QStringLiteral("The file %1 cannot be read: %2.")
@@ -250,6 +231,42 @@ void copyFile(GivenValues& given, const std::atomic<bool>& stop)
     if (!target.commit())
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(nativePath(to), target.errorString()));
+}
+
+// Steps that write a file under a name replace a file already there, as Copy a File, Save
+// Data To File and downloads always have; renaming does the same. The old file goes only in
+// the same moment the new one takes its name, so a failed step leaves it as it was.
+void renameFile(GivenValues& given, const std::atomic<bool>& stop)
+{
+    const QString from = given.path(1);
+    const QString to = given.path(2);
+    requireExistingFile(from);
+    requireFolderOf(to);
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return;
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return;
+    const int reason = errno;
+    if (reason != EXDEV)
+        throw StepError(QStringLiteral("The file %1 cannot be renamed: %2.")
+                            .arg(nativePath(from), QString::fromLocal8Bit(std::strerror(reason))));
+    // Onto another file system: a whole copy first, then the original goes.
+    copyContents(from, to, stop);
+    QFile original(from);
+    if (!original.remove())
+        throw StepError(QStringLiteral("The file %1 was copied to %2 but cannot be removed: %3.")
+                            .arg(nativePath(from), nativePath(to), original.errorString()));
+}
+
+void copyFile(GivenValues& given, const std::atomic<bool>& stop)
+{
+    const QString from = given.path(1);
+    const QString to = given.path(2);
+    requireExistingFile(from);
+    requireFolderOf(to);
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return;
+    copyContents(from, to, stop);
 }
 
 void saveDataToFile(const TKivoAction& action, GivenValues& given, ValueResolver& values)
@@ -538,7 +555,7 @@ void StepActions::perform(const TKivoAction& action, StepContext& context, Value
         deleteFile(given);
         return;
     case kActionRenameFile:
-        renameFile(given);
+        renameFile(given, context.stop);
         return;
     case kActionCopyFile:
         copyFile(given, context.stop);

@@ -7,6 +7,7 @@
 #include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
 #include "itemwidgets/ItemWidgetInputFilter.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
 #include "itemwidgets/ItemWidgetPanel.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace kivo {
 
@@ -62,10 +64,10 @@ QColor containerColor(const QString& location, const QColor& fallback)
 }
 
 // Draws the first row of a Data Grid as its header row.
-class GridHeaderDelegate : public QStyledItemDelegate
+class GridHeaderDelegate : public LongTextDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using LongTextDelegate::LongTextDelegate;
 
     // The header cells are filled and their text set 2 pixels in from the cell's top-left
     // corner, as the grids of these programs have always drawn them; other rows are drawn as
@@ -74,7 +76,7 @@ public:
                const QModelIndex& index) const override
     {
         if (index.row() != 0) {
-            QStyledItemDelegate::paint(painter, option, index);
+            LongTextDelegate::paint(painter, option, index);
             return;
         }
         painter->save();
@@ -83,7 +85,7 @@ public:
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect text = option.rect.adjusted(kGridHeaderTextOffset, kGridHeaderTextOffset, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+                          shownPartOfText(index.data(Qt::DisplayRole).toString()));
         painter->restore();
     }
 };
@@ -136,8 +138,9 @@ QWidget* makeTextBox(const TItem& item, QWidget* parent)
 QWidget* makeTextField(const TItem& item, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    if (item.MaxLimit > 0)
-        edit->setMaxLength(item.MaxLimit);
+    // Max Length 0 means no limit; a line edit would otherwise cut every text it is given at
+    // its own default of 32,767 characters, without a word.
+    edit->setMaxLength(item.MaxLimit > 0 ? item.MaxLimit : std::numeric_limits<int>::max());
     edit->setText(item.Caption);
     edit->setReadOnly(item.ReadOnly);
     edit->setCursorPosition(0);
@@ -177,6 +180,7 @@ QWidget* makePageControl(const TItem& item, QWidget* parent)
 QWidget* makeCheckList(const TItem& item, QWidget* parent)
 {
     auto* list = new QListWidget(parent);
+    list->setItemDelegate(new LongTextDelegate(list));
     for (const CheckListEntry& entry : splitCheckList(item.Caption)) {
         auto* row = new QListWidgetItem(entry.text, list);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -210,6 +214,7 @@ QWidget* makeCalendar(const TItem& item, QWidget* parent)
 QWidget* makeTextList(const TItem& item, QWidget* parent)
 {
     auto* list = new QListWidget(parent);
+    list->setItemDelegate(new LongTextDelegate(list));
     list->addItems(splitItemList(item.Caption));
     return list;
 }
@@ -287,7 +292,7 @@ QWidget* makeWidget(const TItem& item, QWidget* parent)
     case kItemLabel: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
-        label->setText(item.Caption);
+        setLabelShownText(label, item.Caption);
         return label;
     }
     case kItemRadioGroup:

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace kivo {
@@ -199,15 +200,33 @@ void readUserTypes(TagSource& document, TProject& project, int userTypeCount)
     }
 }
 
-void readWindow(TagSource& record, TWindow& window)
+// A window's place and size as stored. Anything else (missing, "abc", a negative size) is
+// damage: counted, so that the user is told, and mended to what a new window has, so that no
+// program is ever built with a window the reader made up.
+int readWindowNumber(TagSource& record, const QString& name, int newWindowValue, bool isSize,
+                     int& damaged)
 {
+    const TagContent content = ReadTagContent(record, name);
+    const QByteArrayView text = content.view();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool number = !text.isEmpty() && error == std::errc() && end == text.data() + text.size();
+    if (number && !(isSize && value < 0))
+        return value;
+    ++damaged;
+    return newWindowValue;
+}
+
+void readWindow(TagSource& record, TWindow& window, int& damaged)
+{
+    const TWindow fresh = TProject::newMainWindow();
     window.BGBitmap = QImage();
-    window.X = ReadTagInt(record, QStringLiteral("X"));
-    window.Y = ReadTagInt(record, QStringLiteral("Y"));
+    window.X = readWindowNumber(record, QStringLiteral("X"), fresh.X, false, damaged);
+    window.Y = readWindowNumber(record, QStringLiteral("Y"), fresh.Y, false, damaged);
     window.Name = ReadTag(record, QStringLiteral("Name"));
     window.Title = ReadTag(record, QStringLiteral("Title"));
-    window.Width = ReadTagInt(record, QStringLiteral("Width"));
-    window.Height = ReadTagInt(record, QStringLiteral("Height"));
+    window.Width = readWindowNumber(record, QStringLiteral("Width"), fresh.Width, true, damaged);
+    window.Height = readWindowNumber(record, QStringLiteral("Height"), fresh.Height, true, damaged);
     window.BGType = ReadTagInt(record, QStringLiteral("BGType"));
     window.BGColor = ReadTagInt(record, QStringLiteral("BGColor"));
     window.BGImage = ReadTag(record, QStringLiteral("BGImage"));
@@ -250,7 +269,8 @@ void readNecessaryFiles(TagSource& document, TProject& project, const ReaderHook
         ExtractTagFile(files, QStringLiteral("SplashScreenFile"), project.SplashPath);
 }
 
-void readAll(TagSource& document, TProject& project, const ReaderHooks& hooks)
+// damaged counts what is wrong without being a format error of the tags themselves.
+void readAll(TagSource& document, TProject& project, const ReaderHooks& hooks, int& damaged)
 {
     TagSource properties = ReadContainer(document, QStringLiteral("Properties"));
     project.Type = ReadTagInt(properties, QStringLiteral("Type"));
@@ -273,15 +293,20 @@ void readAll(TagSource& document, TProject& project, const ReaderHooks& hooks)
     readUserTypes(document, project, userTypeCount);
 
     TagSource windows = ReadContainer(document, QStringLiteral("AllWindows"));
-    // There is always a window 0, whatever a damaged document claims.
-    const int lastWindow =
-        std::max(0, boundedLastIndex(windowCount, windows.countOpenings("Window")));
+    // There is always a window 0, whatever a damaged document claims. A document without any
+    // is damaged; it gets the window a new project has rather than a nameless one of size -1.
+    const int windowsStored = windows.countOpenings("Window");
+    const int lastWindow = std::max(0, boundedLastIndex(windowCount, windowsStored));
     project.ArrWindows.assign(countFromLast(lastWindow), TWindow{});
-    for (size_t i = 0; i < project.ArrWindows.size(); ++i) {
+    if (windowsStored == 0) {
+        ++damaged;
+        project.ArrWindows[0] = TProject::newMainWindow();
+    }
+    for (size_t i = 0; i < project.ArrWindows.size() && windowsStored > 0; ++i) {
         TWindow& window = project.ArrWindows[i];
         const int errorsBefore = TagFormatErrors();
         TagSource record = ReadContainer(windows, QStringLiteral("Window"));
-        readWindow(record, window);
+        readWindow(record, window, damaged);
         // A window cut off before its name is dropped with the rest, as an item is.
         if (i > 0 && TagFormatErrors() != errorsBefore && window.Name.isEmpty()) {
             project.ArrWindows.resize(i);
@@ -539,8 +564,12 @@ ReadResult KivoProject::readDocument(TProject& project, const QByteArray& text,
     const TagReportScope oneReport;
     try {
         TagSource document = documentSource(text);
-        readAll(document, project, hooks);
-        const int formatErrors = TagFormatErrors() - errorsBefore;
+        int damaged = 0;
+        readAll(document, project, hooks, damaged);
+        // A document cut short lacks its later elements anyway: what is missing counts only
+        // when the tags themselves are whole.
+        const int tagErrors = TagFormatErrors() - errorsBefore;
+        const int formatErrors = tagErrors > 0 ? tagErrors : damaged;
         result.complete = formatErrors == 0;
         if (!result.complete)
             result.error = formatErrors == 1

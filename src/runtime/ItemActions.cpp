@@ -3,6 +3,7 @@
 #include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetAlignLayout.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
@@ -374,7 +375,7 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
 
 void ItemActions::setLabelText(QLabel* label, const QString& text)
 {
-    label->setText(text);
+    setLabelShownText(label, text);
     // Labels size themselves to their text, as when the program started.
     if (AlignLayout::alignOf(label) == kAlignNone) {
         const QSize wanted = label->sizeHint();

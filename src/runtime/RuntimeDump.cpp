@@ -2,6 +2,7 @@
 
 #include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
 #include "itemwidgets/ItemWidgetPanel.h"
@@ -166,7 +167,7 @@ QJsonObject RuntimeDump::describeWidget(const QWidget* widget)
         if (button->isCheckable())
             out.insert(QStringLiteral("checked"), button->isChecked());
     } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        out.insert(QStringLiteral("text"), label->text());
+        out.insert(QStringLiteral("text"), labelText(label));
     } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
         out.insert(QStringLiteral("text"), group->title());
         QJsonArray entries;

@@ -5,6 +5,7 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "itemwidgets/ItemWidgetDbGrid.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
@@ -144,7 +145,7 @@ std::optional<QString> widgetValue(int itemType, const QWidget* widget, ValueFor
         break;
     case kItemLabel:
         if (const auto* label = qobject_cast<const QLabel*>(widget); label && asText)
-            return label->text();
+            return labelText(label);
         break;
     case kItemCheckBox:
         if (const auto* check = qobject_cast<const QCheckBox*>(widget); check && asText)

@@ -3,6 +3,7 @@
 #include "runtime/ItemActions.h"
 
 #include "functions/ActionCatalogue.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
@@ -211,7 +212,7 @@ std::optional<QString> textOf(QWidget* widget)
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         return combo->currentText();
     if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
+        return labelText(label);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text();
     if (auto* group = qobject_cast<QGroupBox*>(widget))

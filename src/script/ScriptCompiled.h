@@ -15,6 +15,7 @@ struct Compiled
     StmtPtr main;
     int globalSize = 0;
     std::vector<std::pair<int, const Type*>> globals; // slots with a fresh value of their type
+    std::vector<int> globalLines;                     // where each of globals is declared
     std::vector<ScriptItemRef> items;
 };
 

@@ -240,12 +240,17 @@ private:
     int newSlot() { return (*scope().counter)++; }
     Symbol& declareVar(const Token& name, const Type* type)
     {
+        // A variable larger than any budget could hold is refused before the script runs.
+        if (freshValueBytes(type) > kDefaultScriptMemory)
+            throw ScriptError{name.line, name.column, scriptMemoryMessage(kDefaultScriptMemory)};
         Symbol s;
         s.kind = Symbol::Var;
         s.type = type;
         s.level = level();
         s.slot = newSlot();
         scope().fresh->push_back({s.slot, type});
+        if (scope().fresh == &m_compiled->globals)
+            m_compiled->globalLines.push_back(name.line);
         declare(name, s);
         return scope().names[name.key];
     }
@@ -472,7 +477,9 @@ const Type* Compiler::parseType()
                 const std::int64_t low = parseOrdinalConstant("An array bound");
                 expectSym("..");
                 const std::int64_t high = parseOrdinalConstant("An array bound");
-                if (high < low || high - low >= kMaxStaticElements)
+                // The span in unsigned arithmetic: high - low may not fit a signed 64-bit number.
+                if (high < low ||
+                    std::uint64_t(high) - std::uint64_t(low) >= std::uint64_t(kMaxStaticElements))
                     error(QStringLiteral("The array bounds %1..%2 are not usable.")
                               .arg(low)
                               .arg(high));

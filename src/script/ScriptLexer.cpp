@@ -151,6 +151,12 @@ private:
             fail(QStringLiteral("The number %1 is too large.").arg(text.left(40)));
     }
 
+    void checkLiteralLength(const Token& token) const
+    {
+        if (token.text.size() > kMaxTextLength)
+            fail(QStringLiteral("The text is longer than %1 characters.").arg(kMaxTextLength));
+    }
+
     // 'it''s' and #13#10 pieces join into one literal.
     void string(Token& token)
     {
@@ -171,6 +177,7 @@ private:
                         break;
                     }
                     token.text += m_src[m_pos++];
+                    checkLiteralLength(token);
                 }
             } else if (at(m_pos) == QLatin1Char('#')) {
                 ++m_pos;
@@ -190,6 +197,7 @@ private:
                 if (!digits)
                     fail(QStringLiteral("A character code is missing after #."));
                 token.text += QChar(char16_t(code));
+                checkLiteralLength(token);
             } else {
                 return;
             }

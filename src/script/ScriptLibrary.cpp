@@ -8,6 +8,10 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +94,99 @@ std::optional<std::int64_t> parseInteger(QString s)
 
 // --- text ---------------------------------------------------------------------------------------
 
+// The digits of a double as the shortest text that reads back as the same number: the digits a
+// person wrote (1.005), not the binary value's expansion (1.00499999999999989...).
+struct ShortestDigits
+{
+    QByteArray digits; // without the point, no leading zeros unless the value is 0
+    int exponent = 0;  // the power of ten of the first digit
+};
+
+ShortestDigits shortestDigits(double magnitude)
+{
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    ShortestDigits out;
+    if (error != std::errc()) {
+        out.digits = "0";
+        return out;
+    }
+    const char* e = std::find(static_cast<const char*>(buffer), static_cast<const char*>(end), 'e');
+    for (const char* p = buffer; p < e; ++p) {
+        if (*p != '.')
+            out.digits += *p;
+    }
+    if (e < end) {
+        // The text is not terminated: read the exponent within it only.
+        const char* from = e + 1;
+        if (from < end && *from == '+')
+            ++from;
+        std::from_chars(from, static_cast<const char*>(end), out.exponent);
+    }
+    return out;
+}
+
+} // namespace
+
+FixedDecimal fixedDecimal(double magnitude, int decimals, int tenPowerShift)
+{
+    ShortestDigits d = shortestDigits(std::abs(magnitude));
+    if (d.digits != "0")
+        d.exponent -= tenPowerShift;
+    const qsizetype n = d.digits.size();
+    const qsizetype point = qsizetype(d.exponent) + 1; // digits before the point
+    QByteArray integer;
+    QByteArray fraction;
+    if (point <= 0) {
+        integer = "0";
+        fraction = QByteArray(-point, '0') + d.digits;
+    } else if (point >= n) {
+        integer = d.digits + QByteArray(point - n, '0');
+    } else {
+        integer = d.digits.left(point);
+        fraction = d.digits.mid(point);
+    }
+    if (fraction.size() > decimals) {
+        const bool up = fraction[decimals] >= '5';
+        fraction.truncate(decimals);
+        if (up) {
+            // Half away from zero, on the written digits.
+            QByteArray all = integer + fraction;
+            qsizetype i = all.size() - 1;
+            while (i >= 0 && all[i] == '9')
+                all[i--] = '0';
+            if (i >= 0)
+                ++all[i];
+            else
+                all.prepend('1');
+            integer = all.left(all.size() - fraction.size());
+            fraction = all.right(fraction.size());
+        }
+    }
+    fraction = fraction.leftJustified(decimals, '0');
+    while (integer.size() > 1 && integer.startsWith('0'))
+        integer.remove(0, 1);
+    return {QString::fromLatin1(integer), QString::fromLatin1(fraction)};
+}
+
+QString fixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return realText(value);
+    const FixedDecimal d = fixedDecimal(value, decimals);
+    const auto nonZero = [](QChar digit) { return digit != QLatin1Char('0'); };
+    const bool zero = std::none_of(d.integer.begin(), d.integer.end(), nonZero) &&
+                      std::none_of(d.fraction.begin(), d.fraction.end(), nonZero);
+    QString out = value < 0 && !zero ? QStringLiteral("-") : QString();
+    out += d.integer;
+    if (decimals > 0)
+        out += QLatin1Char('.') + d.fraction;
+    return out;
+}
+
+namespace {
+
 Value fnIntToStr(Ctx& c, BuiltinCall& call)
 {
     return Value::fromString(QString::number(integer(c, call, 0)));
@@ -137,36 +234,209 @@ QString groupThousands(const QString& digits)
     return out + digits.mid(end);
 }
 
+// One FormatFloat section split into what it says: digit places before and after the point,
+// the thousands flag, an exponent, and the literal text around and between the places.
+struct NumberPattern
+{
+    struct Piece
+    {
+        enum Kind : std::uint8_t { Literal, IntegerPlace, FractionPlace, Point, Exponent } kind;
+        QString text; // Literal: the text; a place: '0' or '#'
+    };
+    std::vector<Piece> pieces;
+    int integerPlaces = 0;
+    int integerZeros = 0; // digits always shown before the point
+    int fractionPlaces = 0;
+    int fractionZeros = 0; // digits always shown after the point (up to the last '0')
+    bool thousands = false;
+    bool exponentSign = false; // E+: a sign also for positive exponents
+    int exponentDigits = 0;
+    bool scientific = false;
+};
+
+NumberPattern parseNumberPattern(const QString& section)
+{
+    NumberPattern p;
+    bool afterPoint = false;
+    bool seenZero = false;
+    const auto literal = [&](const QString& text) {
+        if (!p.pieces.empty() && p.pieces.back().kind == NumberPattern::Piece::Literal)
+            p.pieces.back().text += text;
+        else
+            p.pieces.push_back({NumberPattern::Piece::Literal, text});
+    };
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar ch = section[i];
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype close = section.indexOf(ch, i + 1);
+            literal(section.mid(i + 1, close < 0 ? -1 : close - i - 1));
+            i = close < 0 ? section.size() : close;
+        } else if (ch == QLatin1Char('0') || ch == QLatin1Char('#')) {
+            const bool zero = ch == QLatin1Char('0');
+            if (afterPoint) {
+                ++p.fractionPlaces;
+                if (zero)
+                    p.fractionZeros = p.fractionPlaces;
+                p.pieces.push_back({NumberPattern::Piece::FractionPlace, QString(ch)});
+            } else {
+                ++p.integerPlaces;
+                seenZero = seenZero || zero;
+                if (seenZero)
+                    ++p.integerZeros;
+                p.pieces.push_back({NumberPattern::Piece::IntegerPlace, QString(ch)});
+            }
+        } else if (ch == QLatin1Char('.') && !afterPoint && !p.scientific) {
+            afterPoint = true;
+            p.pieces.push_back({NumberPattern::Piece::Point, QString()});
+        } else if (ch == QLatin1Char(',') && !afterPoint) {
+            p.thousands = true;
+        } else if ((ch == QLatin1Char('E') || ch == QLatin1Char('e')) && !p.scientific &&
+                   i + 1 < section.size() &&
+                   (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
+            p.scientific = true;
+            p.exponentSign = section[i + 1] == QLatin1Char('+');
+            i += 2;
+            while (i < section.size() && section[i] == QLatin1Char('0')) {
+                ++p.exponentDigits;
+                ++i;
+            }
+            --i;
+            p.pieces.push_back({NumberPattern::Piece::Exponent, QString(ch)});
+        } else {
+            literal(QString(ch));
+        }
+    }
+    return p;
+}
+
+// Sections a;b;c split where no quote is open.
+QStringList numberSections(const QString& format)
+{
+    QStringList sections{QString()};
+    QChar quote;
+    for (const QChar ch : format) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        sections.back() += ch;
+    }
+    return sections;
+}
+
+QString formatWithPattern(const NumberPattern& p, double magnitude, bool negative)
+{
+    int exponent = 0;
+    if (p.scientific && magnitude != 0) {
+        // As many integer digits as the pattern has places, at least one; the digits are moved,
+        // not divided, so that they stay as written.
+        const int integerDigits = std::max(p.integerPlaces, 1);
+        exponent = shortestDigits(magnitude).exponent - integerDigits + 1;
+        if (fixedDecimal(magnitude, p.fractionPlaces, exponent).integer.size() > integerDigits)
+            ++exponent; // rounding carried into one more digit: 9.99 is 1.00E+01
+    }
+    FixedDecimal number = fixedDecimal(magnitude, p.fractionPlaces, exponent);
+    QString fraction = number.fraction;
+    while (fraction.size() > p.fractionZeros && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString integer = number.integer;
+    if (integer == QLatin1String("0"))
+        integer.clear();
+    if (integer.size() < p.integerZeros)
+        integer = integer.rightJustified(p.integerZeros, QLatin1Char('0'));
+    const bool zero = !std::any_of(integer.begin(), integer.end(), [](QChar d) {
+        return d != QLatin1Char('0');
+    }) && !std::any_of(fraction.begin(), fraction.end(), [](QChar d) {
+        return d != QLatin1Char('0');
+    });
+    QString out = negative && !zero ? QStringLiteral("-") : QString();
+    // Integer digits fill the places from the right; more digits than places go to the first.
+    QStringList integerDigits;
+    if (p.thousands) {
+        integerDigits.append(groupThousands(integer));
+    } else {
+        const qsizetype spare = std::max<qsizetype>(integer.size() - p.integerPlaces, 0);
+        integerDigits.append(integer.left(spare));
+        const QString rest = integer.mid(spare);
+        for (int place = 0; place < p.integerPlaces - 1; ++place)
+            integerDigits.append(QString());
+        // Right-align the remaining digits onto the places.
+        for (qsizetype k = 0; k < rest.size(); ++k) {
+            const qsizetype placeIndex = p.integerPlaces - rest.size() + k;
+            integerDigits[placeIndex] += rest[k];
+        }
+    }
+    int integerPlace = 0;
+    int fractionPlace = 0;
+    for (const NumberPattern::Piece& piece : p.pieces) {
+        switch (piece.kind) {
+        case NumberPattern::Piece::Literal:
+            out += piece.text;
+            break;
+        case NumberPattern::Piece::IntegerPlace:
+            if (integerPlace < integerDigits.size())
+                out += integerDigits[integerPlace];
+            ++integerPlace;
+            break;
+        case NumberPattern::Piece::Point:
+            // A pattern without integer places (".00") still shows the integer digits.
+            if (p.integerPlaces == 0)
+                out += integer;
+            if (!fraction.isEmpty())
+                out += QLatin1Char('.');
+            break;
+        case NumberPattern::Piece::FractionPlace:
+            if (fractionPlace < fraction.size())
+                out += fraction[fractionPlace];
+            ++fractionPlace;
+            break;
+        case NumberPattern::Piece::Exponent: {
+            out += piece.text;
+            if (exponent < 0)
+                out += QLatin1Char('-');
+            else if (p.exponentSign)
+                out += QLatin1Char('+');
+            out += QString::number(std::abs(exponent))
+                       .rightJustified(p.exponentDigits, QLatin1Char('0'));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// Pascal's FormatFloat: 0 and # digit places, the point, thousands commas, E+00 exponents,
+// quoted and plain literal text, and up to three sections for positive;negative;zero.
 Value fnFormatFloat(Ctx& c, BuiltinCall& call)
 {
     const QString format = text(c, call, 0);
     const double v = real(c, call, 1);
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    int required = 0;
-    int optional = 0;
-    if (dot >= 0) {
-        for (qsizetype i = dot + 1; i < format.size(); ++i) {
-            if (format[i] == QLatin1Char('0'))
-                ++required;
-            else if (format[i] == QLatin1Char('#'))
-                ++optional;
-            else
-                break;
-        }
+    if (!std::isfinite(v))
+        return Value::fromString(realText(v));
+    if (format.isEmpty())
+        return Value::fromString(realText(v));
+    const QStringList sections = numberSections(format);
+    const bool negative = v < 0;
+    QString section = sections[0];
+    bool signShown = negative;
+    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
+        section = sections[1];
+        signShown = false;
     }
-    QString out = QString::number(v, 'f', std::min(required + optional, 30));
-    if (optional > 0 && out.contains(QLatin1Char('.'))) {
-        qsizetype strip = 0;
-        while (strip < optional && out.endsWith(QLatin1Char('0'))) {
-            out.chop(1);
-            ++strip;
-        }
-        if (out.endsWith(QLatin1Char('.')))
-            out.chop(1);
+    const NumberPattern pattern = parseNumberPattern(section);
+    // The zero section applies to what shows as zero after rounding.
+    if (sections.size() >= 3 && !sections[2].isEmpty()) {
+        const QString shown = formatWithPattern(pattern, std::abs(v), false);
+        if (!std::any_of(shown.begin(), shown.end(),
+                         [](QChar d) { return d.isDigit() && d != QLatin1Char('0'); }))
+            return Value::fromString(formatWithPattern(parseNumberPattern(sections[2]), 0, false));
     }
-    if (format.contains(QLatin1Char(',')))
-        out = groupThousands(out);
-    return Value::fromString(out);
+    return Value::fromString(formatWithPattern(pattern, std::abs(v), signShown));
 }
 
 Value fnFormat(Ctx& c, BuiltinCall& call)
@@ -235,9 +505,10 @@ Value fnFormat(Ctx& c, BuiltinCall& call)
             const double v = e.evalReal(c);
             if (kind == QLatin1Char('g'))
                 piece = realText(v);
+            else if (kind == QLatin1Char('e'))
+                piece = QString::number(v, 'E', precision < 0 ? 2 : precision);
             else
-                piece = QString::number(v, kind == QLatin1Char('e') ? 'E' : 'f',
-                                        precision < 0 ? 2 : precision);
+                piece = fixedText(v, precision < 0 ? 2 : precision);
             if (kind == QLatin1Char('n'))
                 piece = groupThousands(piece);
         } else if (kind == QLatin1Char('s')) {
@@ -327,6 +598,7 @@ Value fnInsert(Ctx& c, BuiltinCall& call)
     QString& s = target->mutableStr();
     s.insert(qsizetype(index - 1), piece);
     checkTextLength(s, call.line);
+    target->strChanged();
     return none();
 }
 
@@ -361,15 +633,27 @@ Value fnStringReplace(Ctx& c, BuiltinCall& call)
     if (from.isEmpty())
         return Value::fromString(s);
     const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (all) {
-        s.replace(from, to, cs);
-    } else {
-        const qsizetype at = s.indexOf(from, 0, cs);
-        if (at >= 0)
-            s.replace(at, from.size(), to);
+    // One pass that copies each piece once: replacing in place moves the rest of the text for
+    // every batch of matches, which grows with the square of the text.
+    const QStringMatcher matcher(from, cs);
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype at = matcher.indexIn(s, 0); at >= 0; at = matcher.indexIn(s, done)) {
+        if (out.isEmpty())
+            out.reserve(s.size());
+        out.append(QStringView(s).mid(done, at - done));
+        out.append(to);
+        done = at + from.size();
+        checkTextLength(out, call.line);
+        requireMemory(std::int64_t(out.size()) * 2);
+        if (!all)
+            break;
     }
-    checkTextLength(s, call.line);
-    return Value::fromString(s);
+    if (done == 0)
+        return Value::fromString(std::move(s));
+    out.append(QStringView(s).mid(done));
+    checkTextLength(out, call.line);
+    return Value::fromString(std::move(out));
 }
 
 Value fnChr(Ctx& c, BuiltinCall& call)
@@ -740,14 +1024,26 @@ Value fnSetLength(Ctx& c, BuiltinCall& call)
     Expr& target = *call.args[0];
     Value* place = target.place(c, nullptr);
     if (target.type->kind == TypeKind::String) {
+        if (length > kMaxTextLength)
+            fail(call,
+                 QStringLiteral("The text grew longer than %1 characters.").arg(kMaxTextLength));
+        requireMemory(length * 2);
         QString& s = place->mutableStr();
         s.resize(qsizetype(length), QLatin1Char(' '));
+        place->strChanged();
         return none();
     }
     // A fresh array every time: a var parameter pointing into the old one stays valid.
+    const ArrObj* old = place->arr();
+    const std::int64_t kept = old ? std::min<std::int64_t>(length, old->items.size()) : 0;
+    const std::int64_t elementBytes = freshValueBytes(target.type->element);
+    if (elementBytes > 0 && length - kept > 0 &&
+        elementBytes > std::numeric_limits<std::int64_t>::max() / (length - kept))
+        throw ScriptOutOfMemory{};
+    requireMemory(length * std::int64_t(sizeof(Value)) + (length - kept) * elementBytes);
     auto* fresh = new ArrObj;
     Value keep = Value::fromObj(fresh);
-    const ArrObj* old = place->arr();
+    fresh->chargeElements(length);
     fresh->items.reserve(size_t(length));
     for (std::int64_t i = 0; i < length; ++i) {
         if (old && i < std::int64_t(old->items.size()))
@@ -788,8 +1084,12 @@ QString realText(double value)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     QString s = QString::number(value, 'g', 15);
-    return s.replace(QLatin1String("e+"), QLatin1String("E"))
-        .replace(QLatin1String("e-"), QLatin1String("E-"));
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e < 0)
+        return s;
+    // Pascal writes the exponent without a plus sign or leading zeros: 1E-7, 1.5E20.
+    const int exponent = s.mid(e + 1).toInt();
+    return s.left(e) + QLatin1Char('E') + QString::number(exponent);
 }
 
 QString valueText(const Value& value, const Type* type)
@@ -816,8 +1116,8 @@ Value WidthExpr::eval(Ctx& c)
     const std::int64_t w = std::clamp<std::int64_t>(width->evalInt(c), 0, 1000);
     QString s;
     if (decimals && value->type->kind == TypeKind::Real)
-        s = QString::number(value->evalReal(c), 'f',
-                            int(std::clamp<std::int64_t>(decimals->evalInt(c), 0, 30)));
+        s = fixedText(value->evalReal(c),
+                      int(std::clamp<std::int64_t>(decimals->evalInt(c), 0, 30)));
     else
         s = valueText(value->eval(c), value->type);
     return Value::fromString(s.rightJustified(qsizetype(w)));

@@ -43,6 +43,16 @@ const std::vector<NamedConstant>& namedConstants();
 // How Write and IntToStr show values.
 QString valueText(const Value& value, const Type* type);
 QString realText(double value);
+// A number with a fixed count of decimals, rounded half away from zero on the digits as written
+// (1.005 with 2 decimals is 1.01), as Pascal's Str, Format and FormatFloat show it.
+QString fixedText(double value, int decimals);
+struct FixedDecimal
+{
+    QString integer;  // at least one digit
+    QString fraction; // exactly the decimals asked for
+};
+// tenPowerShift moves the point: the digits of magnitude / 10^tenPowerShift, without dividing.
+FixedDecimal fixedDecimal(double magnitude, int decimals, int tenPowerShift = 0);
 
 // Write's  x:width:decimals
 struct WidthExpr final : Expr

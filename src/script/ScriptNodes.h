@@ -364,8 +364,6 @@ inline void appendText(QString& out, Expr& e, Ctx& c)
         out += e.eval(c).str();
 }
 
-constexpr qsizetype kMaxTextLength = qsizetype(64) << 20;
-
 inline void checkTextLength(const QString& text, int line)
 {
     if (text.size() > kMaxTextLength)
@@ -383,6 +381,7 @@ struct ConcatExpr final : Expr
         for (const ExprPtr& part : parts) {
             appendText(out, *part, c);
             checkTextLength(out, line);
+            requireMemory(std::int64_t(out.size()) * 2);
         }
         return Value::fromString(std::move(out));
     }
@@ -516,6 +515,18 @@ struct Stmt
     int line = 0;
     virtual ~Stmt() = default;
     virtual Flow exec(Ctx& c) = 0;
+    // exec, naming this statement's line when the script's memory runs out inside it (unless a
+    // statement nested in it named its own).
+    Flow run(Ctx& c)
+    {
+        try {
+            return exec(c);
+        } catch (ScriptOutOfMemory& full) {
+            if (full.line == 0)
+                full.line = line;
+            throw;
+        }
+    }
 };
 
 using StmtPtr = std::unique_ptr<Stmt>;
@@ -526,7 +537,7 @@ struct BlockStmt final : Stmt
     Flow exec(Ctx& c) override
     {
         for (const StmtPtr& s : list) {
-            const Flow f = s->exec(c);
+            const Flow f = s->run(c);
             if (f != Flow::Next)
                 return f;
         }
@@ -591,16 +602,20 @@ struct AppendStmt final : Stmt
         QString tail;
         if (parts.size() == 1 && parts[0]->type->kind == TypeKind::String) {
             const Value piece = parts[0]->eval(c);
-            QString& text = target->place(c, nullptr)->mutableStr();
+            Value* place = target->place(c, nullptr);
+            QString& text = place->mutableStr();
             text += piece.str();
             checkTextLength(text, line);
+            place->strChanged();
             return Flow::Next;
         }
         for (const ExprPtr& part : parts)
             appendText(tail, *part, c);
-        QString& text = target->place(c, nullptr)->mutableStr();
+        Value* place = target->place(c, nullptr);
+        QString& text = place->mutableStr();
         text += tail;
         checkTextLength(text, line);
+        place->strChanged();
         return Flow::Next;
     }
 };
@@ -628,8 +643,8 @@ struct IfStmt final : Stmt
     Flow exec(Ctx& c) override
     {
         if (cond->evalBool(c))
-            return then ? then->exec(c) : Flow::Next;
-        return otherwise ? otherwise->exec(c) : Flow::Next;
+            return then ? then->run(c) : Flow::Next;
+        return otherwise ? otherwise->run(c) : Flow::Next;
     }
 };
 
@@ -641,7 +656,7 @@ struct WhileStmt final : Stmt
     {
         while (cond->evalBool(c)) {
             tick(c, line);
-            const Flow f = body ? body->exec(c) : Flow::Next;
+            const Flow f = body ? body->run(c) : Flow::Next;
             if (f == Flow::Break)
                 break;
             if (f == Flow::Exit)
@@ -659,7 +674,7 @@ struct RepeatStmt final : Stmt
     {
         do {
             tick(c, line);
-            const Flow f = body->exec(c);
+            const Flow f = body->run(c);
             if (f == Flow::Break)
                 break;
             if (f == Flow::Exit)
@@ -684,7 +699,7 @@ struct ForStmt final : Stmt
         for (std::int64_t i = first;; down ? --i : ++i) {
             v->i = i;
             tick(c, line);
-            const Flow f = body ? body->exec(c) : Flow::Next;
+            const Flow f = body ? body->run(c) : Flow::Next;
             if (f == Flow::Break)
                 break;
             if (f == Flow::Exit)
@@ -715,7 +730,7 @@ struct CaseStmt final : Stmt
                 for (auto& [low, high] : b.labels) {
                     if (QString::compare(s.str(), low.str()) >= 0 &&
                         QString::compare(s.str(), high.str()) <= 0)
-                        return b.body ? b.body->exec(c) : Flow::Next;
+                        return b.body ? b.body->run(c) : Flow::Next;
                 }
             }
         } else {
@@ -723,11 +738,11 @@ struct CaseStmt final : Stmt
             for (Branch& b : branches) {
                 for (auto& [low, high] : b.labels) {
                     if (v >= low.i && v <= high.i)
-                        return b.body ? b.body->exec(c) : Flow::Next;
+                        return b.body ? b.body->run(c) : Flow::Next;
                 }
             }
         }
-        return otherwise ? otherwise->exec(c) : Flow::Next;
+        return otherwise ? otherwise->run(c) : Flow::Next;
     }
 };
 

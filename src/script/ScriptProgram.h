@@ -2,6 +2,7 @@
 
 #include "script/ScriptCheck.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptValue.h"
 
 #include <QString>
 
@@ -21,6 +22,9 @@ struct ScriptLimits
     qint64 maxMilliseconds = 0;
     // Calls inside calls; the thread's own stack is watched as well.
     int maxCallDepth = 10000;
+    // Everything the script holds at once: texts, arrays, records, call frames. Passing it
+    // ends the script with "the script needs more than N MB of memory.".
+    std::int64_t maxMemoryBytes = script::kDefaultScriptMemory;
 };
 
 struct ScriptOutcome

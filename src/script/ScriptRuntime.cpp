@@ -7,7 +7,9 @@
 #include <pthread.h>
 
 #include <alloca.h>
+#include <limits>
 #include <new>
+#include <optional>
 
 namespace kivo::script {
 
@@ -68,6 +70,55 @@ const Type* BasicTypes::voidType()
     return t;
 }
 
+QString scriptMemoryMessage(std::int64_t limitBytes)
+{
+    return QStringLiteral("the script needs more than %1 MB of memory.").arg(limitBytes >> 20);
+}
+
+MemoryBudget*& memoryBudgetOfThisThread()
+{
+    thread_local MemoryBudget* budget = nullptr;
+    return budget;
+}
+
+namespace {
+
+std::int64_t saturatedAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
+std::int64_t saturatedMul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::int64_t>::max()
+                                                  : product;
+}
+
+constexpr std::int64_t kArrObjBytes = std::int64_t(sizeof(ArrObj)) + 16;
+constexpr std::int64_t kCellBytes = std::int64_t(sizeof(Value));
+
+} // namespace
+
+std::int64_t freshValueBytes(const Type* type)
+{
+    switch (type->kind) {
+    case TypeKind::Array: {
+        const std::int64_t each = saturatedAdd(kCellBytes, freshValueBytes(type->element));
+        return saturatedAdd(kArrObjBytes, saturatedMul(type->count(), each));
+    }
+    case TypeKind::Record: {
+        std::int64_t total = kArrObjBytes;
+        for (const auto& field : type->fields)
+            total = saturatedAdd(total, saturatedAdd(kCellBytes, freshValueBytes(field.second)));
+        return total;
+    }
+    default:
+        return 0;
+    }
+}
+
 Value defaultValue(const Type* type)
 {
     switch (type->kind) {
@@ -83,17 +134,22 @@ Value defaultValue(const Type* type)
     case TypeKind::Exception:
         return Value::fromString(QString());
     case TypeKind::Array: {
+        requireMemory(freshValueBytes(type));
         auto* a = new ArrObj;
+        Value array = Value::fromObj(a);
+        a->chargeElements(type->count());
         a->items.reserve(size_t(type->count()));
         for (std::int64_t i = 0; i < type->count(); ++i)
             a->items.push_back(defaultValue(type->element));
-        return Value::fromObj(a);
+        return array;
     }
     case TypeKind::Record: {
         auto* a = new ArrObj;
+        Value record = Value::fromObj(a);
+        a->chargeElements(std::int64_t(type->fields.size()));
         for (const auto& field : type->fields)
             a->items.push_back(defaultValue(field.second));
-        return Value::fromObj(a);
+        return record;
     }
     case TypeKind::DynArray:
         return Value::fromObj(nullptr);
@@ -107,14 +163,16 @@ Value deepCopy(const Value& value, const Type* type)
     if (!type->copiedOnStore() || !value.arr())
         return value;
     auto* a = new ArrObj;
+    Value copy = Value::fromObj(a);
     const ArrObj* from = value.arr();
+    a->chargeElements(std::int64_t(from->items.size()));
     a->items.reserve(from->items.size());
     for (size_t i = 0; i < from->items.size(); ++i) {
         const Type* element =
             type->kind == TypeKind::Array ? type->element : type->fields[i].second;
         a->items.push_back(deepCopy(from->items[i], element));
     }
-    return Value::fromObj(a);
+    return copy;
 }
 
 void runError(int line, const QString& message)
@@ -164,7 +222,7 @@ Flow TryExceptStmt::exec(Ctx& c)
 {
     const std::size_t handling = c.handling.size();
     try {
-        return body->exec(c);
+        return body->run(c);
     } catch (const ScriptError& error) {
         c.handling.resize(handling);
         c.handling.push_back(error.message);
@@ -180,22 +238,22 @@ Flow TryExceptStmt::exec(Ctx& c)
     } pop{c, handling};
     if (exceptionVar)
         *exceptionVar->place(c, nullptr) = Value::fromString(c.handling.back());
-    return handler ? handler->exec(c) : Flow::Next;
+    return handler ? handler->run(c) : Flow::Next;
 }
 
 Flow TryFinallyStmt::exec(Ctx& c)
 {
     Flow flow;
     try {
-        flow = body->exec(c);
+        flow = body->run(c);
     } catch (const ScriptError&) {
-        cleanup->exec(c);
+        cleanup->run(c);
         throw;
     } catch (const ScriptHalt&) {
-        cleanup->exec(c);
+        cleanup->run(c);
         throw;
     }
-    const Flow after = cleanup->exec(c);
+    const Flow after = cleanup->run(c);
     return after != Flow::Next ? after : flow;
 }
 
@@ -218,8 +276,10 @@ Value CallExpr::eval(Ctx& c)
     // Small frames live on the stack (watched above), only as many cells as the routine uses.
     constexpr int kOnStack = 64;
     std::unique_ptr<Value[]> heapCells;
+    std::optional<MemoryCharge> heapCharge;
     Value* cells = nullptr;
     if (r.frameSize > kOnStack) {
+        heapCharge.emplace(std::int64_t(r.frameSize) * kCellBytes);
         heapCells.reset(new Value[size_t(r.frameSize)]);
         cells = heapCells.get();
     } else {
@@ -275,7 +335,7 @@ Value CallExpr::eval(Ctx& c)
     } restore{c, c.frame};
     c.frame = &frame;
     ++c.depth;
-    r.body->exec(c);
+    r.body->run(c);
     if (r.resultSlot < 0)
         return Value();
     return std::move(cells[r.resultSlot]);
@@ -416,14 +476,41 @@ ScriptOutcome ScriptProgram::run(ScriptHost& host, const ScriptLimits& limits) c
     c.clock.start();
     c.maxDepth = limits.maxCallDepth > 0 ? limits.maxCallDepth : 10000;
     c.stackLimit = stackLimitOfThisThread();
-    std::vector<Value> globals(size_t(m_compiled->globalSize));
-    Frame global{globals.data(), nullptr};
+    // Every value of this run is counted against this budget and dies before it.
+    MemoryBudget budget;
+    budget.limit = limits.maxMemoryBytes > 0 ? limits.maxMemoryBytes
+                                             : std::numeric_limits<std::int64_t>::max();
+    struct UseBudget
+    {
+        MemoryBudget* saved;
+        explicit UseBudget(MemoryBudget* budget) : saved(memoryBudgetOfThisThread())
+        {
+            memoryBudgetOfThisThread() = budget;
+        }
+        ~UseBudget() { memoryBudgetOfThisThread() = saved; }
+    } useBudget(&budget);
+    std::vector<Value> globals;
+    Frame global{nullptr, nullptr};
     c.frame = &global;
     c.global = &global;
     try {
-        for (const auto& [slot, type] : m_compiled->globals)
-            globals[size_t(slot)] = defaultValue(type);
-        m_compiled->main->exec(c);
+        const MemoryCharge globalCells(std::int64_t(m_compiled->globalSize) * kCellBytes);
+        globals.resize(size_t(m_compiled->globalSize));
+        global.cells = globals.data();
+        for (size_t i = 0; i < m_compiled->globals.size(); ++i) {
+            const auto& [slot, type] = m_compiled->globals[i];
+            try {
+                globals[size_t(slot)] = defaultValue(type);
+            } catch (ScriptOutOfMemory& full) {
+                full.line = m_compiled->globalLines[i];
+                throw;
+            }
+        }
+        m_compiled->main->run(c);
+    } catch (const ScriptOutOfMemory& full) {
+        outcome.kind = ScriptOutcome::Failed;
+        outcome.line = std::max(full.line, 1);
+        outcome.message = scriptMemoryMessage(budget.limit);
     } catch (const ScriptError& error) {
         outcome.kind = ScriptOutcome::Failed;
         outcome.line = error.line;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -56,14 +57,101 @@ struct BasicTypes
     static const Type* voidType();
 };
 
+// --- memory ---------------------------------------------------------------------------------
+
+// Texts may hold up to 64 Mi characters; longer ones are refused where they would be made.
+constexpr qsizetype kMaxTextLength = qsizetype(64) << 20;
+
+// The budget of a script's run unless its host sets another: 1 GiB.
+constexpr std::int64_t kDefaultScriptMemory = std::int64_t(1) << 30;
+
+// What one run of a script may hold in total: its texts, arrays, records and call frames. The
+// interpreter counts every value it makes for the script against it, so that many modest values
+// cannot together take the machine's memory.
+struct MemoryBudget
+{
+    std::int64_t limit = 0;
+    std::int64_t used = 0;
+};
+
+// Passing the budget ends the script; try/except cannot catch it, as a stop cannot be caught.
+// line is filled in by the innermost statement the exception leaves.
+struct ScriptOutOfMemory
+{
+    int line = 0;
+};
+
+// The budget of the script running on this thread; nothing while no script runs (values made
+// while a script is prepared are not counted).
+MemoryBudget*& memoryBudgetOfThisThread();
+
+// "the script needs more than N MB of memory."
+QString scriptMemoryMessage(std::int64_t limitBytes);
+
+// Throws ScriptOutOfMemory when bytes more would pass the running script's budget.
+inline void requireMemory(std::int64_t bytes)
+{
+    const MemoryBudget* budget = memoryBudgetOfThisThread();
+    if (budget && bytes > budget->limit - budget->used)
+        throw ScriptOutOfMemory{};
+}
+
+// Memory taken for the running script outside any value (a large call frame), given back when
+// the guard ends.
+class MemoryCharge
+{
+public:
+    explicit MemoryCharge(std::int64_t bytes) : m_budget(memoryBudgetOfThisThread())
+    {
+        if (!m_budget)
+            return;
+        requireMemory(bytes);
+        m_bytes = bytes;
+        m_budget->used += bytes;
+    }
+    ~MemoryCharge()
+    {
+        if (m_budget)
+            m_budget->used -= m_bytes;
+    }
+    MemoryCharge(const MemoryCharge&) = delete;
+    MemoryCharge& operator=(const MemoryCharge&) = delete;
+
+private:
+    MemoryBudget* m_budget;
+    std::int64_t m_bytes = 0;
+};
+
 // --- values -------------------------------------------------------------------------------
 
 // Heap values are counted by hand: a script runs on one thread, and integers must stay free of
-// any allocation.
+// any allocation. Each heap value also carries what it costs the budget of the script that
+// made it, and gives that back when it goes.
 struct Obj
 {
     int refs = 0;
-    virtual ~Obj() = default;
+    std::int64_t charged = 0;
+    MemoryBudget* budget = nullptr;
+
+    virtual ~Obj()
+    {
+        if (budget)
+            budget->used -= charged;
+    }
+    // Brings the charge to bytes; throws ScriptOutOfMemory (changing nothing) when the growth
+    // does not fit. The owner must already hold the object, so that a throw frees it.
+    void charge(std::int64_t bytes)
+    {
+        MemoryBudget* to = budget ? budget : memoryBudgetOfThisThread();
+        if (!to)
+            return;
+        const std::int64_t growth = bytes - charged;
+        if (growth > 0 && growth > to->limit - to->used)
+            throw ScriptOutOfMemory{};
+        to->used += growth;
+        charged = bytes;
+        budget = to;
+    }
 };
 
 class Value;
@@ -71,6 +159,12 @@ class Value;
 struct StrObj final : Obj
 {
     QString text;
+    // What the text takes: its buffer as allocated, not only the characters in use.
+    void chargeText()
+    {
+        charge(std::int64_t(sizeof(StrObj)) + 16 +
+               std::int64_t(std::max(text.capacity(), text.size())) * 2);
+    }
 };
 
 struct ArrObj;
@@ -117,6 +211,7 @@ public:
             auto* s = new StrObj;
             s->text = text;
             r.attach(s);
+            s->chargeText();
         }
         return r;
     }
@@ -128,6 +223,7 @@ public:
             auto* s = new StrObj;
             s->text = std::move(text);
             r.attach(s);
+            s->chargeText();
         }
         return r;
     }
@@ -182,7 +278,8 @@ public:
         static const QString empty;
         return (tag == Str && o) ? static_cast<StrObj*>(o)->text : empty;
     }
-    // The string to change in place: unshared first.
+    // The string to change in place: unshared first. After changing its length, call
+    // strChanged() so that the budget sees the new size.
     QString& mutableStr()
     {
         if (tag != Str || !o) {
@@ -190,13 +287,19 @@ public:
             tag = Str;
             attach(new StrObj);
         } else if (o->refs > 1) {
-            auto* copy = new StrObj;
-            copy->text = static_cast<StrObj*>(o)->text;
-            release();
-            tag = Str;
-            attach(copy);
+            Value copy;
+            copy.tag = Str;
+            copy.attach(new StrObj);
+            static_cast<StrObj*>(copy.o)->text = static_cast<StrObj*>(o)->text;
+            static_cast<StrObj*>(copy.o)->chargeText();
+            swap(copy);
         }
         return static_cast<StrObj*>(o)->text;
+    }
+    void strChanged()
+    {
+        if (tag == Str && o)
+            static_cast<StrObj*>(o)->chargeText();
     }
     ArrObj* arr() const;
 
@@ -228,6 +331,11 @@ private:
 struct ArrObj final : Obj
 {
     std::vector<Value> items;
+    // Charged before the elements are made, so that a refused size allocates nothing.
+    void chargeElements(std::int64_t count)
+    {
+        charge(std::int64_t(sizeof(ArrObj)) + 16 + count * std::int64_t(sizeof(Value)));
+    }
 };
 
 inline Value Value::fromObj(ArrObj* a)
@@ -246,6 +354,8 @@ inline ArrObj* Value::arr() const
 
 // A fresh value of the type: zero, empty, or an array or record of fresh values.
 Value defaultValue(const Type* type);
+// The bytes a fresh value of the type takes beyond its own cell (saturating, never overflowing).
+std::int64_t freshValueBytes(const Type* type);
 // A copy that shares nothing that assignment must not share (static arrays, records).
 Value deepCopy(const Value& value, const Type* type);
 

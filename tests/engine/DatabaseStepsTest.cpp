@@ -194,6 +194,33 @@ TEST_F(DatabaseSteps, ExecuteSqlBindsItemReferencesSoTypedTextIsNeverSql)
     EXPECT_EQ(column("select qty from products order by id"), QStringList({"4", "1"}));
 }
 
+TEST_F(DatabaseSteps, ExecuteSqlTakesAQuotedReferenceAsTheSameValue)
+{
+    // Written as a text would be written in SQL, quotes and all; the value is still bound.
+    TKivoAction sql = dbStep(kActionExecuteSql);
+    set(sql, &TDbKeys::sql,
+        "update products set qty='[[MainWindow.Qty]]' where name = '[[MainWindow.Name]]' and "
+        "name <> 'it''s [[not an item]]'");
+    host.items["MainWindow.Name"].text = "Table";
+    host.items["MainWindow.Qty"].text = "7";
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    EXPECT_EQ(column("select qty from products order by id"), QStringList({"3", "7"}));
+
+    host.items["MainWindow.Name"].text = "x' or '1'='1";
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+    EXPECT_EQ(column("select qty from products order by id"), QStringList({"3", "7"}));
+}
+
+TEST_F(DatabaseSteps, ExecuteSqlSaysWhyAReferenceInsideLongerQuotedTextCannotBeUsed)
+{
+    TKivoAction sql = dbStep(kActionExecuteSql);
+    set(sql, &TDbKeys::sql, "select name from products where name like '%[[MainWindow.Name]]%'");
+    EXPECT_EQ(reasonOf(run({sql})),
+              "[[MainWindow.Name]] is written inside a quoted text of the SQL. A reference is a "
+              "value of its own: write it alone, as in name = [[MainWindow.Name]], not inside "
+              "other text.");
+}
+
 TEST_F(DatabaseSteps, ExecuteSqlShowsASelectsRecordsInTheGridItNamesOrInAMessage)
 {
     TKivoAction sql = dbStep(kActionExecuteSql);

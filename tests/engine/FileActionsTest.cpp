@@ -83,6 +83,22 @@ TEST_F(FileSteps, DeleteRenameAndCopy)
     EXPECT_EQ(read("old.txt"), "alpha");
 }
 
+// One rule for every step that writes a file under a name: a file already there is replaced,
+// whole, and nothing is left beside it.
+TEST_F(FileSteps, CopyAndRenameBothReplaceAnExistingFile)
+{
+    write("new.txt", "new");
+    write("copied-over.txt", "old one");
+    write("renamed-over.txt", "old two, longer than the new");
+    const EventResult result =
+        run({fileStep(kActionCopyFile, path("new.txt"), path("copied-over.txt")),
+             fileStep(kActionRenameFile, path("new.txt"), path("renamed-over.txt"))});
+    EXPECT_EQ(reasonOf(result), "no failure");
+    EXPECT_EQ(files(), QStringList({"copied-over.txt", "renamed-over.txt"}));
+    EXPECT_EQ(read("copied-over.txt"), "new");
+    EXPECT_EQ(read("renamed-over.txt"), "new");
+}
+
 TEST_F(FileSteps, PathsTakePlaceholdersAndBackslashes)
 {
     Folders::setBuilderFolderOverride(folder.path());
@@ -142,11 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "{} is a folder, not a file."},
         FileFailure{"DeleteNothing", [](const QString&) { return fileStep(kActionDeleteFile, ""); },
                     "No file name was given."},
-        FileFailure{"RenameOntoAnExistingFile",
-                    [](const QString& f) {
-                        return fileStep(kActionRenameFile, f + "/keep.txt", f + "/other.txt");
-                    },
-                    "The file {}/other.txt already exists."},
+        FileFailure{
+            "RenameOntoAFolder",
+            [](const QString& f) { return fileStep(kActionRenameFile, f + "/keep.txt", f); },
+            "{} is a folder, not a file."},
+        FileFailure{"CopyOntoAFolder",
+                    [](const QString& f) { return fileStep(kActionCopyFile, f + "/keep.txt", f); },
+                    "{} is a folder, not a file."},
         FileFailure{"RenameIntoAMissingFolder",
                     [](const QString& f) {
                         return fileStep(kActionRenameFile, f + "/keep.txt", f + "/no/such/new.txt");

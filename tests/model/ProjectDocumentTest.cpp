@@ -276,7 +276,8 @@ TEST_F(ProjectDocument, AbsurdCountsDoNotAllocate)
         "<KivoProject><Properties><Type>1</Type><WindowCount>2000000000</WindowCount>"
         "<Entities>2000000000</Entities><UserTypes>2000000000</UserTypes></Properties>"
         "<ArrEntities><Entity><FieldCount>2000000000</FieldCount></Entity></ArrEntities>"
-        "<AllWindows><Window><ItemsCount>2000000000</ItemsCount><AllComponents><ComponentItem>"
+        "<AllWindows><Window><X>0</X><Y>0</Y><Width>300</Width><Height>200</Height>"
+        "<ItemsCount>2000000000</ItemsCount><AllComponents><ComponentItem>"
         "<ActionCount>2000000000</ActionCount></ComponentItem></AllComponents></Window>"
         "</AllWindows></KivoProject>";
     TProject reread;
@@ -474,6 +475,77 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Damage{"LastTagMissing", [](const QByteArray& whole) { return whole.chopped(14); }, true}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Documents whose tags are all whole but whose windows are not: no window at all, a place that
+// is no number, a negative size. Each is damaged (the user is told as for any damaged document)
+// and its window gets the place and size of a new window, never a negative size.
+struct WindowDamage
+{
+    const char* name;
+    const char* windowsElement;
+};
+
+class DamagedWindow : public ProjectDocument, public testing::WithParamInterface<WindowDamage>
+{};
+
+TEST_P(DamagedWindow, IsReportedAsDamagedAndMended)
+{
+    const QByteArray document = QByteArray("<KivoProject><Properties><Type>1</Type><Title>T</Title>"
+                                           "<WindowCount>0</WindowCount></Properties>") +
+                                GetParam().windowsElement + "</KivoProject>";
+    TProject project;
+    const ReadResult read = KivoProject::readDocument(project, document);
+    EXPECT_TRUE(read.recognised);
+    EXPECT_FALSE(read.complete);
+    EXPECT_TRUE(read.error.startsWith(QLatin1String("The document is damaged")))
+        << read.error.toStdString();
+    EXPECT_EQ(read.windowsRead, 1);
+    ASSERT_EQ(project.ArrWindows.size(), 1u);
+    const TWindow& window = project.ArrWindows[0];
+    const TWindow fresh = TProject::newMainWindow();
+    EXPECT_FALSE(window.Name.isEmpty());
+    EXPECT_GE(window.X, 0);
+    EXPECT_GE(window.Y, 0);
+    EXPECT_GT(window.Width, 0);
+    EXPECT_GT(window.Height, 0);
+    EXPECT_EQ(project.Title, QStringLiteral("T"));
+    if (QByteArray(GetParam().windowsElement).contains("<Width>640</Width>")) {
+        EXPECT_EQ(window.Width, 640); // what was readable stays
+        EXPECT_EQ(window.Name, QStringLiteral("Main"));
+    } else if (QByteArray(GetParam().windowsElement).contains("<Height>480</Height>")) {
+        EXPECT_EQ(window.Width, fresh.Width);
+        EXPECT_EQ(window.Height, 480);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DamagedWindow,
+    testing::Values(
+        WindowDamage{"NoAllWindows", ""},
+        WindowDamage{"EmptyAllWindows", "<AllWindows></AllWindows>"},
+        WindowDamage{"PlaceIsNoNumber",
+                     "<AllWindows><Window><X>abc</X><Y>5</Y><Name>Main</Name><Width>640</Width>"
+                     "<Height>480</Height><ItemsCount>-1</ItemsCount></Window></AllWindows>"},
+        WindowDamage{"NegativeWidth",
+                     "<AllWindows><Window><X>1</X><Y>5</Y><Name>Main</Name><Width>-5</Width>"
+                     "<Height>480</Height><ItemsCount>-1</ItemsCount></Window></AllWindows>"},
+        WindowDamage{"SizeMissing", "<AllWindows><Window><X>1</X><Y>5</Y><Name>Main</Name>"
+                                    "<ItemsCount>-1</ItemsCount></Window></AllWindows>"}),
+    [](const testing::TestParamInfo<WindowDamage>& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectDocument, AWindowAtANegativePlaceIsWhole)
+{
+    // Windows may well start left of or above the screen's corner; only a size cannot be negative.
+    const QByteArray document =
+        "<KivoProject><Properties><Type>1</Type><WindowCount>0</WindowCount></Properties>"
+        "<AllWindows><Window><X>-20</X><Y>-1</Y><Name>Main</Name><Width>300</Width>"
+        "<Height>0</Height><ItemsCount>-1</ItemsCount></Window></AllWindows></KivoProject>";
+    TProject project;
+    const ReadResult read = KivoProject::readDocument(project, document);
+    EXPECT_TRUE(read.complete) << read.error.toStdString();
+    EXPECT_EQ(project.ArrWindows[0].X, -20);
+    EXPECT_EQ(project.ArrWindows[0].Y, -1);
+}
 
 TEST_F(ProjectDocument, ADocumentCutInTheSecondWindowKeepsTheFirstWhole)
 {

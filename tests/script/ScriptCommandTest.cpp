@@ -64,6 +64,15 @@ const CommandCase kCases[] = {
     {"ItemsAreNotThere", "WriteLn('go');\nMainWindow.NameField.Text := 'Ann';", "", 1, "go\n",
      "FILE:2: MainWindow.NameField cannot be reached: no program window is there when a script "
      "runs from the command line.\n"},
+    {"MemoryBudgetNamesFileAndLine",
+     "type R = record a, b: Integer; s: String; end;\nvar list: array of R;\nbegin\n  "
+     "SetLength(list, 50000000);\nend.",
+     "", 1, "", "FILE:4: the script needs more than 1024 MB of memory.\n"},
+    {"ArrayBoundsWhoseSpanOverflowsAreRefused",
+     "var n: Integer;\n  a: array[-5000000000000000000..5000000000000000000] of Integer;\nbegin "
+     "end.",
+     "", 1, "",
+     "FILE:2: The array bounds -5000000000000000000..5000000000000000000 are not usable.\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Command, ScriptCommand, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -171,6 +171,88 @@ TEST_F(ScriptHostTest, stepAndTimeLimitsStopEndlessScripts)
               QStringLiteral("stopped"));
 }
 
+// One budget for everything a run holds: many modest values that each pass every limit of
+// their own must still stop at the total, with the line where the memory ran out.
+struct MemoryHog
+{
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+class ScriptMemoryBudget : public ::testing::TestWithParam<MemoryHog>
+{};
+
+TEST_P(ScriptMemoryBudget, endsTheScriptAtTheTotalWithItsLine)
+{
+    FakeScriptHost host;
+    ScriptLimits limits;
+    limits.maxMemoryBytes = std::int64_t(64) << 20;
+    EXPECT_EQ(runForOutput(QString::fromUtf8(GetParam().source), host, limits).toStdString(),
+              std::string(GetParam().expected));
+}
+
+const MemoryHog kMemoryHogs[] = {
+    {"ManyTexts",
+     "var list: array[1..100] of String; s: String; i: Integer;\nbegin\n  s := 'x';\n"
+     "  for i := 1 to 20 do s := s + s;\n  for i := 1 to 100 do\n    list[i] := s + "
+     "IntToStr(i);\nend.",
+     "error 6: the script needs more than 64 MB of memory."},
+    {"DynamicArraysOfDynamicArrays",
+     "var a: array of array of Integer; i: Integer;\nbegin\n  SetLength(a, 1000);\n  for i := 0 "
+     "to 999 do\n    SetLength(a[i], 100000);\nend.",
+     "error 5: the script needs more than 64 MB of memory."},
+    {"MillionsOfRecords",
+     "type TPerson = record Name: String; Age: Integer; end;\nvar people: array of "
+     "TPerson;\nbegin\n  SetLength(people, 5000000);\n  WriteLn('not reached');\nend.",
+     "error 4: the script needs more than 64 MB of memory."},
+    {"RecursionWithLargeLocals",
+     "procedure Deeper(n: Integer);\nvar a: array[1..1000000] of Integer;\nbegin\n  a[1] := n;\n"
+     "  Deeper(n + 1);\nend;\nbegin\n  Deeper(1);\nend.",
+     "error 5: the script needs more than 64 MB of memory."},
+    {"LargeGlobalWithItsDeclarationLine",
+     "var n: Integer;\n  big: array[1..1000] of array[1..10000] of Integer;\nbegin\n  "
+     "WriteLn('not reached');\nend.",
+     "error 2: the script needs more than 64 MB of memory."},
+    {"LongTextBuiltByAppending",
+     "var s: String;\nbegin\n  s := 'x';\n  while True do\n    s := s + s;\nend.",
+     "error 5: the script needs more than 64 MB of memory."},
+    {"TryExceptCannotCatchIt",
+     "var a: array of String;\nbegin\n  try\n    SetLength(a, 40000000);\n  except\n    "
+     "WriteLn('caught');\n  end;\nend.",
+     "error 4: the script needs more than 64 MB of memory."},
+    // What a script lets go is given back: ten times the budget, a piece at a time.
+    {"MemoryLetGoIsGivenBack",
+     "var s: String; a: array of Integer; i: Integer;\nbegin\n  for i := 1 to 64 do begin\n    "
+     "SetLength(s, 5000000);\n    s[1] := 'y';\n    SetLength(a, 1000000);\n    s := '';\n  "
+     "end;\n  WriteLn('done');\nend.",
+     "done\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Budget, ScriptMemoryBudget, ::testing::ValuesIn(kMemoryHogs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptMemoryBudget, isOneGibibyteUnlessTheHostSaysOtherwise)
+{
+    EXPECT_EQ(ScriptLimits().maxMemoryBytes, std::int64_t(1) << 30);
+    // Refused before anything is made: 50 million records cannot fit.
+    EXPECT_EQ(
+        runForOutput(QStringLiteral("type R = record a, b: Integer; s: String; end;\n"
+                                    "var list: array of R;\nbegin\n  SetLength(list, 50000000);\n"
+                                    "end.")),
+        QStringLiteral("error 4: the script needs more than 1024 MB of memory."));
+}
+
+TEST(ScriptTextLimit, aLiteralLongerThanTheLimitIsRefusedWithItsLine)
+{
+    const QString source = QStringLiteral("var s: String;\nbegin\n  s := '") +
+                           QString(script::kMaxTextLength + 1, QLatin1Char('a')) +
+                           QStringLiteral("';\nend.");
+    const auto problem = checkScript(source);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->line, 3);
+    EXPECT_EQ(problem->message, QStringLiteral("The text is longer than 67108864 characters."));
+}
+
 struct Monster
 {
     const char* name;

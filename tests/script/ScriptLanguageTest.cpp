@@ -104,6 +104,37 @@ const ScriptCase kOperators[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Operators, ScriptLanguage, ::testing::ValuesIn(kOperators), caseName);
 
+// Every comparison with equal operands held in variables, so that the answer is found while the
+// script runs and not folded beforehand: =, <>, <, <=, >, >= in that order. A slip that makes
+// >= answer like > (or <= like <) shows here. The constant-on-the-right form has a node of its
+// own and is checked as well.
+#define EQUAL_OPERANDS(type, value)                                                                \
+    "var a, b: " type "; begin a := " value "; b := " value                                        \
+    "; WriteLn(a = b, a <> b, a < b, a <= b, a > b, a >= b) end."
+const ScriptCase kEqualOperands[] = {
+    {"Integers", EQUAL_OPERANDS("Integer", "3"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"NegativeIntegers", EQUAL_OPERANDS("Integer", "-7"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"IntegerAgainstConstant",
+     "var a: Integer; begin a := 3; WriteLn(a = 3, a <> 3, a < 3, a <= 3, a > 3, a >= 3) end.",
+     "TrueFalseFalseTrueFalseTrue\n"},
+    {"Reals", EQUAL_OPERANDS("Double", "2.5"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"IntegerAndReal",
+     "var a: Integer; b: Double; begin a := 2; b := 2.0; WriteLn(a = b, a <> b, a < b, a <= b, "
+     "a > b, a >= b) end.",
+     "TrueFalseFalseTrueFalseTrue\n"},
+    {"Chars", EQUAL_OPERANDS("Char", "'m'"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"Strings", EQUAL_OPERANDS("String", "'pear'"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"EmptyStrings", EQUAL_OPERANDS("String", "''"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"Booleans", EQUAL_OPERANDS("Boolean", "True"), "TrueFalseFalseTrueFalseTrue\n"},
+    {"ResultsOfCalls",
+     "function Three: Integer; begin Result := 3 end; begin WriteLn(Three = Three, Three <> "
+     "Three, Three < Three, Three <= Three, Three > Three, Three >= Three) end.",
+     "TrueFalseFalseTrueFalseTrue\n"},
+};
+#undef EQUAL_OPERANDS
+INSTANTIATE_TEST_SUITE_P(EqualOperands, ScriptLanguage, ::testing::ValuesIn(kEqualOperands),
+                         caseName);
+
 const ScriptCase kTypesAndRoutines[] = {
     {"StaticArray",
      "var a: array[1..3] of Integer; i: Integer; begin for i := 1 to 3 do a[i] := i * i; "
@@ -295,6 +326,76 @@ const ScriptCase kLibrary[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Library, ScriptLanguage, ::testing::ValuesIn(kLibrary), caseName);
 
+// The numeric and character routines, each with a value that tells a wrong formula apart.
+const ScriptCase kMathRoutines[] = {
+    {"Cos", "var x: Double; begin x := 0; WriteLn(Cos(x), ' ', Cos(Pi)) end.", "1 -1\n"},
+    {"Sin", "var x: Double; begin x := Pi / 2; WriteLn(Sin(x), ' ', Sin(0)) end.", "1 0\n"},
+    {"Exp", "WriteLn(Exp(0), ' ', Exp(1));", "1 2.71828182845905\n"},
+    {"Ln", "WriteLn(Ln(1), ' ', Ln(Exp(2)), ' ', Ln(10));", "0 2 2.30258509299405\n"},
+    {"LnOfZero", "var x: Double;\nbegin\n  x := 0;\n  WriteLn(Ln(x));\nend.",
+     "error 4: Ln of a number that is not above 0 (0)."},
+    {"Odd", "WriteLn(Odd(3), Odd(4), Odd(-5), Odd(0));", "TrueFalseTrueFalse\n"},
+    {"Pi", "WriteLn(Pi, ' ', Round(Pi * 1000));", "3.14159265358979 3142\n"},
+    {"Power", "WriteLn(Power(2, 10), ' ', Power(9, 0.5), ' ', Power(2, -1), ' ', Power(5, 0));",
+     "1024 3 0.5 1\n"},
+    {"SqrKeepsTheType", "WriteLn(Sqr(-3), ' ', Sqr(1.5), ' ', Sqr(3) div 2);", "9 2.25 4\n"},
+    {"UpCase", "WriteLn(UpCase('a'), UpCase('Z'), UpCase('1'), UpCase('e'));", "AZ1E\n"},
+    {"IntToHex",
+     "WriteLn(IntToHex(255, 4), ' ', IntToHex(255), ' ', IntToHex(0, 2), ' ', IntToHex(-1, 1));",
+     "00FF FF 00 FFFFFFFFFFFFFFFF\n"},
+};
+INSTANTIATE_TEST_SUITE_P(MathRoutines, ScriptLanguage, ::testing::ValuesIn(kMathRoutines),
+                         caseName);
+
+// Numbers shown as Free Pascal shows them: format patterns with literal text, rounding on the
+// digits as written (1.005 is 1.01 with two decimals), exponents without leading zeros.
+const ScriptCase kNumberText[] = {
+    {"FormatFloatLiteralText", "WriteLn(FormatFloat('0.00 EUR', 3.5));", "3.50 EUR\n"},
+    {"FormatFloatQuotedText", "WriteLn(FormatFloat('\"Total: \"0.0', 42));", "Total: 42.0\n"},
+    {"FormatFloatLeadingZeros",
+     "WriteLn(FormatFloat('000.0', 3.14159), ' ', FormatFloat('00', 7));", "003.1 07\n"},
+    {"FormatFloatOptionalDigits",
+     "WriteLn(FormatFloat('#.##', 0.5), '|', FormatFloat('0.##', 3), '|', FormatFloat('0.0#', "
+     "2.25), '|');",
+     ".5|3|2.25|\n"},
+    {"FormatFloatThousands",
+     "WriteLn(FormatFloat('#,##0.00', -1234.5), ' ', FormatFloat('#,##0.0', 1234567.891));",
+     "-1,234.50 1,234,567.9\n"},
+    {"FormatFloatSections",
+     "WriteLn(FormatFloat('0.00;(0.00);nothing', -2.5), ' ', FormatFloat('0.00;(0.00);nothing', "
+     "0), ' ', FormatFloat('0.00;(0.00)', 2.5));",
+     "(2.50) nothing 2.50\n"},
+    {"FormatFloatExponent",
+     "WriteLn(FormatFloat('0.00E+00', 12345), ' ', FormatFloat('0.0E-0', 0.00025));",
+     "1.23E+04 2.5E-4\n"},
+    {"FormatFloatPlacesFilledFromTheRight", "WriteLn(FormatFloat('000-0000', 5551234));",
+     "555-1234\n"},
+    {"FormatFloatRoundsWrittenDigits",
+     "WriteLn(FormatFloat('0.00', 1.005), ' ', FormatFloat('0.00', 2.675), ' ', FormatFloat('0', "
+     "0.5), ' ', FormatFloat('0.00', -1.005));",
+     "1.01 2.68 1 -1.01\n"},
+    {"FormatFloatNoMinusForZero", "WriteLn(FormatFloat('0.00', -0.001));", "0.00\n"},
+    {"WidthRoundsWrittenDigits",
+     "var x: Double; begin x := 1.005; WriteLn(x:8:2, '|', 2.675:0:2, '|', 0.125:0:2, '|', "
+     "-1.005:0:2, '|', 99.995:0:2) end.",
+     "    1.01|2.68|0.13|-1.01|100.00\n"},
+    {"FormatRoundsWrittenDigits",
+     "WriteLn(Format('%.2f %f %.0f %n %.3f', [1.005, 2.675, 2.5, 1234.565, 1.0005]));",
+     "1.01 2.68 3 1,234.57 1.001\n"},
+    {"FloatToStrExponents",
+     "WriteLn(FloatToStr(1e-7), ' ', FloatToStr(1.5e20), ' ', FloatToStr(-2.5e-10), ' ', "
+     "FloatToStr(0.001));",
+     "1E-7 1.5E20 -2.5E-10 0.001\n"},
+    {"WriteRealsWithExponents", "WriteLn(1e-7, ' ', 1e100);", "1E-7 1E100\n"},
+    // Texts count UTF-16 units, as other Pascals' UnicodeString does: a character outside the
+    // basic plane (an emoji) counts as two, and Copy keeps a pair whole when asked for both.
+    {"CharactersOutsideTheBasicPlane",
+     "var s: String; begin s := 'a😀b'; WriteLn(Length(s), ' ', Copy(s, 2, 2), ' ', Pos('b', "
+     "s), ' ', Ord(s[2]) = $D83D, ' ', UpperCase(s)) end.",
+     "4 😀 4 True A😀B\n"},
+};
+INSTANTIATE_TEST_SUITE_P(NumberText, ScriptLanguage, ::testing::ValuesIn(kNumberText), caseName);
+
 const ScriptCase kErrors[] = {
     {"UnknownName", "var x: Integer;\nbegin\n  x := y + 1;\nend.", "error 3: Unknown name \"y\"."},
     {"MissingSemicolon", "WriteLn('a')\nWriteLn('b');",
@@ -337,6 +438,20 @@ const ScriptCase kErrors[] = {
     {"DeclarationsAfterStatements", "WriteLn(1);\nvar x: Integer;",
      "error 2: Declarations must come before the statements."},
     {"BadCharacter", "WriteLn(1) ?", "error 1: Unexpected character \"?\"."},
+    {"ArrayBoundsWhoseSpanOverflows",
+     "var n: Integer;\n  a: array[-5000000000000000000..5000000000000000000] of Integer;\nbegin "
+     "end.",
+     "error 2: The array bounds -5000000000000000000..5000000000000000000 are not usable."},
+    {"ArrayBoundsFromLowestToHighest",
+     "var a: array[-9223372036854775807 - 1..9223372036854775807] of Integer; begin end.",
+     "error 1: The array bounds -9223372036854775808..9223372036854775807 are not usable."},
+    {"NestedArraysBeyondTheMemoryBudget",
+     "var n: Integer;\n  grid: array[1..10000] of array[1..10000] of Integer;\nbegin end.",
+     "error 2: the script needs more than 1024 MB of memory."},
+    {"LocalRecordBeyondTheMemoryBudget",
+     "type TRow = record cells: array[1..10000] of Integer; end;\nprocedure P;\nvar rows: "
+     "array[1..10000] of TRow;\nbegin end;\nbegin P end.",
+     "error 3: the script needs more than 1024 MB of memory."},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptLanguage, ::testing::ValuesIn(kErrors), caseName);
 

@@ -1,5 +1,6 @@
 // How fast built programs are for their users: the time from starting a program until its
-// window is shown, a click that runs 10,000 quick steps, and a 10 ms timer left running.
+// window is shown, a click that runs 10,000 quick steps, a 10 ms timer left running, and 10 MB
+// of text put into a label and a list (until the window is painted again).
 // Run with QT_QPA_PLATFORM=offscreen (`make bench` does).
 
 #include "functions/ActionCatalogue.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -196,6 +198,84 @@ TKivoAction labelStep(int eventId, const QString& text)
     return step;
 }
 
+TKivoAction itemStep(int actionId, int eventId, const QString& item, const QString& text)
+{
+    TKivoAction step(findAction(actionId)->caption);
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    step.ParamsI.insert(QStringLiteral("EventID"), eventId);
+    step.ParamsS.insert(QStringLiteral("Param1"), text);
+    step.ParamsS.insert(QStringLiteral("Param5"), item);
+    step.ParamsS.insert(QStringLiteral("Param9"), QStringLiteral("MainWindow"));
+    step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    return step;
+}
+
+// 10 MB of text in lines of a file, and the same as one line.
+QString tenMegabytes(bool lines)
+{
+    QString text;
+    text.reserve(10 << 20);
+    for (int i = 0; text.size() < (10 << 20); ++i)
+        text += QStringLiteral("%1 a line of a long text file that a program shows%2")
+                    .arg(i, 8)
+                    .arg(lines ? QStringLiteral("\n") : QStringLiteral(" "));
+    text.truncate(10 << 20);
+    return text;
+}
+
+long residentKilobytes();
+
+// The time from the click until the text is in the item and the window has been painted with
+// it, and the memory the program holds afterwards.
+void benchBigText(const char* what, int kind, int actionId, const QString& text)
+{
+    TProject project;
+    TWindow& window = project.ArrWindows[0];
+    window.Name = QStringLiteral("MainWindow");
+    window.Width = 640;
+    window.Height = 480;
+    window.ArrItems.push_back(makeItem(kind, QStringLiteral("Target"), 10, 50, 600, 400));
+    if (kind == kItemTextList)
+        window.ArrItems.back().Caption.clear();
+    TItem button = makeItem(kItemButton, QStringLiteral("Go"), 10, 10, 80, 25);
+    button.Actions.push_back(itemStep(actionId, kEventButtonClick, QStringLiteral("Target"), text));
+    window.ArrItems.push_back(button);
+
+    RuntimeProgram program(project);
+    program.start();
+    QCoreApplication::processEvents();
+    QWidget* target = program.mainWindow()->items().widget(QStringLiteral("Target"));
+    auto* go =
+        qobject_cast<QAbstractButton*>(program.mainWindow()->items().widget(QStringLiteral("Go")));
+    const long before = residentKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    go->click();
+    const auto arrived = [&] {
+        if (auto* label = qobject_cast<QLabel*>(target))
+            return label->text() != QLatin1String("Target");
+        if (auto* list = qobject_cast<QListWidget*>(target))
+            return list->count() > 0;
+        return true;
+    };
+    while (!arrived() && timer.elapsed() < 120000)
+        QCoreApplication::processEvents();
+    program.mainWindow()->grab();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("10 MB of text (%s): %.1f ms until painted, resident memory +%ld kB\n", what, ms,
+                residentKilobytes() - before);
+}
+
+void benchBigTexts()
+{
+    const QString lines = tenMegabytes(true);
+    const QString oneLine = tenMegabytes(false);
+    benchBigText("lines, into a label", kItemLabel, kActionLabelText, lines);
+    benchBigText("one line, into a label", kItemLabel, kActionLabelText, oneLine);
+    benchBigText("lines, as one entry of a list", kItemTextList, kActionTextListAdd, lines);
+    benchBigText("one line, as one entry of a list", kItemTextList, kActionTextListAdd, oneLine);
+}
+
 void benchQuickSteps()
 {
     TProject project;
@@ -268,7 +348,8 @@ int main(int argc, char** argv)
     qunsetenv("KIVO_RUNTIME_TRACE");
     qputenv("KIVO_RUNTIME_NO_DIALOG", "1");
     QApplication app(argc, argv);
-    // Parts may be named on the command line ("start", "steps", "timer"); all run by default.
+    // Parts may be named on the command line ("start", "steps", "timer", "bigtext"); all run by
+    // default.
     const QStringList parts = QCoreApplication::arguments().mid(1);
     auto wanted = [&parts](const char* part) {
         return parts.isEmpty() || parts.contains(QLatin1String(part));
@@ -282,5 +363,7 @@ int main(int argc, char** argv)
         benchQuickSteps();
     if (wanted("timer"))
         benchTimer();
+    if (wanted("bigtext"))
+        benchBigTexts();
     return 0;
 }

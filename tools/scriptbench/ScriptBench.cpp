@@ -4,6 +4,7 @@
 //   loop       10,000,000 iterations of integer arithmetic
 //   string     a text built from 100,000 pieces
 //   quicksort  a hand-written quicksort of 100,000 integers
+//   replace16M, replace32M  StringReplace over 16 Mi and 32 Mi characters (ours only)
 
 #include "script/ScriptConsoleHost.h"
 #include "script/ScriptProgram.h"
@@ -55,6 +56,13 @@ const Task kTasks[] = {
      "  Sort(0, 99999);\n"
      "  WriteLn(a[0], ' ', a[99999]);\n"
      "end."},
+    // StringReplace on 16 Mi and 32 Mi characters: twice the text must take twice the time.
+    {"replace16M", "var s: String; i: Integer;\n"
+                   "begin\n  s := 'ab';\n  for i := 1 to 23 do s := s + s;\n"
+                   "  WriteLn(Length(StringReplace(s, 'a', 'xy', [rfReplaceAll])));\nend."},
+    {"replace32M", "var s: String; i: Integer;\n"
+                   "begin\n  s := 'ab';\n  for i := 1 to 24 do s := s + s;\n"
+                   "  WriteLn(Length(StringReplace(s, 'a', 'xy', [rfReplaceAll])));\nend."},
 };
 
 const char* const kPython = R"(import sys, time

@@ -3,6 +3,7 @@
 #include "itemwidgets/ItemWidgetFactory.h"
 #include "itemwidgets/ItemWidgetAlignLayout.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
 #include "itemwidgets/ItemWidgetPanel.h"
@@ -226,6 +227,8 @@ private Q_SLOTS:
     void readsShortDates();
     void filtersTypedText_data();
     void filtersTypedText();
+    void holdsLongTextsWhole_data();
+    void holdsLongTextsWhole();
 
 private:
     QString picture(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -768,6 +771,60 @@ void ItemWidgetFactoryTest::filtersTypedText()
                                ? qobject_cast<QLineEdit*>(widget)->text()
                                : qobject_cast<QPlainTextEdit*>(widget)->toPlainText();
     QCOMPARE(pasted, expected + QStringLiteral("x-y"));
+}
+
+// A text held by an item is never cut short behind the user's back: Max Length 0 means no
+// limit, and no widget keeps a default limit of its own (a line edit's is 32,767).
+void ItemWidgetFactoryTest::holdsLongTextsWhole_data()
+{
+    QTest::addColumn<TItem>("item");
+    QTest::addColumn<int>("length");
+    const auto longText = [](qsizetype length) {
+        QString text;
+        text.reserve(length);
+        while (text.size() < length)
+            text += QStringLiteral("line %1 of a long file\n").arg(text.size());
+        text.truncate(length);
+        return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
+    const QString hundredThousand = longText(100000);
+    const QString tail = QStringLiteral("||||");
+    QTest::newRow("text field, max length 0")
+        << makeItem(kItemTextField, hundredThousand) << 100000;
+    QTest::newRow("text field, negative max length")
+        << changed(makeItem(kItemTextField, hundredThousand),
+                   [](TItem& item) { item.MaxLimit = -1; })
+        << 100000;
+    QTest::newRow("text box") << makeItem(kItemTextBox, hundredThousand) << 100000;
+    QTest::newRow("label") << makeItem(kItemLabel, hundredThousand) << 100000;
+    QTest::newRow("text list") << makeItem(kItemTextList, hundredThousand + tail) << 100000;
+    QTest::newRow("check list") << makeItem(kItemCheckList, hundredThousand + tail) << 100000;
+    QTest::newRow("drop down") << makeItem(kItemDropDown, hundredThousand + tail, {}, 1) << 100000;
+}
+
+void ItemWidgetFactoryTest::holdsLongTextsWhole()
+{
+    QFETCH(TItem, item);
+    QFETCH(int, length);
+    QWidget surface;
+    QWidget* widget = ItemWidgetFactory::create(item, &surface);
+    QVERIFY(widget);
+    QString held;
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        held = labelText(label);
+    else if (const auto* list = qobject_cast<const QListWidget*>(widget))
+        held = list->item(0)->text();
+    else
+        held = shownBy(widget).entries.value(0, shownBy(widget).text);
+    QCOMPARE(held.size(), length);
+
+    // What a step or a script puts into a text field later is held whole as well: ten
+    // megabytes, as a file loaded into the field would be.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const QString tenMegabytes(10 << 20, QLatin1Char('x'));
+        edit->setText(tenMegabytes);
+        QCOMPARE(edit->text().size(), tenMegabytes.size());
+    }
 }
 
 } // namespace kivo

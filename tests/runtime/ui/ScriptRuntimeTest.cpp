@@ -182,6 +182,17 @@ void ScriptRuntimeTest::scriptsReachEveryKindOfItem_data()
                           "IntToStr(MainWindow.Agree.Width) + "
                           "BoolToStr(MainWindow.NameField.Visible) + MainWindow.Title;")
         << QStringLiteral("33x120FalseChanged");
+    // A megabyte of text is held whole by a text field (no limit of its own), a label and a
+    // list line (which lay out only what a screen could show).
+    QTest::newRow("long texts held whole")
+        << QStringLiteral(
+               "var s: String; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 20 do s := s + "
+               "s;\n  MainWindow.NameField.Text := s;\n  MainWindow.Lines.Items.Add(s);\n"
+               "  MainWindow.Out.Text := s + 'y';\n  MainWindow.Out.Text := "
+               "IntToStr(Length(MainWindow.Out.Text)) + ' ' + "
+               "IntToStr(Length(MainWindow.NameField.Text)) + ' ' + "
+               "IntToStr(Length(MainWindow.Lines.Items[3]));\nend.")
+        << QStringLiteral("1048577 1048576 1048576");
 }
 
 void ScriptRuntimeTest::scriptsReachEveryKindOfItem()
@@ -228,6 +239,10 @@ void ScriptRuntimeTest::anErrorEndsTheScriptWithItsLineAndTheProgramGoesOn_data(
     QTest::newRow("line out of range")
         << QStringLiteral("MainWindow.Out.Text := 'ran';\n\nMainWindow.Lines.Items.Delete(5);")
         << QStringLiteral("Line 3: MainWindow.Lines: There is no line 5: the list has 2 line(s).");
+    QTest::newRow("memory budget")
+        << QStringLiteral("type R = record a, b: Integer; end;\nvar list: array of R;\nbegin\n"
+                          "  MainWindow.Out.Text := 'ran';\n  SetLength(list, 50000000);\nend.")
+        << QStringLiteral("Line 5: the script needs more than 1024 MB of memory.");
 }
 
 void ScriptRuntimeTest::anErrorEndsTheScriptWithItsLineAndTheProgramGoesOn()
