@@ -86,6 +86,15 @@ FormulaValue powerOf(double base, double exponent)
     return FormulaValue::number(std::pow(base, exponent));
 }
 
+std::optional<bool> truthOf(const FormulaValue& value)
+{
+    bool truth = false;
+    FormulaValue failure;
+    if (!booleanOf(value, truth, failure))
+        return std::nullopt;
+    return truth;
+}
+
 // --- the parser ----------------------------------------------------------------------------
 
 namespace {

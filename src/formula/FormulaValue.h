@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kivo::formula {
 
 // The error values a formula can give, named as spreadsheets show them.
@@ -67,6 +69,10 @@ double approximate(double value);
 // point (or with the given decimal separator), a percentage, an ISO date "2024-03-01" with or
 // without a time, or a time "14:30" / "14:30:15". Nothing when it is none of these.
 bool textToNumber(const QString& text, double& result, QChar localeDecimal = QLatin1Char('.'));
+
+// A value as a condition: TRUE, FALSE, a number (0 is false), the texts "TRUE" and "FALSE";
+// nothing for other texts and errors.
+std::optional<bool> truthOf(const FormulaValue& value);
 
 // What an item's text gives in a formula: nothing for an empty text, a number when the text is
 // a plain number (with a point or the locale's decimal separator), the text otherwise.

@@ -1,5 +1,8 @@
 #include "script/ScriptLibrary.h"
 
+#include "formula/Formula.h"
+#include "script/ScriptHost.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -333,6 +336,10 @@ Value fnInsert(Ctx& c, BuiltinCall& call)
 Value fnTrim(Ctx& c, BuiltinCall& call)
 {
     return Value::fromString(text(c, call, 0).trimmed());
+}
+Value fnEvaluate(Ctx& c, BuiltinCall& call)
+{
+    return Value::fromString(host(c).evaluateFormula(text(c, call, 0)));
 }
 Value fnUpperCase(Ctx& c, BuiltinCall& call)
 {
@@ -846,6 +853,7 @@ const std::vector<BuiltinInfo>& builtinRoutines()
         {"Insert", "sSi", '-', fnInsert},
         {"Trim", "s", 's', fnTrim},
         {"UpperCase", "s", 's', fnUpperCase},
+        {"Evaluate", "s", 's', fnEvaluate},
         {"LowerCase", "s", 's', fnLowerCase},
         {"StringReplace", "sss|z", 's', fnStringReplace},
         {"Chr", "i", 'c', fnChr},
@@ -929,3 +937,28 @@ const std::vector<NamedConstant>& namedConstants()
 }
 
 } // namespace kivo::script
+
+namespace kivo {
+
+namespace {
+
+// Formulas run from the command line or a test: nothing to refer to.
+class NoItemsEnvironment : public formula::FormulaEnvironment
+{
+public:
+    formula::FormulaValue itemValue(const QString&) override
+    {
+        return formula::FormulaValue::error(formula::FormulaError::BadReference);
+    }
+    formula::FormulaValue programValue(const QString&) override { return {}; }
+};
+
+} // namespace
+
+QString ScriptHost::evaluateFormula(const QString& formula)
+{
+    NoItemsEnvironment environment;
+    return formula::evaluateFormula(formula, environment).toText();
+}
+
+} // namespace kivo
