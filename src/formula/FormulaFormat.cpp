@@ -233,7 +233,7 @@ QString formatPlainNumber(double value, const QString& section, bool showSign)
         // a comma that only scales is no separator, unless one stands between placeholders
         grouping = section.count(QLatin1Char(',')) > trailingCommas;
     }
-    const double factor = std::pow(10.0, maxDecimals);
+    const double factor = powerOfTen(maxDecimals);
     const double rounded = std::round(approximate(number * factor));
     QString digits = QString::number(rounded, 'f', 0);
     while (digits.size() <= maxDecimals)

@@ -158,7 +158,7 @@ enum class Rounding { Nearest, Up, Down };
 
 double roundTo(double number, int digits, Rounding mode)
 {
-    const double factor = std::pow(10.0, digits);
+    const double factor = powerOfTen(digits);
     const double scaled = approximate(approximate(number) * factor);
     double rounded = 0;
     switch (mode) {

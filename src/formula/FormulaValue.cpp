@@ -98,6 +98,15 @@ QString FormulaValue::toText() const
     return QString();
 }
 
+double powerOfTen(int exponent)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (exponent >= 0 && exponent < 16)
+        return kPowers[exponent];
+    return std::pow(10.0, exponent);
+}
+
 double approximate(double value)
 {
     if (value == 0 || !std::isfinite(value))

@@ -65,6 +65,9 @@ QString generalNumberText(double value);
 // not as the 2.67499999... it is stored as.
 double approximate(double value);
 
+// 10 to the given power; exact and quick for the usual numbers of digits.
+double powerOfTen(int exponent);
+
 // A text read as a number the way a spreadsheet converts text without doubt: a number with a
 // point (or with the given decimal separator), a percentage, an ISO date "2024-03-01" with or
 // without a time, or a time "14:30" / "14:30:15". Nothing when it is none of these.

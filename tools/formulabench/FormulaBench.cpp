@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -30,6 +31,14 @@ public:
     FormulaValue programValue(const QString&) override { return FormulaValue(); }
 };
 
+// CPU time of this thread: on a shared, busy machine the wall clock counts other programs' turns.
+double threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 } // namespace
 
 int main()
@@ -45,14 +54,17 @@ int main()
     const qint64 firstNs = timer.nsecsElapsed();
     constexpr int kRuns = 200000;
     timer.restart();
+    const double cpuStart = threadCpuMicroseconds();
     qsizetype keep = 0;
     for (int i = 0; i < kRuns; ++i)
         keep += evaluateFormula(formula, environment).textValue().size();
-    const double perRunUs = timer.nsecsElapsed() / 1000.0 / kRuns;
+    const double perRunUs = (threadCpuMicroseconds() - cpuStart) / kRuns;
+    const double wallPerRunUs = timer.nsecsElapsed() / 1000.0 / kRuns;
     std::printf("formula: %lld characters, 5 references -> \"%s\"\n",
                 static_cast<long long>(formula.size()), qPrintable(first.toText()));
     std::printf("first evaluation (parses): %.1f us\n", firstNs / 1000.0);
-    std::printf("each evaluation after the first: %.2f us (%d runs, %lld)\n", perRunUs, kRuns,
-                static_cast<long long>(keep % 10));
+    std::printf("each evaluation after the first: %.2f us of CPU time, %.2f us by the wall clock "
+                "(%d runs, %lld)\n",
+                perRunUs, wallPerRunUs, kRuns, static_cast<long long>(keep % 10));
     return perRunUs < 20 ? 0 : 1;
 }
