@@ -35,6 +35,14 @@ QString substituteReferences(
     const QString& text,
     const std::function<std::optional<QString>(const ComponentReference&)>& currentValue)
 {
+    return substituteReferences(text, currentValue, nullptr);
+}
+
+QString substituteReferences(
+    const QString& text,
+    const std::function<std::optional<QString>(const ComponentReference&)>& currentValue,
+    const std::function<std::optional<QString>(const QString&)>& programValue)
+{
     if (!text.contains(kOpen))
         return text;
     QString result;
@@ -53,7 +61,9 @@ QString substituteReferences(
         result += QStringView(text).mid(open, inner - open);
         const QString name = text.mid(inner + kOpen.size(), close - inner - kOpen.size());
         std::optional<QString> value;
-        if (const auto reference = parseComponentReference(name))
+        if (programValue && name.startsWith(QLatin1Char('=')))
+            value = programValue(name.mid(1).trimmed());
+        else if (const auto reference = parseComponentReference(name))
             value = currentValue(*reference);
         if (value)
             result += *value;

@@ -27,5 +27,11 @@ std::optional<ComponentReference> parseComponentReference(const QString& text);
 QString substituteReferences(
     const QString& text,
     const std::function<std::optional<QString>(const ComponentReference&)>& currentValue);
+// The same, and "[[=Name]]" replaced by what programValue gives for the program value Name
+// (left as written when it gives nothing).
+QString substituteReferences(
+    const QString& text,
+    const std::function<std::optional<QString>(const ComponentReference&)>& currentValue,
+    const std::function<std::optional<QString>(const QString&)>& programValue);
 
 } // namespace kivo

@@ -64,6 +64,18 @@ bool numberEquals(ValueResolver& values, const ConditionTarget& target, int want
     return std::fabs(number - wanted) < 1e-9;
 }
 
+bool formulaIsTrue(ValueResolver& values, const QString& formulaText)
+{
+    const formula::FormulaValue result =
+        values.calculate(formulaText, QStringLiteral("the condition"));
+    const std::optional<bool> truth = formula::truthOf(result);
+    if (!truth)
+        throw StepError(QStringLiteral("The formula of the condition gives \"%1\", which is "
+                                       "neither TRUE nor FALSE.")
+                            .arg(result.toText()));
+    return *truth;
+}
+
 } // namespace
 
 std::optional<bool> evaluateCondition(const TKivoAction& action, ValueResolver& values,
@@ -75,6 +87,8 @@ std::optional<bool> evaluateCondition(const TKivoAction& action, ValueResolver& 
     if (kind == kDatabaseValueEquals)
         throw StepError(
             QStringLiteral("Conditions on database values are not available in this program."));
+    if (kind == kFormulaIsTrue)
+        return formulaIsTrue(values, action.ParamsS.value(QStringLiteral("ConditionParam1")));
     if (kind < kCheckBoxChecked || kind > kRadioGroupUncheckedOptionIncludes)
         throw StepError(QStringLiteral("The step has an unknown condition (%1).").arg(kind));
 

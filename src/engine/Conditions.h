@@ -23,6 +23,8 @@ enum ConditionKind : int {
     kRadioGroupCheckedOptionIncludes = 9,
     kRadioGroupUncheckedOptionIncludes = 10,
     kDatabaseValueEquals = 11,
+    // The formula in ConditionParam1 gives TRUE (or a number other than 0).
+    kFormulaIsTrue = 12,
 };
 
 // Whether the step's condition holds; nothing when the step has none. "Includes" is a

@@ -3,6 +3,8 @@
 #include "engine/ProgramHost.h"
 #include "engine/StepContext.h"
 #include "engine/StepError.h"
+#include "engine/ValueSources.h"
+#include "formula/Formula.h"
 #include "model/GlobalValuesU.h"
 #include "script/ScriptProgram.h"
 #include "script/ScriptValue.h"
@@ -88,6 +90,19 @@ public:
     void beep() override { check(host().beep()); }
     void closeProgram() override { check(host().closeProgram()); }
     bool shouldStop() override { return m_context.stop.load(std::memory_order_relaxed); }
+
+    // The same formulas as in value sources, with the program's items and program values; an
+    // error value comes back as its code for the script to test.
+    QString evaluateFormula(const QString& formula) override
+    {
+        stopIfAsked();
+        const auto parsed = formula::parseFormula(formula);
+        if (!parsed->isValid())
+            throw ScriptHostError(
+                QStringLiteral("The formula is not valid: %1").arg(parsed->problem()));
+        ValueResolver values(m_context);
+        return values.evaluate(formula).toText();
+    }
 
 private:
     ProgramHost& host() { return m_context.host; }

@@ -472,6 +472,24 @@ void itemAction(const TKivoAction& action, const ActionInfo& info, GivenValues& 
     check(context.host.runItemAction(request));
 }
 
+// Names are what "[[=Name]]" refers to and keys of the user's store: no brackets, no slashes.
+void setProgramValue(const TKivoAction& action, GivenValues& given, ValueResolver& values)
+{
+    const QString name = textParam(action, "Param13").trimmed();
+    if (name.isEmpty())
+        throw StepError(QStringLiteral("The program value has no name."));
+    for (const QChar forbidden : {QLatin1Char('['), QLatin1Char(']'), QLatin1Char('/'),
+                                  QLatin1Char('\\'), QLatin1Char('=')}) {
+        if (name.contains(forbidden))
+            throw StepError(QStringLiteral("The name of a program value may not hold \"%1\": %2.")
+                                .arg(forbidden)
+                                .arg(name));
+    }
+    const QString value = given.text(1);
+    given.keep(name);
+    values.setProgramValue(name, value, action.ParamsI.value(QStringLiteral("Param4")) == 1);
+}
+
 } // namespace
 
 bool StepActions::waits(const TKivoAction& action)
@@ -602,6 +620,9 @@ void StepActions::perform(const TKivoAction& action, StepContext& context, Value
     case kActionOrderCustomFunction:
     case kActionCustomFunction:
         throw StepError(QStringLiteral("The custom function is not available in this program."));
+    case kActionSetProgramValue:
+        setProgramValue(action, given, values);
+        return;
     case kActionScript:
         runScriptStep(action, context);
         return;

@@ -12,6 +12,7 @@ namespace kivo {
 
 class ProgramDatabases;
 class ProgramHost;
+class ProgramValues;
 class TProject;
 
 // Everything a step may reach while it runs.
@@ -26,6 +27,9 @@ struct StepContext
     QString window;
     // The program's open databases; nothing where database steps cannot run.
     ProgramDatabases* databases = nullptr;
+    // The program's named values; nothing where a program keeps none (then "[[=Name]]" is
+    // empty and "Set a Program Value" fails).
+    ProgramValues* programValues = nullptr;
 
     TransferLimits fileLimits() const
     {

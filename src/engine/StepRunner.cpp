@@ -3,6 +3,7 @@
 #include "engine/Conditions.h"
 #include "engine/DatabaseSteps.h"
 #include "engine/ProgramHost.h"
+#include "engine/ProgramValues.h"
 #include "engine/StepActions.h"
 #include "engine/StepContext.h"
 #include "engine/StepError.h"
@@ -68,7 +69,7 @@ class StepRunner::Impl
 public:
     Impl(const TProject& project, ProgramHost& host, EngineSettings settings)
         : m_project(project), m_host(host), m_settings(std::move(settings)),
-          m_trace(m_settings.traceFile)
+          m_trace(m_settings.traceFile), m_programValues(m_settings.userRegistryFile)
     {}
 
     EventResult run(const QString& window, const TItem& item, int eventId);
@@ -83,6 +84,8 @@ private:
     ProgramHost& m_host;
     EngineSettings m_settings;
     StepTrace m_trace;
+    // Shared by every event of the program.
+    ProgramValues m_programValues;
 };
 
 EventResult StepRunner::Impl::run(const QString& window, const TItem& item, int eventId)
@@ -93,7 +96,8 @@ EventResult StepRunner::Impl::run(const QString& window, const TItem& item, int 
                         m_stop,
                         RegistryStore(m_settings.userRegistryFile, m_settings.systemRegistryFile),
                         window,
-                        &m_databases};
+                        &m_databases,
+                        &m_programValues};
     ValueResolver values(context);
     EventResult result;
     int number = 0;

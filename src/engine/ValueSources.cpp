@@ -3,16 +3,20 @@
 #include "bundle/TravellingFiles.h"
 
 #include "engine/NetworkTransfers.h"
+#include "engine/ProgramValues.h"
 #include "engine/StepContext.h"
 #include "engine/StepError.h"
+#include "formula/Formula.h"
 #include "functions/ValueSlot.h"
 #include "model/ActionsU.h"
 #include "model/GlobalFunctionsU.h"
 #include "model/GlobalValuesU.h"
+#include "model/ItemU.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace kivo {
@@ -28,7 +32,8 @@ TValueSlot readSlot(const TKivoAction& action, int slot)
     if (source >= kSourceFile && source <= kSourceRegistry)
         return readValueSlot(action, slot);
     TValueSlot result;
-    result.source = source == kSourceComponent ? kSourceComponent : kSourceDirect;
+    result.source =
+        source == kSourceComponent || source == kSourceCalculation ? source : kSourceDirect;
     result.value = action.ParamsS.value(slotKey(slot, kSlotValue));
     return result;
 }
@@ -94,7 +99,10 @@ ValueResolver::ValueResolver(StepContext& context) : m_context(context) {}
 
 QString ValueResolver::resolve(const TKivoAction& action, int slot, SlotUse use)
 {
-    return resolve(readSlot(action, slot), use);
+    m_slot = slot;
+    const QString value = resolve(readSlot(action, slot), use);
+    m_slot = 0;
+    return value;
 }
 
 QString ValueResolver::resolve(const TValueSlot& source, SlotUse use)
@@ -125,6 +133,10 @@ QString ValueResolver::rawValue(const TValueSlot& slot, SlotUse use)
         return readFile(localPath(readLocation(slot)));
     case kSourceInternet:
         return decodeTextFile(fetchInternetFile(readLocation(slot), m_context.textLimits()));
+    case kSourceCalculation:
+        return calculate(slot.value, m_slot > 0 ? QStringLiteral("value %1").arg(m_slot)
+                                                : QStringLiteral("the value"))
+            .toText();
     case kSourceRegistry: {
         const auto value = m_context.registry.read(slot.location);
         if (!value)
@@ -185,11 +197,125 @@ QString ValueResolver::componentValue(const ComponentReference& reference, Value
 QString ValueResolver::substituteReferences(const QString& text)
 {
     return kivo::substituteReferences(
-        text, [this](const ComponentReference& reference) -> std::optional<QString> {
+        text,
+        [this](const ComponentReference& reference) -> std::optional<QString> {
             if (reference.programTitle)
                 return m_context.host.programTitle();
             return m_context.host.componentValue(reference.window, reference.item, ValueForm::Text);
+        },
+        [this](const QString& name) -> std::optional<QString> {
+            // A program value never set reads as empty, as it does in formulas.
+            return programValue(name).value_or(QString());
         });
+}
+
+namespace {
+
+// What formulas in a running step refer to.
+class StepFormulaEnvironment : public formula::FormulaEnvironment
+{
+public:
+    explicit StepFormulaEnvironment(ValueResolver& values) : m_values(values) {}
+
+    formula::FormulaValue itemValue(const QString& reference) override
+    {
+        return m_values.formulaItemValue(reference);
+    }
+    formula::FormulaValue programValue(const QString& name) override
+    {
+        const auto value = m_values.programValue(name);
+        if (!value)
+            return formula::FormulaValue();
+        return formula::valueFromItemText(*value, QLatin1Char('.'));
+    }
+
+private:
+    ValueResolver& m_values;
+};
+
+const TItem* findItem(const TProject& project, const QString& window, const QString& name)
+{
+    for (const TWindow& candidate : project.ArrWindows) {
+        if (candidate.Name != window)
+            continue;
+        for (const TItem& item : candidate.ArrItems) {
+            if (item.Name == name)
+                return &item;
+        }
+    }
+    return nullptr;
+}
+
+// A date as the date items show it (the locale's short format), or as an ISO date.
+std::optional<double> dateNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDate date = QLocale::system().toDate(trimmed, QLocale::ShortFormat);
+    // Two-digit years mean this century and the end of the last, as the date items write them.
+    if (date.isValid() && date.year() < 1950)
+        date = date.addYears(100);
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+} // namespace
+
+formula::FormulaValue ValueResolver::formulaItemValue(const QString& referenceText)
+{
+    using formula::FormulaValue;
+    const auto reference = parseComponentReference(referenceText);
+    if (!reference)
+        return FormulaValue::error(formula::FormulaError::BadReference);
+    if (reference->programTitle)
+        return FormulaValue::text(m_context.host.programTitle());
+    const auto text =
+        m_context.host.componentValue(reference->window, reference->item, ValueForm::Text);
+    if (!text)
+        return FormulaValue::error(formula::FormulaError::BadReference);
+    const TItem* item = findItem(m_context.project, reference->window, reference->item);
+    if (item && (item->ItemType == kItemDateSelector || item->ItemType == kItemCalendar)) {
+        if (const auto date = dateNumber(*text))
+            return FormulaValue::number(*date);
+    }
+    return formula::valueFromItemText(*text, QLocale::system().decimalPoint().at(0));
+}
+
+formula::FormulaValue ValueResolver::calculate(const QString& text, const QString& where)
+{
+    const auto parsed = formula::parseFormula(text);
+    if (!parsed->isValid())
+        throw StepError(
+            QStringLiteral("The formula of %1 is not valid: %2").arg(where, parsed->problem()));
+    StepFormulaEnvironment environment(*this);
+    const formula::FormulaValue result = parsed->evaluate(environment);
+    if (result.isError())
+        throw StepError(QStringLiteral("%1 in the formula of %2 (%3).")
+                            .arg(formula::errorInPlainWords(result.errorValue()), where,
+                                 formula::errorCode(result.errorValue())));
+    return result;
+}
+
+formula::FormulaValue ValueResolver::evaluate(const QString& text)
+{
+    StepFormulaEnvironment environment(*this);
+    return formula::evaluateFormula(text, environment);
+}
+
+std::optional<QString> ValueResolver::programValue(const QString& name)
+{
+    if (!m_context.programValues)
+        return std::nullopt;
+    return m_context.programValues->value(m_context.host.programTitle(), name);
+}
+
+void ValueResolver::setProgramValue(const QString& name, const QString& value, bool keep)
+{
+    if (!m_context.programValues)
+        throw StepError(QStringLiteral("This program keeps no program values."));
+    m_context.programValues->set(m_context.host.programTitle(), name, value, keep);
 }
 
 QString ValueResolver::windowOfItem(const QString& itemName) const

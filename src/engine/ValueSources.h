@@ -2,6 +2,7 @@
 
 #include "engine/ComponentReference.h"
 #include "engine/ProgramHost.h"
+#include "formula/FormulaValue.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,8 +46,21 @@ public:
     QString resolve(const TValueSlot& source, SlotUse use);
     // An item's current value; "ProgramForm" gives the program's title.
     QString componentValue(const ComponentReference& reference, ValueForm form);
-    // "[[Window.Item]]" references in a text typed in the step replaced by the items' values.
+    // "[[Window.Item]]" references in a text typed in the step replaced by the items' values,
+    // "[[=Name]]" by the program values.
     QString substituteReferences(const QString& text);
+    // A formula's result. A formula that does not parse or gives an error value fails the step
+    // with a reason in plain words that names `where` ("value 1", "the condition").
+    formula::FormulaValue calculate(const QString& formula, const QString& where);
+    // A formula's result, error values included (#NAME? for a text that is no formula).
+    formula::FormulaValue evaluate(const QString& formula);
+    // An item's value as formulas see it: a number when it holds one, a date selector's or
+    // calendar's date as a date number, the text otherwise; #REF! for an item that does not
+    // exist.
+    formula::FormulaValue formulaItemValue(const QString& reference);
+    // A program value; nothing when it was never set.
+    std::optional<QString> programValue(const QString& name);
+    void setProgramValue(const QString& name, const QString& value, bool keep);
     // The window holding an item stored by name alone: the event's own window first, then the
     // windows in project order.
     QString windowOfItem(const QString& itemName) const;
@@ -61,6 +75,8 @@ private:
     QString readFile(const QString& path);
 
     StepContext& m_context;
+    // The slot being resolved, for the reasons of formula errors.
+    int m_slot = 0;
 };
 
 } // namespace kivo

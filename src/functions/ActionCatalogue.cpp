@@ -303,6 +303,11 @@ std::vector<ActionInfo> generalTable()
             .slot(1, "the value of the WHERE condition", kValueNumber, "Set Integer Value",
                   "Integer Value", nullptr, "=", "Set Integer"),
         Entry(kActionExecuteSql, "ExecuteSql", "Execute SQL Query", kDatabase).db(layoutD()),
+        Entry(kActionSetProgramValue, "SetProgramValue", "Set a Program Value", kGeneral)
+            .slot(1, "the new value", kValueText, "Set The Program Value", "Value",
+                  "Please Set The Value.", "The New Value", "Set The New Value")
+            .plain("Param13", "name of the program value, referred to as [[=Name]]")
+            .plain("Param4", "1 keeps the value between runs of the program, 0 for this run only"),
     };
 }
 
@@ -596,7 +601,7 @@ const std::vector<TActionGroup>& generalGroups()
         {text(kGeneral),
          {kActionDisplayMessage, kActionResizeWindow, kActionHideWindow, kActionShowWindow,
           kActionCloseProgram, kActionMoveWindow, kActionBeep, kActionToggleFullScreen,
-          kActionOrderCustomFunction}},
+          kActionOrderCustomFunction, kActionSetProgramValue}},
         {text(kTray), {kActionMinimizeToTray, kActionRestoreFromTray, kActionTrayBalloon}},
         {text(kFile),
          {kActionDeleteFile, kActionRenameFile, kActionCopyFile, kActionLaunchFile,

@@ -44,6 +44,8 @@ enum TActionId : int {
     kActionUpdateRecord = 27,
     kActionDeleteRecord = 28,
     kActionExecuteSql = 29,
+    // Keeps a named value for the program's other steps, formulas and (if asked) its next run.
+    kActionSetProgramValue = 30,
     // Actions on one item.
     kActionButtonCaption = 45,
     kActionButtonClick = 46,
@@ -98,7 +100,7 @@ enum TActionId : int {
     kActionScript = 6143052,
 };
 
-inline constexpr int kGeneralActionCount = 30; // identifiers 0 .. 29
+inline constexpr int kGeneralActionCount = 31; // identifiers 0 .. 30
 inline constexpr int kNoItemKind = -1;         // ActionInfo::itemType of actions on no item
 
 // What a value slot asks for; decides the editor of a directly defined value.
@@ -192,9 +194,9 @@ struct ActionInfo
     const TValueSlotInfo* slot(int slotNumber) const;
 };
 
-// Every action in identifier order: 0 .. 29, 45 .. 93, then the script action.
+// Every action in identifier order: 0 .. 30, 45 .. 93, then the script action.
 const std::vector<ActionInfo>& allActions();
-// nullptr for numbers that name no action (30 .. 44, unknown numbers).
+// nullptr for numbers that name no action (31 .. 44, unknown numbers).
 const ActionInfo* findAction(int actionId);
 // The general actions 0 .. 29 in list order.
 std::vector<const ActionInfo*> generalActions();

@@ -102,7 +102,7 @@ TValueSlot readValueSlot(const TKivoAction& step, int slot, const ActionInfo* in
     const SlotReader reader(step, slot, actionOf(step, info));
     TValueSlot result;
     result.source = reader.integer(kSlotSource);
-    if (result.source < kSourceDirect || result.source > kSourceRegistry)
+    if (result.source < kSourceDirect || result.source > kLastSourceKind)
         result.source = kSourceDirect;
     result.value = reader.text(kSlotValue);
     result.locationFromItem = reader.integer(kSlotLocationFromItem) == 1;
@@ -135,7 +135,8 @@ void writeValueSlot(TKivoAction& step, int slot, const TValueSlot& value, const 
     auto setFlag = [&](int param, bool yes) { setInt(param, yes ? kFlagYes : kFlagNo); };
 
     setInt(kSlotSource, value.source);
-    if (value.source == kSourceDirect || value.source == kSourceComponent) {
+    if (value.source == kSourceDirect || value.source == kSourceComponent ||
+        value.source == kSourceCalculation) {
         setText(kSlotValue, value.value);
         return;
     }
@@ -191,7 +192,7 @@ TValueSlot decodeAttachment(const QString& stored)
         QByteArray::fromBase64(stored.mid(kAttachmentMarker.size()).toLatin1());
     const QJsonObject json = QJsonDocument::fromJson(bytes).object();
     slot.source = json.value("source").toInt(kSourceDirect);
-    if (slot.source < kSourceDirect || slot.source > kSourceRegistry)
+    if (slot.source < kSourceDirect || slot.source > kLastSourceKind)
         slot.source = kSourceDirect;
     slot.value = json.value("value").toString();
     slot.locationFromItem = json.value("locationFromItem").toBool();
@@ -219,6 +220,8 @@ QString attachmentDisplayText(const TValueSlot& source)
         return QStringLiteral("Will Get The File Name From The Internet.");
     case kSourceRegistry:
         return QStringLiteral("Will Get The File Name From The Registry.");
+    case kSourceCalculation:
+        return QStringLiteral("Will Calculate The File Name: %1").arg(source.value);
     default:
         return source.value;
     }

@@ -36,7 +36,11 @@ enum TSourceKind : int {
     kSourceFile = 2,
     kSourceInternet = 3,
     kSourceRegistry = 4,
+    // A formula, kept in the value key ("=ROUND([[Main.Bill]] * 12.5%; 2)"). A reader that knows
+    // only the kinds above takes the formula text as a value defined directly.
+    kSourceCalculation = 5,
 };
+inline constexpr int kLastSourceKind = kSourceCalculation;
 
 // Flags of a slot are 0 for yes and 1 for no.
 inline constexpr int kFlagYes = 0;
@@ -78,7 +82,7 @@ struct TValueSlot
 // steps carried) reads as copying to the end.
 TValueSlot readValueSlot(const TKivoAction& step, int slot, const ActionInfo* info = nullptr);
 
-// Writes slot `slot`. Sources 0 and 1 write only the source kind and the value and leave the
+// Writes slot `slot`. Sources 0, 1 and 5 write only the source kind and the value and leave the
 // other keys as they were; sources 2 .. 4 write all of them. Keys that the action uses for
 // something else are never written, so setting a value cannot overwrite the item an edited
 // step works on.

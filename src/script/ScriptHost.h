@@ -103,6 +103,11 @@ public:
     // Whether FileExists, DeleteFile, SaveTextToFile and LoadTextFromFile may touch files; a
     // sandbox (the fuzzer) says no.
     virtual bool allowsFiles() const { return true; }
+
+    // Evaluate('formula'): the formula's result as text ("5.69", "TRUE", "#DIV/0!"). This
+    // default knows no items and no program values (they give #REF! and empty); the built
+    // program answers with its own.
+    virtual QString evaluateFormula(const QString& formula);
 };
 
 } // namespace kivo

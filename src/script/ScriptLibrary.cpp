@@ -1,5 +1,8 @@
 #include "script/ScriptLibrary.h"
 
+#include "formula/Formula.h"
+#include "script/ScriptHost.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -606,6 +609,10 @@ Value fnTrim(Ctx& c, BuiltinCall& call)
 {
     return Value::fromString(text(c, call, 0).trimmed());
 }
+Value fnEvaluate(Ctx& c, BuiltinCall& call)
+{
+    return Value::fromString(host(c).evaluateFormula(text(c, call, 0)));
+}
 Value fnUpperCase(Ctx& c, BuiltinCall& call)
 {
     return Value::fromString(text(c, call, 0).toUpper());
@@ -1146,6 +1153,7 @@ const std::vector<BuiltinInfo>& builtinRoutines()
         {"Insert", "sSi", '-', fnInsert},
         {"Trim", "s", 's', fnTrim},
         {"UpperCase", "s", 's', fnUpperCase},
+        {"Evaluate", "s", 's', fnEvaluate},
         {"LowerCase", "s", 's', fnLowerCase},
         {"StringReplace", "sss|z", 's', fnStringReplace},
         {"Chr", "i", 'c', fnChr},
@@ -1229,3 +1237,28 @@ const std::vector<NamedConstant>& namedConstants()
 }
 
 } // namespace kivo::script
+
+namespace kivo {
+
+namespace {
+
+// Formulas run from the command line or a test: nothing to refer to.
+class NoItemsEnvironment : public formula::FormulaEnvironment
+{
+public:
+    formula::FormulaValue itemValue(const QString&) override
+    {
+        return formula::FormulaValue::error(formula::FormulaError::BadReference);
+    }
+    formula::FormulaValue programValue(const QString&) override { return {}; }
+};
+
+} // namespace
+
+QString ScriptHost::evaluateFormula(const QString& formula)
+{
+    NoItemsEnvironment environment;
+    return formula::evaluateFormula(formula, environment).toText();
+}
+
+} // namespace kivo

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "The item MainWindow.Field holds no number."},
         ConditionFailure{"DatabaseCondition", kDatabaseValueEquals, "_db_",
                          "Conditions on database values are not available in this program."},
-        ConditionFailure{"UnknownKind", 12, "Field", "The step has an unknown condition (12)."}),
+        ConditionFailure{"UnknownKind", 13, "Field", "The step has an unknown condition (13)."}),
     NameOf());
 
 } // namespace

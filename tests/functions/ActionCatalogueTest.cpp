@@ -169,6 +169,11 @@ const std::vector<ActionCase> kActions = {
     {27, "Update Table Record", D, -1, {{1, kNum, "Set Integer Value", "Integer Value", nullptr}}},
     {28, "Delete Table Record", D, -1, {{1, kNum, "Set Integer Value", "Integer Value", nullptr}}},
     {29, "Execute SQL Query", D, -1, {}},
+    {30,
+     "Set a Program Value",
+     G,
+     -1,
+     {{1, kText, "Set The Program Value", "Value", "Please Set The Value."}}},
     {45,
      "Change The Caption Of The Button ",
      N,
@@ -386,7 +391,7 @@ TEST(ActionCatalogueTest, HoldsExactlyTheKnownIdentifiersInOrder)
     for (const ActionCase& action : kActions)
         expected.push_back(action.id);
     EXPECT_EQ(ids, expected);
-    for (int unassigned = 30; unassigned <= 44; ++unassigned)
+    for (int unassigned = 31; unassigned <= 44; ++unassigned)
         EXPECT_EQ(findAction(unassigned), nullptr) << unassigned;
     EXPECT_EQ(findAction(-1), nullptr);
     EXPECT_EQ(findAction(94), nullptr);
@@ -414,7 +419,7 @@ TEST(ActionCatalogueTest, GeneralGroupsListEachGeneralActionOnceUnderItsGroup)
     EXPECT_EQ(listed.size(), static_cast<size_t>(kGeneralActionCount));
     for (int id = 0; id < kGeneralActionCount; ++id)
         EXPECT_EQ(listed.count(id), 1u) << id;
-    EXPECT_EQ(generalGroups()[0].actionIds, (std::vector<int>{0, 1, 2, 3, 4, 5, 12, 23, 25}));
+    EXPECT_EQ(generalGroups()[0].actionIds, (std::vector<int>{0, 1, 2, 3, 4, 5, 12, 23, 25, 30}));
 }
 
 TEST(ActionCatalogueTest, TextGridOffersLoadingBeforeSaving)

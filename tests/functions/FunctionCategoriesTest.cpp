@@ -36,7 +36,7 @@ TEST(FunctionCategoriesTest, SevenFixedCategoriesListTheGeneralActions)
     const auto categories = categoriesOf(makeProject({makeWindow("MainWindow")}));
     ASSERT_EQ(categories.size(), size_t(kFixedCategoryCount));
     EXPECT_EQ(categories[0].Caption, QStringLiteral("General Functions"));
-    EXPECT_EQ(lines(categories[0]), (std::vector<int>{0, 1, 2, 3, 4, 5, 12, 23, 25}));
+    EXPECT_EQ(lines(categories[0]), (std::vector<int>{0, 1, 2, 3, 4, 5, 12, 23, 25, 30}));
     EXPECT_EQ(categories[1].Caption, QStringLiteral("System Tray Functions"));
     EXPECT_EQ(lines(categories[2]), (std::vector<int>{9, 10, 11, 13, 18}));
     EXPECT_EQ(lines(categories[3]), (std::vector<int>{17, 19, 20, 24}));

@@ -20,11 +20,11 @@ std::vector<TExecution> build(const TProject& project,
     return entries;
 }
 
-TEST(OfferedEntriesTest, ProjectWithoutItemsOffersTheThirtyGeneralActions)
+TEST(OfferedEntriesTest, ProjectWithoutItemsOffersTheGeneralActions)
 {
     const auto entries = build(makeProject({makeWindow("MainWindow")}));
-    ASSERT_EQ(entries.size(), 30u);
-    for (int line = 0; line < 30; ++line) {
+    ASSERT_EQ(entries.size(), size_t(kGeneralActionCount));
+    for (int line = 0; line < kGeneralActionCount; ++line) {
         EXPECT_EQ(entries[line].ListBoxIndex, line);
         EXPECT_EQ(entries[line].actionId(), line);
         EXPECT_EQ(entries[line].caption(), findAction(line)->caption);
@@ -39,15 +39,15 @@ TEST(OfferedEntriesTest, CustomFunctionsFollowAndFinishedOnesTwice)
     const auto entries =
         build(makeProject({makeWindow("MainWindow")}),
               {{"Tax", "1-2-3-4", 1}, {"Zip", "5-6-7-8", kCustomFunctionFinished}});
-    ASSERT_EQ(entries.size(), 33u);
-    const QStringList captions = entryCaptions(entries).mid(30);
+    ASSERT_EQ(entries.size(), size_t(kGeneralActionCount) + 3);
+    const QStringList captions = entryCaptions(entries).mid(kGeneralActionCount);
     EXPECT_EQ(captions, (QStringList{"Tax", "Zip", "Zip"}));
-    for (size_t i = 30; i < entries.size(); ++i) {
+    for (size_t i = kGeneralActionCount; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].actionId(), kActionCustomFunction);
         EXPECT_EQ(entries[i].ComponentName, QStringLiteral("CustomFunctions"));
         EXPECT_TRUE(entries[i].WindowName.isEmpty());
     }
-    EXPECT_EQ(entries[32].CustomFunctionIndex, 1);
+    EXPECT_EQ(entries[kGeneralActionCount + 2].CustomFunctionIndex, 1);
 }
 
 TEST(OfferedEntriesTest, TwoWindowsGiveTwoGroupsDifferingInTheWindowPart)
@@ -55,16 +55,16 @@ TEST(OfferedEntriesTest, TwoWindowsGiveTwoGroupsDifferingInTheWindowPart)
     const TProject project = makeProject({makeWindow("Form1", {makeItem(kItemButton, "Button1")}),
                                           makeWindow("Form2", {makeItem(kItemButton, "Button1")})});
     const auto entries = build(project);
-    ASSERT_EQ(entries.size(), 34u);
-    const QStringList captions = entryCaptions(entries).mid(30);
+    ASSERT_EQ(entries.size(), size_t(kGeneralActionCount) + 4);
+    const QStringList captions = entryCaptions(entries).mid(kGeneralActionCount);
     EXPECT_EQ(captions, (QStringList{"Change The Caption Of The Button Form1.Button1",
                                      "Click On The Button Form1.Button1",
                                      "Change The Caption Of The Button Form2.Button1",
                                      "Click On The Button Form2.Button1"}));
-    EXPECT_EQ(entries[32].WindowName, QStringLiteral("Form2"));
-    EXPECT_EQ(entries[32].WindowIndex, 1);
-    EXPECT_EQ(entries[32].ComponentIndex, 0);
-    EXPECT_EQ(entries[33].ListBoxIndex, 33);
+    EXPECT_EQ(entries[kGeneralActionCount + 2].WindowName, QStringLiteral("Form2"));
+    EXPECT_EQ(entries[kGeneralActionCount + 2].WindowIndex, 1);
+    EXPECT_EQ(entries[kGeneralActionCount + 2].ComponentIndex, 0);
+    EXPECT_EQ(entries[kGeneralActionCount + 3].ListBoxIndex, kGeneralActionCount + 3);
 }
 
 TEST(OfferedEntriesTest, KindsInCatalogueOrderAndGridLoadFirst)
@@ -76,7 +76,7 @@ TEST(OfferedEntriesTest, KindsInCatalogueOrderAndGridLoadFirst)
                           makeItem(kItemTextField, "Field"), makeItem(kItemDropDown, "Menu")})});
     const auto entries = build(project);
     std::vector<int> ids;
-    for (size_t i = 30; i < entries.size(); ++i)
+    for (size_t i = kGeneralActionCount; i < entries.size(); ++i)
         ids.push_back(entries[i].actionId());
     EXPECT_EQ(ids, (std::vector<int>{60, 79, 86, 87, 55, 84, 85, 82, 81}));
     EXPECT_EQ(entries.back().caption(),
@@ -88,13 +88,14 @@ TEST(OfferedEntriesTest, RebuildingKeepsTheEntriesActionObjects)
     TProject project = makeProject({makeWindow("W", {makeItem(kItemButton, "B")})});
     std::vector<TExecution> entries;
     buildOfferedEntries(project, {}, entries);
-    const int firstId = entries[30].Action.ParamsI.value("UniqueID");
+    const int firstId = entries[kGeneralActionCount].Action.ParamsI.value("UniqueID");
     project.ArrWindows[0].ArrItems[0].ItemType = kItemImage;
     buildOfferedEntries(project, {}, entries);
-    ASSERT_EQ(entries.size(), 31u);
-    EXPECT_EQ(entries[30].Action.ParamsI.value("UniqueID"), firstId);
-    EXPECT_EQ(entries[30].actionId(), kActionImageLoad);
-    EXPECT_EQ(entries[30].caption(), QStringLiteral("Load A Picture To The Image W.B"));
+    ASSERT_EQ(entries.size(), size_t(kGeneralActionCount) + 1);
+    EXPECT_EQ(entries[kGeneralActionCount].Action.ParamsI.value("UniqueID"), firstId);
+    EXPECT_EQ(entries[kGeneralActionCount].actionId(), kActionImageLoad);
+    EXPECT_EQ(entries[kGeneralActionCount].caption(),
+              QStringLiteral("Load A Picture To The Image W.B"));
 }
 
 TEST(OfferedEntriesTest, CaptionsOfStoredSteps)
@@ -172,10 +173,11 @@ TEST_F(EntryOfStepTest, ItemStepsAreFoundByWindowAndItem)
     EXPECT_EQ(entries[form2Click].caption(), QStringLiteral("Click On The Button Form2.Button1"));
     const int form1Click = line(step(kActionButtonClick, 0, "Button1"));
     EXPECT_EQ(entries[form1Click].caption(), QStringLiteral("Click On The Button Form1.Button1"));
-    // Buttons come before labels: lines 30 to 33 are the two buttons' actions.
-    EXPECT_EQ(form1Click, 31);
-    EXPECT_EQ(form2Click, 33);
-    EXPECT_EQ(line(step(kActionLabelText, 1, "Hello")), 34);
+    // Buttons come before labels: the four lines after the general actions are the two buttons'
+    // actions.
+    EXPECT_EQ(form1Click, kGeneralActionCount + 1);
+    EXPECT_EQ(form2Click, kGeneralActionCount + 3);
+    EXPECT_EQ(line(step(kActionLabelText, 1, "Hello")), kGeneralActionCount + 4);
 }
 
 TEST_F(EntryOfStepTest, ItemStepWhoseItemIsGoneHasNoEntry)

@@ -1,9 +1,13 @@
 // kivo_dialog_preview DIALOG [ENGINE] [SECONDS]
 //
-// Opens one dialog with a small sample project. DIALOG is "dbsettings"; ENGINE the index of
-// the "DBMS:" list. The program ends by itself after SECONDS (default 5).
+// Opens one dialog with a small sample project. DIALOG is "dbsettings" (ENGINE the index of
+// the "DBMS:" list) or "formula" (the value-source dialog on its Calculation page with a tip
+// formula). The program ends by itself after SECONDS (default 5).
 
 #include "database/ui/DBSettingsF.h"
+#include "functions/ValueSlot.h"
+#include "functions/ui/FormulaEditor.h"
+#include "functions/ui/GetTextForm.h"
 #include "model/ActionsU.h"
 #include "model/GlobalValuesU.h"
 
@@ -11,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <tuple>
 
 using namespace kivo;
 
@@ -50,6 +55,40 @@ TKivoAction sampleStep(int engine)
     return step;
 }
 
+// A tip calculator as designed: the bill and the percentage typed into text fields.
+TProject tipProject()
+{
+    TProject project;
+    TWindow& window = project.ArrWindows.front();
+    for (auto [type, name, caption] :
+         {std::tuple{kItemTextField, "Bill", "45.50"},
+          std::tuple{kItemTextField, "Percent", "12.5"}, std::tuple{kItemLabel, "Tip", ""}}) {
+        TItem item;
+        item.ItemType = type;
+        item.Name = QString::fromLatin1(name);
+        item.Caption = QString::fromLatin1(caption);
+        window.ArrItems.push_back(item);
+    }
+    return project;
+}
+
+int showFormulaPage(QApplication& app, int seconds)
+{
+    static const TProject project = tipProject();
+    TGetTextForm form(project);
+    form.prepare({QStringLiteral("Set The Text Of The Label"), QStringLiteral("Text"), kValueText});
+    TKivoAction step;
+    TValueSlot slot;
+    slot.source = kSourceCalculation;
+    slot.value = QStringLiteral("ROUND([[MainWindow.Bill]] * [[MainWindow.Percent]]%; 2)");
+    writeValueSlot(step, 1, slot);
+    form.loadSlot(step, 1);
+    form.move(40, 40);
+    form.show();
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +99,8 @@ int main(int argc, char** argv)
     const int engine = args.value(2, QStringLiteral("0")).toInt();
     const int seconds = args.value(3, QStringLiteral("5")).toInt();
 
+    if (dialogName == QLatin1String("formula"))
+        return showFormulaPage(app, seconds);
     if (dialogName != QLatin1String("dbsettings")) {
         std::fprintf(stderr, "unknown dialog: %s\n", qPrintable(dialogName));
         return 2;

@@ -1,10 +1,13 @@
 #include "functions/ui/ConditionBox.h"
 
 #include "database/ui/DBSettingsF.h"
+#include "functions/ui/FormulaEditor.h"
 #include "model/ActionsU.h"
 #include "reporting/Guard.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +71,20 @@ ConditionBox::ConditionBox(const TProject& project, QWidget* parent)
     databaseRow->addWidget(m_databaseItems, 1);
     databaseRow->addWidget(m_databaseButton);
 
+    m_formulaPanel = new QWidget(this);
+    auto* formulaLabel = new QLabel(QString::fromLatin1(kFormulaLabel), m_formulaPanel);
+    m_formulaField = new QLineEdit(m_formulaPanel);
+    m_formulaField->setObjectName(QStringLiteral("conditionFormula"));
+    m_formulaField->setPlaceholderText(QStringLiteral("e.g. [[MainWindow.Age]] >= 18"));
+    formulaLabel->setBuddy(m_formulaField);
+    m_formulaButton = new QPushButton(QString::fromLatin1(kFormulaButtonText), m_formulaPanel);
+    m_formulaButton->setAutoDefault(false);
+    auto* formulaRow = new QHBoxLayout(m_formulaPanel);
+    formulaRow->setContentsMargins(0, 0, 0, 0);
+    formulaRow->addWidget(formulaLabel);
+    formulaRow->addWidget(m_formulaField, 1);
+    formulaRow->addWidget(m_formulaButton);
+
     auto* listRow = new QHBoxLayout;
     listRow->addWidget(listLabel);
     listRow->addWidget(m_list, 1);
@@ -76,8 +93,10 @@ ConditionBox::ConditionBox(const TProject& project, QWidget* parent)
     column->addWidget(m_textPanel);
     column->addWidget(m_numberPanel);
     column->addWidget(m_databasePanel);
+    column->addWidget(m_formulaPanel);
     column->addStretch(1);
 
+    m_formulaPanel->hide();
     m_textPanel->hide();
     m_numberPanel->hide();
     m_databasePanel->hide();
@@ -92,6 +111,32 @@ ConditionBox::ConditionBox(const TProject& project, QWidget* parent)
     });
     connect(m_databaseButton, &QPushButton::clicked, this,
             [this] { guarded(kDatabaseDetailsCallSite, [&] { openDatabaseDetails(); }); });
+
+    connect(m_formulaButton, &QPushButton::clicked, this, [this] {
+        guarded(kFormulaCallSite, [&] {
+            if (!editFormula)
+                return;
+            if (const auto edited = editFormula(m_formulaField->text()))
+                m_formulaField->setText(*edited);
+        });
+    });
+    editFormula = [this](const QString& formula) -> std::optional<QString> {
+        QDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("The Formula Of The Condition"));
+        auto* editor = new FormulaEditor(m_project, &dialog);
+        editor->setFormula(formula);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(editor, 1);
+        column->addWidget(buttons);
+        dialog.resize(720, 460);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return editor->formula();
+    };
 
     editDatabaseDetails = [this](TKivoAction& step) {
         TfmDBSettings settings(m_project, this);
@@ -131,6 +176,7 @@ void ConditionBox::onChecked()
     m_textPanel->hide();
     m_numberPanel->hide();
     m_databasePanel->hide();
+    m_formulaPanel->hide();
     setFixedHeight(kCompactHeight);
 }
 
@@ -141,9 +187,12 @@ void ConditionBox::onLineChosen(int index)
     m_textPanel->hide();
     m_numberPanel->hide();
     m_databasePanel->hide();
+    m_formulaPanel->hide();
     m_kind = m_lines.at(index).kind;
     QWidget* panel = nullptr;
-    if (conditionHasText(m_kind))
+    if (m_kind == kFormulaIsTrue)
+        panel = m_formulaPanel;
+    else if (conditionHasText(m_kind))
         panel = m_textPanel;
     else if (conditionHasNumber(m_kind))
         panel = m_numberPanel;
@@ -212,7 +261,9 @@ void ConditionBox::load(TKivoAction& step)
             break;
         }
     }
-    if (conditionHasText(stored))
+    if (stored == kFormulaIsTrue)
+        m_formulaField->setText(step.ParamsS.value(QStringLiteral("ConditionParam1")));
+    else if (conditionHasText(stored))
         m_textField->setText(step.ParamsS.value(QStringLiteral("ConditionParam1")));
     else if (conditionHasNumber(stored))
         m_numberEditor->setValue(step.ParamsI.value(QStringLiteral("ConditionParam2")));
@@ -230,7 +281,9 @@ void ConditionBox::store(TKivoAction& step) const
     }
     step.ParamsI.insert(QStringLiteral("ConditionID"), m_kind);
     step.ParamsS.insert(QStringLiteral("ConditionParam3"), m_lines.at(index).itemName);
-    if (conditionHasText(m_kind))
+    if (m_kind == kFormulaIsTrue)
+        step.ParamsS.insert(QStringLiteral("ConditionParam1"), m_formulaField->text());
+    else if (conditionHasText(m_kind))
         step.ParamsS.insert(QStringLiteral("ConditionParam1"), m_textField->text());
     else if (conditionHasNumber(m_kind))
         step.ParamsI.insert(QStringLiteral("ConditionParam2"), m_numberEditor->value());

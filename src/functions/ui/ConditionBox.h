@@ -5,6 +5,7 @@
 #include <QGroupBox>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -30,6 +31,9 @@ public:
     static constexpr const char* kTextLabel = "Includes The Text:";
     static constexpr const char* kNumberLabel = "Is Equal To:";
     static constexpr const char* kDatabaseButtonText = "Set database details";
+    static constexpr const char* kFormulaLabel = "Formula:";
+    static constexpr const char* kFormulaButtonText = "Formula Editor...";
+    static constexpr int kFormulaCallSite = 4405;
     static constexpr int kCompactHeight = 100;
     static constexpr int kPanelHeight = 135;
     // The functions dialog's height while a panel shows.
@@ -57,6 +61,10 @@ public:
     // "Set database details": edits the database keys of the step being prepared. Opens the
     // database settings dialog unless a caller puts something else here.
     std::function<void(TKivoAction& step)> editDatabaseDetails;
+    // "Formula Editor...": edits the formula of the formula condition; returns the new formula
+    // or nothing when cancelled. Opens the formula editor in a dialog unless a caller puts
+    // something else here.
+    std::function<std::optional<QString>(const QString& formula)> editFormula;
 
     QComboBox* conditionList() const { return m_list; }
     QLineEdit* textField() const { return m_textField; }
@@ -66,6 +74,9 @@ public:
     QWidget* textPanel() const { return m_textPanel; }
     QWidget* numberPanel() const { return m_numberPanel; }
     QWidget* databasePanel() const { return m_databasePanel; }
+    QWidget* formulaPanel() const { return m_formulaPanel; }
+    QLineEdit* formulaField() const { return m_formulaField; }
+    QPushButton* formulaButton() const { return m_formulaButton; }
 
 Q_SIGNALS:
     // A panel was shown: the functions dialog takes this height.
@@ -93,6 +104,9 @@ private:
     QWidget* m_databasePanel = nullptr;
     QComboBox* m_databaseItems = nullptr;
     QPushButton* m_databaseButton = nullptr;
+    QWidget* m_formulaPanel = nullptr;
+    QLineEdit* m_formulaField = nullptr;
+    QPushButton* m_formulaButton = nullptr;
 };
 
 } // namespace kivo

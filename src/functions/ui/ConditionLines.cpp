@@ -61,6 +61,7 @@ QList<ConditionLine> conditionLines(const TProject& project)
                                   QString::fromLatin1(form.after)});
         }
     }
+    lines.append({kFormulaIsTrue, QString(), QStringLiteral("The Formula Is True:")});
     lines.append({kDatabaseValueEquals, QString::fromLatin1(kDatabaseConditionItem),
                   QStringLiteral("A database value is equal to...")});
     return lines;

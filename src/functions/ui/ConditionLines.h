@@ -25,7 +25,7 @@ struct ConditionLine
 };
 
 // The conditions a step can use in this project: item kind by item kind, windows in project
-// order and items in window order, the database condition last.
+// order and items in window order, then the formula condition, the database condition last.
 QList<ConditionLine> conditionLines(const TProject& project);
 
 // The component references a database value can be compared with: every Text Box, Text Field

@@ -2,6 +2,7 @@
 
 #include "designer/ItemCatalogue.h"
 #include "functions/PathPlaceholders.h"
+#include "functions/ui/FormulaEditor.h"
 #include "functions/ui/RegistryBrowser.h"
 #include "functions/ui/SubTextOptions.h"
 #include "functions/ui/ValueSourceChoices.h"
@@ -42,7 +43,7 @@ namespace kivo {
 namespace {
 
 constexpr int kReferenceRole = Qt::UserRole;
-constexpr int kPageCount = 5;
+constexpr int kPageCount = 6;
 
 // Page heights. The direct page grows for a long text and for the picture hint.
 constexpr int kShortPageHeight = 90;
@@ -50,6 +51,7 @@ constexpr int kLongTextPageHeight = 238;
 constexpr int kHintPageHeight = 130;
 constexpr int kFilePageHeight = 414;
 constexpr int kRegistryPageHeight = 558;
+constexpr int kCalculationPageHeight = 420;
 
 // Page 0 places its editors at fixed columns: the text field 96 pixels from the page's left
 // edge, the file name field 119 with ">" before it.
@@ -127,6 +129,7 @@ TGetTextForm::TGetTextForm(const TProject& project, QWidget* parent)
     m_pages->addTab(buildFilePage(), QString());
     m_pages->addTab(buildInternetPage(), QString());
     m_pages->addTab(buildRegistryPage(), QString());
+    m_pages->addTab(buildCalculationPage(), QString());
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setText(QString::fromLatin1(kOkText));
@@ -327,6 +330,15 @@ QWidget* TGetTextForm::buildInternetPage()
     return page;
 }
 
+QWidget* TGetTextForm::buildCalculationPage()
+{
+    auto* page = new QWidget;
+    m_formulaEditor = new FormulaEditor(m_project, page);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(m_formulaEditor);
+    return page;
+}
+
 QWidget* TGetTextForm::buildRegistryPage()
 {
     auto* page = new QWidget;
@@ -390,6 +402,7 @@ void TGetTextForm::prepare(const Request& request)
     m_pages->setTabText(kSourceFile, QStringLiteral("Get %1 From A File").arg(name));
     m_pages->setTabText(kSourceInternet, QStringLiteral("Get %1 From An Internet File").arg(name));
     m_pages->setTabText(kSourceRegistry, QStringLiteral("Get %1 From The Registry").arg(name));
+    m_pages->setTabText(kSourceCalculation, QStringLiteral("Calculate %1").arg(name));
 
     // The values belong to the slot being opened; only the check boxes carry over.
     m_textField->clear();
@@ -399,6 +412,8 @@ void TGetTextForm::prepare(const Request& request)
     m_datePicker->setDate(QDate::currentDate());
     m_fileNameField->clear();
     m_urlField->setText(QString::fromLatin1(kUrlPreset));
+    m_formulaEditor->refreshReferences();
+    m_formulaEditor->setFormula(QString());
     showEditorOfKind();
     fillComponentLists();
     m_registry->browse(std::make_unique<RegistryView>());
@@ -467,6 +482,9 @@ void TGetTextForm::loadSlot(const TKivoAction& step, int slot, const ActionInfo*
     case kSourceRegistry:
         m_registry->setLocation(stored.location);
         m_registryOptions->load(stored);
+        break;
+    case kSourceCalculation:
+        m_formulaEditor->setFormula(stored.value);
         break;
     default:
         loadDirect(stored.value);
@@ -552,6 +570,9 @@ void TGetTextForm::fillSlot(TValueSlot& slot) const
         slot.location = m_registry->location();
         m_registryOptions->store(slot);
         break;
+    case kSourceCalculation:
+        slot.value = m_formulaEditor->formula();
+        break;
     default:
         break;
     }
@@ -589,6 +610,8 @@ int TGetTextForm::pageHeight() const
         return kFilePageHeight;
     case kSourceRegistry:
         return kRegistryPageHeight;
+    case kSourceCalculation:
+        return kCalculationPageHeight;
     default:
         if (m_request.valueKind == kValueLongText)
             return kLongTextPageHeight;
@@ -648,6 +671,9 @@ void TGetTextForm::focusPage()
         break;
     case kSourceComponent:
         m_componentList->setFocus();
+        break;
+    case kSourceCalculation:
+        m_formulaEditor->formulaField()->setFocus();
         break;
     default:
         break;

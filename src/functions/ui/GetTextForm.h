@@ -23,14 +23,15 @@ class QToolButton;
 
 namespace kivo {
 
+class FormulaEditor;
 class RegistryBrowser;
 class TKivoAction;
 class TProject;
 class SubTextOptions;
 
 // The value-source dialog: where the built program gets the value of one value slot of a step
-// (typed in, an item, a text file, an internet file or the registry). It edits the slot's
-// sixteen keys. One dialog object serves every Set button of the functions dialog, so the
+// (typed in, an item, a text file, an internet file, the registry or a formula). It edits the
+// slot's sixteen keys. One dialog object serves every Set button of the functions dialog, so the
 // check box states carry over from one opening to the next.
 class TGetTextForm : public QDialog
 {
@@ -129,6 +130,8 @@ public:
     RegistryBrowser* registry() const { return m_registry; }
     QPushButton* editRegistryButton() const { return m_editRegistryButton; }
     QDialogButtonBox* buttons() const { return m_buttons; }
+    // The page of kSourceCalculation.
+    FormulaEditor* formulaEditor() const { return m_formulaEditor; }
 
     // Runs the ">" menu's entry: the field's text becomes the placeholder and the field gets
     // the focus.
@@ -143,6 +146,7 @@ private:
     QWidget* buildFilePage();
     QWidget* buildInternetPage();
     QWidget* buildRegistryPage();
+    QWidget* buildCalculationPage();
     void showEditorOfKind();
     void fillComponentLists();
     void applySize();
@@ -168,6 +172,7 @@ private:
 
     QLabel* m_heading = nullptr;
     QTabWidget* m_pages = nullptr;
+    FormulaEditor* m_formulaEditor = nullptr;
     QDialogButtonBox* m_buttons = nullptr;
 
     QVBoxLayout* m_directColumn = nullptr;

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -285,6 +286,27 @@ void StepPanel::buildLayout()
         column->addWidget(m_tabs);
         return;
     }
+    case kActionSetProgramValue: {
+        auto* box = new QGroupBox(QStringLiteral("The Program Value"), this);
+        m_programValueName = new QLineEdit(box);
+        m_programValueName->setObjectName(QStringLiteral("programValueName"));
+        m_programValueName->setPlaceholderText(QStringLiteral("e.g. Score"));
+        m_keepProgramValue = new QCheckBox(latin(kKeepProgramValueText), box);
+        m_keepProgramValue->setObjectName(QStringLiteral("keepProgramValue"));
+        auto* hint = new QLabel(latin(kProgramValueHint), box);
+        hint->setWordWrap(true);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->addWidget(new QLabel(QStringLiteral("Name:"), box));
+        nameRow->addWidget(m_programValueName, 1);
+        auto* inner = new QVBoxLayout(box);
+        inner->addLayout(nameRow);
+        inner->addWidget(m_keepProgramValue);
+        inner->addWidget(hint);
+        column->addWidget(box);
+        column->addWidget(slotBox(valueSlots.front()));
+        column->addStretch(1);
+        return;
+    }
     case kActionSaveDataToFile:
         m_tabs = new QTabWidget(this);
         addSlotTabs(m_tabs, nullptr, 0);
@@ -342,6 +364,10 @@ QString StepPanel::missingRequirement()
 {
     if (m_order)
         return m_order->missingRequirement();
+    if (m_programValueName && m_programValueName->text().trimmed().isEmpty()) {
+        m_programValueName->setFocus();
+        return latin(kProgramValueNameMissing);
+    }
     for (const TRequirement& requirement : requirementsOf(m_action)) {
         if (requirement.slot == 0) {
             const bool chosen = m_componentList && m_componentList->currentIndex() >= 0;
@@ -398,6 +424,10 @@ void StepPanel::load(const TKivoAction& step)
     case kActionSaveDataToFile:
         m_messageText->setPlainText(step.ParamsS.value(QStringLiteral("Param13")));
         break;
+    case kActionSetProgramValue:
+        m_programValueName->setText(step.ParamsS.value(QStringLiteral("Param13")));
+        m_keepProgramValue->setChecked(step.ParamsI.value(QStringLiteral("Param4")) == 1);
+        break;
     default:
         break;
     }
@@ -432,6 +462,10 @@ void StepPanel::store(TKivoAction& step) const
     }
     case kActionSaveDataToFile:
         step.ParamsS.insert(QStringLiteral("Param13"), m_messageText->toPlainText());
+        break;
+    case kActionSetProgramValue:
+        step.ParamsS.insert(QStringLiteral("Param13"), m_programValueName->text().trimmed());
+        step.ParamsI.insert(QStringLiteral("Param4"), m_keepProgramValue->isChecked() ? 1 : 0);
         break;
     default:
         break;

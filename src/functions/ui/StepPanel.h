@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,6 +59,12 @@ public:
     static constexpr const char* kIncludeText = "Include Text From An Item In Your Program";
     static constexpr const char* kMessagePreset = "Message ...";
     static constexpr const char* kDataPreset = "The Text To Save Goes Here ...";
+    static constexpr const char* kKeepProgramValueText =
+        "Keep The Value Between Runs Of The Program";
+    static constexpr const char* kProgramValueHint =
+        "Other steps and formulas use the value as [[=Name]].";
+    static constexpr const char* kProgramValueNameMissing =
+        "Please Type The Name Of The Program Value.";
     static constexpr const char* kSslText = "Use SSL To Connect To This Server";
     static constexpr const char* kAddAttachmentText = "Add Attachment";
     static constexpr const char* kRemoveAttachmentText = "Remove Attachment";
@@ -101,6 +108,9 @@ public:
     QComboBox* windowList() const { return m_windowList; }
     QComboBox* componentList() const { return m_componentList; }
     QCheckBox* sslBox() const { return m_ssl; }
+    // "Set a Program Value": its name and whether it is kept between runs.
+    QLineEdit* programValueName() const { return m_programValueName; }
+    QCheckBox* keepProgramValue() const { return m_keepProgramValue; }
     QPlainTextEdit* messageText() const { return m_messageText; }
     QListWidget* attachments() const { return m_attachments; }
     QPushButton* importButton() const { return m_importButton; }
@@ -153,6 +163,8 @@ private:
     QPushButton* m_clearAttachments = nullptr;
     DatabaseStepPanel* m_database = nullptr;
     CustomFunctionOrderForm* m_order = nullptr;
+    QLineEdit* m_programValueName = nullptr;
+    QCheckBox* m_keepProgramValue = nullptr;
 };
 
 // The items "Hide a Component", "Show a Component" and "Move a Component" offer: the line

@@ -90,12 +90,13 @@ private Q_SLOTS:
                      "The Selected Text Of The Text List MainWindow.List1",
                      "In Radio Button Group MainWindow.Radio1, There's a Checked Item That",
                      "In Radio Button Group MainWindow.Radio1, There's an UnChecked Item That",
+                     "The Formula Is True:",
                      "A database value is equal to...",
                  }));
         QList<int> kinds;
         for (const ConditionLine& line : box.lines())
             kinds.append(line.kind);
-        QCOMPARE(kinds, QList<int>({0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(kinds, QList<int>({0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11}));
         QCOMPARE(box.lines().at(7).itemName, QStringLiteral("database"));
         QCOMPARE(box.lines().last().itemName, QStringLiteral("_db_"));
         QCOMPARE(box.chosenLine(), -1);
@@ -104,12 +105,13 @@ private Q_SLOTS:
                  QStringList({"MainWindow.Memo1", "MainWindow.database", "MainWindow.Num1"}));
     }
 
-    void aProjectWithoutItemsOffersOnlyTheDatabaseLine()
+    void aProjectWithoutItemsOffersOnlyTheFormulaAndDatabaseLines()
     {
         const TProject empty = projectWith({});
         ConditionBox box(empty);
         box.setChecked(true);
-        QCOMPARE(listed(box.conditionList()), QStringList{"A database value is equal to..."});
+        QCOMPARE(listed(box.conditionList()),
+                 QStringList({"The Formula Is True:", "A database value is equal to..."}));
     }
 
     void choosingALineShowsItsPanel_data()

@@ -571,7 +571,7 @@ private Q_SLOTS:
         const int belowFirst = accordion->header(2)->y();
         accordion->toggle(0);
         const int closedTop = accordion->header(2)->y();
-        QCOMPARE(belowFirst, closedTop + 9 * FunctionsAccordion::kBandHeight);
+        QCOMPARE(belowFirst, closedTop + 10 * FunctionsAccordion::kBandHeight);
         accordion->toggle(0);
         accordion->toggle(1);
         QCOMPARE(accordion->openCategory(), 1);

@@ -161,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QStringLiteral("Set The Message To Display"));
         QCOMPARE(form.valueLabel()->text(), QStringLiteral("Message:"));
         QCOMPARE(form.heading()->text(), QStringLiteral("Choose a Place To Get The Message From:"));
-        const QStringList tabs{"Define Message Directly", "Get Message From A Component",
-                               "Get Message From A File", "Get Message From An Internet File",
-                               "Get Message From The Registry"};
+        const QStringList tabs{"Define Message Directly",       "Get Message From A Component",
+                               "Get Message From A File",       "Get Message From An Internet File",
+                               "Get Message From The Registry", "Calculate Message"};
         for (int page = 0; page < tabs.size(); ++page)
             QCOMPARE(form.pages()->tabText(page), tabs.at(page));
         QCOMPARE(form.buttons()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("&OK"));
