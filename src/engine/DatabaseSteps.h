@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace kivo {
 
@@ -21,8 +23,11 @@ public:
     ProgramDatabases();
     ~ProgramDatabases();
     Tpdm& module();
+    // True the first time it is asked about something (a table on a database), false after.
+    bool firstUse(const QString& what);
 
 private:
+    std::set<QString> m_used;
     std::mutex m_mutex;
     std::unique_ptr<Tpdm> m_module;
 };

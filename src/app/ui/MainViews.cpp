@@ -206,6 +206,10 @@ DataViews* addDataViews(BuilderWindow& window, ProjectLifecycle& lifecycle, TPro
     auto* data = new DataViews(project, state, area, content, tabs, &window);
     data->openWindow = [&window](int index) { window.openWindow(index); };
     data->beforeChange = [&window] { window.surface()->ClearSelection(); };
+    data->takeUndoSnapshot = [&window] {
+        if (window.surface()->takeUndoSnapshot)
+            window.surface()->takeUndoSnapshot();
+    };
     data->changed = [&window] {
         if (window.surface()->markChanged)
             window.surface()->markChanged();
