@@ -1065,6 +1065,14 @@ QString numberedKey(int engine, const QString& name)
     }
 }
 
+// A statement that makes or changes a table: PostgreSQL prepares no such statement.
+void runDefinition(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw TDbError(errorText(query.lastError()));
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -1109,9 +1117,9 @@ bool Tpdm::EnsureTable(const TDeclaredTable& table)
                 throw TDbError(
                     QStringLiteral("The table %1 has no fields to make it with.").arg(name));
             m_worker->forgetTables();
-            run(db, QStringLiteral("CREATE TABLE %1 (%2)")
-                        .arg(db.driver()->escapeIdentifier(name, QSqlDriver::TableName),
-                             columns.join(QLatin1String(", "))));
+            runDefinition(db, QStringLiteral("CREATE TABLE %1 (%2)")
+                                  .arg(db.driver()->escapeIdentifier(name, QSqlDriver::TableName),
+                                       columns.join(QLatin1String(", "))));
             return true;
         }
         const QSqlRecord record = db.record(existing);
@@ -1123,9 +1131,10 @@ bool Tpdm::EnsureTable(const TDeclaredTable& table)
             if (present)
                 continue;
             m_worker->forgetTables();
-            run(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                        .arg(db.driver()->escapeIdentifier(existing, QSqlDriver::TableName),
-                             quote(field.first), columnType(engine, field.second, false)));
+            runDefinition(db,
+                          QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                              .arg(db.driver()->escapeIdentifier(existing, QSqlDriver::TableName),
+                                   quote(field.first), columnType(engine, field.second, false)));
             added = true;
         }
         return added;

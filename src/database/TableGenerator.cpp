@@ -414,8 +414,9 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
         setText(step, "Param11b", keys.primaryKey);
         setText(step, "Param11", keys.port);
         setText(step, "Param5b", keys.parameters);
-        setText(step, "ConfirmQuestion",
-                QStringLiteral("Delete the selected %1 record?").arg(words));
+        // The question asked before the record goes (a text key the step has no other use
+        // for).
+        setText(step, "Param7b", QStringLiteral("Delete the selected %1 record?").arg(words));
         appendStep(remove, std::move(step));
         appendStep(remove, loadGridStep(project, keys, viewAll));
     }

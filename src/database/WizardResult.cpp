@@ -4,6 +4,7 @@
 #include "database/TableGenerator.h"
 #include "database/UserTypeGenerator.h"
 #include "designer/TypingFilter.h"
+#include "engine/DatabaseSteps.h"
 #include "engine/ValueSources.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/ComponentReference.h"
@@ -304,7 +305,8 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
     refused.ParamsS.insert(QStringLiteral("Caption"), QStringLiteral("Display a Message"));
     refused.ParamsS.insert(QStringLiteral("Param1"), QString::fromLatin1(kWrongSignInMessage));
     refused.ParamsI.insert(QStringLiteral("Param2"), kSourceDirect);
-    refused.ParamsI.insert(QStringLiteral("ConditionNegated"), 1);
+    refused.ParamsS.insert(QStringLiteral("ConditionParam1"),
+                           QString::fromLatin1(kNegatedCondition));
     appendStep(form.item(login), std::move(show));
     appendStep(form.item(login), std::move(refused));
     appendClearingSteps(project, 0, form.item(login), {QStringLiteral("password_db")});

@@ -330,8 +330,10 @@ WhereValue whereValue(const TKivoAction& action, bool update, StepContext& conte
     return {values.resolve(action, 1, SlotUse::Text), nullptr};
 }
 
-// A delete step may ask the user first; "No" leaves the record alone.
-constexpr const char* kConfirmQuestionKey = "ConfirmQuestion";
+// A delete step may ask the user first (the delete steps of the windows made for tables do);
+// "No" leaves the record alone. The step's value slot 2 is unused, so its text key holds the
+// question.
+constexpr const char* kConfirmQuestionKey = "Param7b";
 
 void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool update,
                           StepContext& context, ValueResolver& values, QStringList& used)
@@ -801,6 +803,12 @@ bool isDatabaseCondition(const TKivoAction& action)
 {
     return action.ParamsI.value(QStringLiteral("ConditionID"), kNoCondition) ==
            kDatabaseValueEquals;
+}
+
+bool isNegatedDatabaseCondition(const TKivoAction& action)
+{
+    return isDatabaseCondition(action) && action.ParamsS.value(QStringLiteral("ConditionParam1")) ==
+                                              QLatin1String(kNegatedCondition);
 }
 
 bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values)

@@ -40,6 +40,10 @@ void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, Step
 // "A database value is equal to...": the step's database value compared with a component's
 // value or a literal.
 bool isDatabaseCondition(const TKivoAction& action);
+// A database condition whose ConditionParam1 (which the database condition has no other use
+// for) reads "not": the step runs when the condition does not hold.
+inline constexpr const char* kNegatedCondition = "not";
+bool isNegatedDatabaseCondition(const TKivoAction& action);
 bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values);
 
 } // namespace kivo

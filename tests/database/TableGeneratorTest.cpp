@@ -176,7 +176,7 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     EXPECT_EQ(text(remove->Actions[0], "Param11"), QStringLiteral("5432"));
     EXPECT_EQ(number(remove->Actions[1], "Param10"), 3);
     // Deleting asks first.
-    EXPECT_EQ(text(remove->Actions[0], "ConfirmQuestion"),
+    EXPECT_EQ(text(remove->Actions[0], "Param7b"),
               QStringLiteral("Delete the selected Things record?"));
 }
 

@@ -293,7 +293,7 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     const TKivoAction& refused = login->Actions[1];
     EXPECT_EQ(number(refused, "ActionID"), kActionDisplayMessage);
     EXPECT_EQ(text(refused, "Param1"), QStringLiteral("Wrong user name or password."));
-    EXPECT_EQ(number(refused, "ConditionNegated"), 1);
+    EXPECT_EQ(text(refused, "ConditionParam1"), QStringLiteral("not"));
     EXPECT_EQ(number(refused, "ConditionID"), 11);
     EXPECT_EQ(number(login->Actions[2], "ActionID"), kActionTextFieldText);
     EXPECT_EQ(text(login->Actions[2], "Param5"), QStringLiteral("password_db"));

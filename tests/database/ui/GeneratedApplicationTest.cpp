@@ -545,6 +545,8 @@ void GeneratedApplicationTest::useApplication(const Application& application)
     const int table = application.addTableAfterWizard ? m_project.Entities() : 0;
     const TEntity& managed = m_project.ArrEntities[size_t(table)];
     QVERIFY(shown(managed.VAFIndex));
+    // The overview comes back to the front, as a click on it brings it there.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), windowId(title(overview))}));
     click(overview, QStringLiteral("sign_out"));
     stepsOfNextEvent(item(overview, QStringLiteral("sign_out")).Actions.size());
     QTRY_VERIFY_WITH_TIMEOUT(!shown(overview) && !shown(managed.VAFIndex), kWaitMs);
