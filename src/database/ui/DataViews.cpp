@@ -217,8 +217,7 @@ void DataViews::deleteTable(int index)
     if (changed)
         changed();
     // Rows of the table may have been on the window the designer shows.
-    if (openWindow)
-        openWindow(m_state.CurrentWindow);
+    showCurrentWindowAgain();
     showOverview(DataOverview::List::Tables);
 }
 
@@ -237,9 +236,17 @@ void DataViews::deleteUserType(int index)
     DeleteUserType(m_project, index);
     if (changed)
         changed();
-    if (openWindow)
-        openWindow(m_state.CurrentWindow);
+    showCurrentWindowAgain();
     showOverview(DataOverview::List::UserTypes);
+}
+
+void DataViews::showCurrentWindowAgain()
+{
+    // Opening a window anew would also end the Undo history that the deletion just began.
+    if (redisplayWindow)
+        redisplayWindow();
+    else if (openWindow)
+        openWindow(m_state.CurrentWindow);
 }
 
 void DataViews::openForm(int windowIndex)

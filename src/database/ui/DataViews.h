@@ -68,6 +68,8 @@ public:
     std::function<bool(const QString& question)> askYesNo;
     // Before a change that Undo takes back (deleting a table or user type, making one).
     std::function<void()> takeUndoSnapshot;
+    // Draws the window the designer shows again, keeping the Undo history.
+    std::function<void()> redisplayWindow;
     TextWidthFn textWidth = &builderTextWidth;
 
     // The dialogs run modally; these hooks let tests answer them.
@@ -108,6 +110,7 @@ public:
 private:
     TDataContext context();
     void afterGeneration(DataOverview::List list);
+    void showCurrentWindowAgain();
 
     TProject& m_project;
     TDesignerState& m_state;

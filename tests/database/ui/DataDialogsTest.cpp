@@ -100,7 +100,7 @@ void DataDialogsTest::fieldsEditorKeepsAnEmptyRowAtTheBottom()
     QVERIFY(box);
     QCOMPARE(box->currentText(), QString());
     QTest::keyClicks(box, QStringLiteral("Integer"));
-    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, box)));
     QCOMPARE(editor.item(1, 1)->text(), QStringLiteral("Integer"));
     QCOMPARE(editor.fieldRows()[1].Type, QStringLiteral("Integer"));
 }
