@@ -4,6 +4,7 @@
 #include "designer/WindowList.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/OfferedEntries.h"
+#include "functions/ValueSlot.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -59,6 +60,43 @@ TPermissions permissionsFor(const TEntity& table, int userTypePosition)
     if (userTypePosition < 0 || size_t(userTypePosition) >= table.ArrUsers.size())
         return {};
     return table.ArrUsers[size_t(userTypePosition)];
+}
+
+QString readableName(const QString& name)
+{
+    QString text = name.trimmed();
+    // The prefix some keep for their tables ("tblProducts", "tbl_users").
+    if (text.size() > 3 && text.startsWith(QLatin1String("tbl"), Qt::CaseInsensitive) &&
+        (text[3].isUpper() || text[3] == QLatin1Char('_')))
+        text = text.mid(3);
+    QStringList words;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('_') || c == QLatin1Char('-') || c.isSpace()) {
+            endWord();
+            continue;
+        }
+        // A capital after a small letter starts a word: "firstName".
+        if (c.isUpper() && !word.isEmpty() && word.back().isLower())
+            endWord();
+        word += c;
+    }
+    endWord();
+    if (words.isEmpty())
+        return name;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        QString& each = words[w];
+        if (each.size() > 1 && each == each.toUpper())
+            continue;
+        each = w == 0 ? each.left(1).toUpper() + each.mid(1).toLower() : each.toLower();
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 bool validWindowIndex(const TProject& project, int index)
@@ -149,6 +187,39 @@ TKivoAction makeStep(const TProject& project, int actionId, const QString& capti
 void appendStep(TItem& item, TKivoAction step)
 {
     item.Actions.push_back(std::move(step));
+}
+
+void appendClearingSteps(const TProject& project, int formIndex, TItem& button,
+                         const QStringList& only)
+{
+    if (!validWindowIndex(project, formIndex))
+        return;
+    const TWindow& form = project.ArrWindows[size_t(formIndex)];
+    for (const TItem& input : form.ArrItems) {
+        if (only.isEmpty() ? !input.Name.endsWith(QLatin1String("_db"))
+                           : !only.contains(input.Name))
+            continue;
+        int action = 0;
+        QString empty;
+        if (input.ItemType == kItemTextField) {
+            action = kActionTextFieldText;
+        } else if (input.ItemType == kItemTextBox) {
+            action = kActionTextBoxText;
+        } else if (input.ItemType == kItemNumberSelector) {
+            action = kActionNumberFieldNumber;
+            empty = QStringLiteral("0");
+        } else {
+            continue;
+        }
+        const ActionInfo* info = findAction(action);
+        TKivoAction step =
+            makeStep(project, action,
+                     (info ? info->caption : QString()) + form.Name + QLatin1Char('.') + input.Name,
+                     formIndex, input.Name);
+        step.ParamsS.insert(QStringLiteral("Param1"), empty);
+        step.ParamsI.insert(QStringLiteral("Param2"), kSourceDirect);
+        appendStep(button, std::move(step));
+    }
 }
 
 bool removeItemNamed(TWindow& window, const QString& name)

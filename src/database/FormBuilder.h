@@ -58,10 +58,22 @@ TKivoAction makeStep(const TProject& project, int actionId, const QString& capti
 // Appends a step to an item's function list, keeping ActionCount in step.
 void appendStep(TItem& item, TKivoAction step);
 
+// Steps that empty the inputs (items named field name + "_db": text fields, text boxes,
+// number fields) of a form, for the button that opens it: a form for a new record or a new
+// user starts empty every time.
+// only: just these inputs (any name).
+void appendClearingSteps(const TProject& project, int formIndex, TItem& button,
+                         const QStringList& only = {});
+
 // Removes the item of that name from a window, as deleting it in the designer does: it leaves
 // the container registries too. Returns whether there was one.
 bool removeItemNamed(TWindow& window, const QString& name);
 
 bool validWindowIndex(const TProject& project, int index);
+
+// The words a person reads for a table, user type or field name: "first_name" gives
+// "First name", "tblAdmin" gives "Admin", "EmailAddress" gives "Email address"; words in
+// capitals ("ID") stay so. A name with nothing readable in it stays as it is.
+QString readableName(const QString& name);
 
 } // namespace kivo

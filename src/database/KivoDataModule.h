@@ -121,7 +121,7 @@ public:
     // The table's fields in their order, as the database spells them.
     QStringList FieldNames(const QString& tbl);
     // The field that tells the table's records apart: preferred when the table has it, else
-    // the table's primary key (its first field), else empty.
+    // the table's primary key (its first field), else SQLite's own row key "rowid", else empty.
     QString KeyField(const QString& tbl, const QString& preferred);
     // Like ReadFields without the titles, handed over in chunks as they are read: the first
     // chunk small, so that whoever shows them can show the first rows at once. deliver runs on
@@ -139,6 +139,20 @@ public:
         TPairList values;
     };
     void SaveRecords(const QString& tbl, const QString& keyf, const QList<TRecordChange>& changes);
+
+    // A table the project declares: its fields with their type words ("String", "Text",
+    // "Integer", "Real", "Date") and its primary key (empty: none declared).
+    struct TDeclaredTable
+    {
+        QString name;
+        TPairList fields; // field name = type word
+        QString primaryKey;
+    };
+    // Creates the table when the database lacks it (with the declared primary key, or a
+    // self-numbering "id" key when none is declared) and adds the fields it lacks. Nothing that
+    // exists is dropped or changed, so the records kept there stay. Returns whether anything
+    // was made.
+    bool EnsureTable(const TDeclaredTable& table);
 
     // Connects and runs work as one piece: no other caller's database comes in between. Calls
     // of this module inside work run directly.

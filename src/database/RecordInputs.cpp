@@ -1,5 +1,7 @@
 #include "database/RecordInputs.h"
 
+#include "designer/TypingFilter.h"
+
 namespace kivo {
 
 TInputShape inputShape(RecordForm form, const QString& fieldType)
@@ -20,14 +22,18 @@ TInputShape inputShape(RecordForm form, const QString& fieldType)
     return {kItemTextField, 200, change ? 21 : 25, 40, inputFont};
 }
 
-int placeFieldRows(FormBuilder& form, RecordForm kind, const std::vector<TField>& fields)
+int placeFieldRows(FormBuilder& form, RecordForm kind, const std::vector<TField>& fields,
+                   const QString& passwordField)
 {
     int y = kFirstFieldTop;
     for (const TField& field : fields) {
-        form.label(kCaptionLeft, y, field.Name + QLatin1Char(':'));
-        const TInputShape shape = inputShape(kind, field.FieldType);
-        form.add(shape.kind, kInputLeft, y, shape.width, shape.height,
-                 field.Name + QStringLiteral("_db"), QString(), shape.fontPoints);
+        form.label(kCaptionLeft, y, readableName(field.Name) + QLatin1Char(':'));
+        const TInputShape shape = inputShape(kind, field.FieldType.trimmed());
+        const int input = form.add(shape.kind, kInputLeft, y, shape.width, shape.height,
+                                   field.Name + QStringLiteral("_db"), QString(), shape.fontPoints);
+        if (shape.kind == kItemTextField && !passwordField.trimmed().isEmpty() &&
+            field.Name.trimmed() == passwordField.trimmed())
+            form.item(input).TextType = kTextPassword;
         y += shape.advance;
     }
     return y;

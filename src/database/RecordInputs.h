@@ -30,7 +30,8 @@ inline constexpr int kCaptionLeft = 20;
 inline constexpr int kInputLeft = 160;
 
 // Places a caption and an input named field name + "_db" per field, from y = 50 down, and
-// returns the y below the last field.
-int placeFieldRows(FormBuilder& form, RecordForm kind, const std::vector<TField>& fields);
+// returns the y below the last field. The input of the password field hides what is typed.
+int placeFieldRows(FormBuilder& form, RecordForm kind, const std::vector<TField>& fields,
+                   const QString& passwordField = {});
 
 } // namespace kivo

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace kivo {
 
 namespace {
@@ -49,19 +51,6 @@ struct FieldStepKind
     int actionId;
     const char* caption;
 };
-
-FieldStepKind saveStepOf(const QString& type)
-{
-    if (type == QLatin1String(kFieldTypeText))
-        return {kActionTextBoxSaveToDatabase, "Save Text From This Text Box To A Database"};
-    if (type == QLatin1String(kFieldTypeInteger))
-        return {kActionNumberFieldSaveToDatabase,
-                "Save Number From This Number Field To A Database"};
-    if (type == QLatin1String(kFieldTypeDate))
-        return {kActionDateSelectorSaveToDatabase,
-                "Save Date From This Date Selector To A Database"};
-    return {kActionTextFieldSaveToDatabase, "Save Text From This Text Field To A Database"};
-}
 
 FieldStepKind loadStepOf(const QString& type)
 {
@@ -186,9 +175,10 @@ void addNewRecordSteps(TDataContext& context, const TTableRequest& request,
 int viewAllForm(TDataContext& context, const TTableRequest& request,
                 const std::vector<TField>& fields, int& editButton, int& deleteButton)
 {
-    const int index = addGeneratedWindow(context, QStringLiteral("View All: ") + request.Name);
+    const QString words = readableName(request.Name);
+    const int index = addGeneratedWindow(context, QStringLiteral("View All: ") + words);
     FormBuilder form(context, index);
-    form.label(10, 10, QStringLiteral("View ") + request.Name + QStringLiteral(" records"));
+    form.label(10, 10, QStringLiteral("View ") + words + QStringLiteral(" records"));
     QString columns;
     for (const TField& field : fields)
         columns += field.Name + QLatin1String(kListSeparator);
@@ -203,17 +193,25 @@ int viewAllForm(TDataContext& context, const TTableRequest& request,
     return index;
 }
 
-// Every save step finds its record by the key the grid's selected row had; once the key field
-// itself is saved under a new value, the steps after it would find nothing. So the key field
-// is saved last.
-std::vector<TField> keyFieldLast(const std::vector<TField>& fields, const QString& primaryKey)
+// The Change Record form saves every field of the record in one update, found by the key of
+// the record selected in the View All grid: a changed key or a failure never leaves the record
+// half changed. The grid's key field is the WHERE field.
+TKivoAction updateRecordStep(const TProject& project, const TableKeys& keys,
+                             const std::vector<TField>& fields, const QString& changeName)
 {
-    std::vector<TField> ordered;
-    std::vector<TField> keys;
-    for (const TField& field : fields)
-        (field.Name == primaryKey.trimmed() ? keys : ordered).push_back(field);
-    ordered.insert(ordered.end(), keys.begin(), keys.end());
-    return ordered;
+    TKivoAction step =
+        makeStep(project, kActionUpdateRecord, QStringLiteral("Update Table Record"));
+    setText(step, "Param1", keys.gridReference);
+    setNumber(step, "Param2", kSourceComponent);
+    setText(step, "Param13b", keys.location);
+    setText(step, "Param15b", keys.database);
+    setText(step, "Param3b", keys.table);
+    setNumber(step, "Param2b", keys.dbms);
+    setText(step, "Param11b", keys.primaryKey);
+    setText(step, "Param1b", keys.port);
+    setText(step, "Param5b", keys.parameters);
+    setText(step, "Param9b", fieldMap(fields, changeName));
+    return step;
 }
 
 TItem& itemAt(TProject& project, int windowIndex, int itemIndex)
@@ -228,7 +226,8 @@ void addRow(TDataContext& context, int windowIndex, const TEntity& table,
 {
     TProject& project = context.Project;
     FormBuilder form(context, windowIndex);
-    form.label(30, labelY, table.Name + QLatin1Char(':'), table.Name + QStringLiteral("_l1"));
+    form.label(30, labelY, readableName(table.Name) + QLatin1Char(':'),
+               table.Name + QStringLiteral("_l1"));
     if (granted.Read) {
         const int view = form.button(130, y, buttonWidth, 25, QStringLiteral("View All Records"),
                                      table.Name + QStringLiteral("_vr"));
@@ -247,6 +246,7 @@ void addRow(TDataContext& context, int windowIndex, const TEntity& table,
         const QString newRecordName = validWindowIndex(project, table.NRFIndex)
                                           ? project.ArrWindows[size_t(table.NRFIndex)].Name
                                           : QString();
+        appendClearingSteps(project, table.NRFIndex, form.item(add));
         appendStep(form.item(add), windowStep(project, kActionShowWindow, newRecordName));
     }
 }
@@ -280,6 +280,27 @@ TableKeys rowKeysOf(const TProject& project, const TEntity& table)
         }
     }
     return keys;
+}
+
+// A table made after the login area: "Sign Out" closes its record windows too (before it
+// closes the overview, its last step).
+void closeOnSignOut(TProject& project, const TEntity& table)
+{
+    for (const TUserType& userType : project.ArrUserTypes) {
+        if (!validWindowIndex(project, userType.OFIndex) || userType.OFIndex == 0)
+            continue;
+        for (TItem& item : project.ArrWindows[size_t(userType.OFIndex)].ArrItems) {
+            if (item.Name != QLatin1String("sign_out") || item.Actions.empty())
+                continue;
+            for (const int form : {table.NRFIndex, table.ERFIndex, table.VAFIndex}) {
+                if (!validWindowIndex(project, form))
+                    continue;
+                TKivoAction hide =
+                    windowStep(project, kActionHideWindow, project.ArrWindows[size_t(form)].Name);
+                item.Actions.insert(item.Actions.end() - 1, std::move(hide));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -340,18 +361,17 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
     const std::vector<TField>& fields = table.ArrFields;
     TableKeys keys = keysOf(request, fields);
 
+    const QString words = readableName(request.Name);
     int saveButton = -1;
-    const int newRecord =
-        recordForm(context, QStringLiteral("Add New Record"),
-                   QStringLiteral("New ") + request.Name + QStringLiteral(" Record"),
-                   RecordForm::NewRecord, fields, saveButton);
+    const int newRecord = recordForm(context, QStringLiteral("Add New Record"),
+                                     QStringLiteral("New ") + words + QStringLiteral(" Record"),
+                                     RecordForm::NewRecord, fields, saveButton);
     addNewRecordSteps(context, request, fields, newRecord, saveButton);
 
     int changeButton = -1;
-    const int changeRecord =
-        recordForm(context, QStringLiteral("Edit Record"),
-                   QStringLiteral("Edit ") + request.Name + QStringLiteral(" Record"),
-                   RecordForm::ChangeRecord, fields, changeButton);
+    const int changeRecord = recordForm(context, QStringLiteral("Edit Record"),
+                                        QStringLiteral("Edit ") + words + QStringLiteral(" Record"),
+                                        RecordForm::ChangeRecord, fields, changeButton);
     int editButton = -1;
     int deleteButton = -1;
     const int viewAll = viewAllForm(context, request, fields, editButton, deleteButton);
@@ -367,9 +387,8 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
     const QString changeName = project.ArrWindows[size_t(changeRecord)].Name;
     {
         TItem& save = itemAt(project, changeRecord, changeButton);
-        for (const TField& field : keyFieldLast(fields, request.PrimaryKey))
-            appendStep(save,
-                       fieldStep(project, saveStepOf(field.FieldType), keys, field, changeRecord));
+        if (!fields.empty())
+            appendStep(save, updateRecordStep(project, keys, fields, changeName));
         appendStep(save, windowStep(project, kActionHideWindow, changeName));
         appendStep(save, loadGridStep(project, keys, viewAll));
     }
@@ -395,12 +414,55 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
         setText(step, "Param11b", keys.primaryKey);
         setText(step, "Param11", keys.port);
         setText(step, "Param5b", keys.parameters);
+        // The question asked before the record goes (a text key the step has no other use
+        // for).
+        setText(step, "Param7b", QStringLiteral("Delete the selected %1 record?").arg(words));
         appendStep(remove, std::move(step));
         appendStep(remove, loadGridStep(project, keys, viewAll));
     }
 
     addTableRows(context, tableIndex);
+    closeOnSignOut(project, project.ArrEntities[size_t(tableIndex)]);
     return tableIndex;
+}
+
+QString tablePrimaryKey(const TProject& project, int tableIndex)
+{
+    if (tableIndex < 0 || tableIndex > project.Entities())
+        return {};
+    const TEntity& table = project.ArrEntities[size_t(tableIndex)];
+    if (!validWindowIndex(project, table.VAFIndex))
+        return {};
+    for (const TItem& item : project.ArrWindows[size_t(table.VAFIndex)].ArrItems) {
+        if (item.Name == table.Name + QStringLiteral("_db") && item.ItemType == kItemDBGrid)
+            return item.Location.trimmed();
+    }
+    return {};
+}
+
+std::optional<TConnectionSettings> tableConnection(const TProject& project, int tableIndex)
+{
+    if (tableIndex < 0 || tableIndex > project.Entities())
+        return std::nullopt;
+    const TableKeys keys = rowKeysOf(project, project.ArrEntities[size_t(tableIndex)]);
+    if (keys.location.isEmpty() && keys.database.isEmpty())
+        return std::nullopt;
+    TConnectionSettings connection;
+    connection.Dbms = keys.dbms;
+    connection.Location = keys.location;
+    connection.Database = keys.database;
+    connection.Port = keys.port;
+    connection.Parameters = decodePairList(keys.parameters);
+    return connection;
+}
+
+TConnectionSettings projectConnection(const TProject& project)
+{
+    for (int index = 0; index <= project.Entities(); ++index) {
+        if (const auto connection = tableConnection(project, index))
+            return *connection;
+    }
+    return {};
 }
 
 void EditTable(TProject& project, int tableIndex, const TTableRequest& request)
@@ -408,6 +470,14 @@ void EditTable(TProject& project, int tableIndex, const TTableRequest& request)
     if (tableIndex < 0 || tableIndex > project.Entities())
         return;
     TEntity& table = project.ArrEntities[size_t(tableIndex)];
+    // The View All grid finds the records its buttons edit and delete by its key field: a key
+    // chosen later takes effect there.
+    if (validWindowIndex(project, table.VAFIndex)) {
+        for (TItem& item : project.ArrWindows[size_t(table.VAFIndex)].ArrItems) {
+            if (item.Name == table.Name + QStringLiteral("_db") && item.ItemType == kItemDBGrid)
+                item.Location = request.PrimaryKey.trimmed();
+        }
+    }
     table.Name = request.Name;
     table.ArrFields = tableFieldsFromRows(request.FieldRows);
     table.ArrUsers.clear();

@@ -2,6 +2,8 @@
 
 #include "database/DataRequests.h"
 
+#include <optional>
+
 namespace kivo {
 
 // The fields of a table from the rows of its "Fields:" editor: rows whose type, trimmed, is one
@@ -15,7 +17,16 @@ std::vector<TField> tableFieldsFromRows(const std::vector<TFieldRow>& rows);
 // and on the main window. Returns the table's index.
 int CreateTable(TDataContext& context, const TTableRequest& request);
 
-// Sets a table's name, fields and permissions; its generated forms stay as they are.
+// The key field a table's View All grid finds its records by (its declared primary key).
+QString tablePrimaryKey(const TProject& project, int tableIndex);
+// The database a table's generated steps use; nothing when they name none.
+std::optional<TConnectionSettings> tableConnection(const TProject& project, int tableIndex);
+// The database of the project's first table that names one; empty settings when none does.
+// A new table or user type starts from it, not from what another project used.
+TConnectionSettings projectConnection(const TProject& project);
+
+// Sets a table's name, fields and permissions and the View All grid's key field; its generated
+// forms stay as they are otherwise.
 void EditTable(TProject& project, int tableIndex, const TTableRequest& request);
 
 // Removes the items the generator placed for a table on the Overview forms and the main

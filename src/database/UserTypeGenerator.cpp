@@ -23,11 +23,12 @@ int signUpForm(TDataContext& context, const TUserTypeRequest& request,
                const std::vector<TField>& fields)
 {
     TProject& project = context.Project;
-    const QString heading = QStringLiteral("New ") + request.Name + QStringLiteral(" User");
+    const QString heading =
+        QStringLiteral("New ") + readableName(request.Name) + QStringLiteral(" User");
     const int index = addGeneratedWindow(context, heading);
     FormBuilder form(context, index);
     form.label(10, 10, heading);
-    const int y = placeFieldRows(form, RecordForm::SignUp, fields);
+    const int y = placeFieldRows(form, RecordForm::SignUp, fields, request.PasswordField);
     const int button = form.button(kCaptionLeft, y + 10, 80, 25, QStringLiteral("Sign Up"));
     form.window().Height = y + 90;
 
@@ -74,7 +75,7 @@ int overviewForm(TDataContext& context, int userTypePosition)
         if (!(granted.Read || granted.Write))
             continue;
         const QString buttonCaption =
-            QStringLiteral("View ") + table.Name + QStringLiteral(" Records");
+            QStringLiteral("View ") + readableName(table.Name) + QStringLiteral(" Records");
         if (granted.Read)
             form.button(20, y, 80, 25, buttonCaption,
                         QStringLiteral("view_") + table.Name + QStringLiteral("_db"));
@@ -98,7 +99,8 @@ std::vector<TField> userTypeFieldsFromRows(const std::vector<TFieldRow>& rows)
         if (name.isEmpty() || seen.contains(name.toLower()))
             continue;
         seen.insert(name.toLower());
-        fields.push_back({name, row.Type});
+        // The type as a word: a type typed into the cell's blank filler has spaces around it.
+        fields.push_back({name, row.Type.trimmed()});
     }
     return fields;
 }
@@ -110,15 +112,19 @@ void addRegisterButton(TDataContext& context, const TUserType& userType)
     const QString panelName = QString::fromLatin1(kLoginPanelName);
     if (!hasItem(main, panelName))
         return;
-    const auto inPanel =
-        std::count_if(main.ArrItems.begin(), main.ArrItems.end(),
-                      [&](const TItem& item) { return item.ParentName.trimmed() == panelName; });
-    const int x = 15 + 110 * int(inPanel);
+    // Each register button goes to the right of those already in the panel.
+    int x = 15;
+    for (const TItem& item : main.ArrItems) {
+        if (item.ParentName.trimmed() == panelName)
+            x = std::max(x, item.X + item.Width + 10);
+    }
     FormBuilder form(context, 0);
     const QString name = userType.Name + QStringLiteral("_reg");
+    const QString caption = QStringLiteral("Register as ") + readableName(userType.Name);
+    const int width = std::max(100, form.textWidth(caption, kGeneratedFontPoints) + 20);
     const int button =
-        form.add(kItemButton, x, 15, 100, 25, name, userType.Name + QStringLiteral(" Register"),
-                 kGeneratedFontPoints, panelName);
+        form.add(kItemButton, x, 15, width, 25, name, caption, kGeneratedFontPoints, panelName);
+    appendClearingSteps(project, userType.SUFIndex, form.item(button));
     TKivoAction show = makeStep(project, kActionShowWindow, QStringLiteral("Show a Window"));
     show.ParamsS.insert(QStringLiteral("Param1"),
                         validWindowIndex(project, userType.SUFIndex)

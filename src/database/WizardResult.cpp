@@ -3,14 +3,21 @@
 #include "database/FormBuilder.h"
 #include "database/TableGenerator.h"
 #include "database/UserTypeGenerator.h"
+#include "designer/TypingFilter.h"
+#include "engine/DatabaseSteps.h"
+#include "engine/ValueSources.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/ComponentReference.h"
+#include "functions/ValueSlot.h"
 #include "model/ColorText.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 namespace kivo {
@@ -40,6 +47,16 @@ QString checkConnectionAndFields(const TConnectionSettings& connection, const QS
     return {};
 }
 
+// A table keeps only the fields that have one of the five types: without any it would have
+// forms with nothing to fill in.
+QString checkFieldTypes(const std::vector<TFieldRow>& rows)
+{
+    if (tableFieldsFromRows(rows).empty())
+        return QStringLiteral("Please choose a type (String, Text, Integer, Real or Date) for "
+                              "the table's fields.");
+    return {};
+}
+
 bool skipped(int page, const TWizardAnswers& answers)
 {
     if (page == 2)
@@ -64,8 +81,9 @@ int wizardNextPage(int page, bool forward, const TWizardAnswers& answers)
 
 QString validateTablePage(const TWizardAnswers& answers)
 {
-    return checkConnectionAndFields(answers.TableConnection, answers.TableName,
-                                    answers.TableFieldRows);
+    const QString common = checkConnectionAndFields(answers.TableConnection, answers.TableName,
+                                                    answers.TableFieldRows);
+    return common.isEmpty() ? checkFieldTypes(answers.TableFieldRows) : common;
 }
 
 QString validateUserTypePage(const TWizardAnswers& answers)
@@ -133,6 +151,46 @@ bool copySampleDatabase(const QString& source, const QString& target, QString* w
     return true;
 }
 
+QString newDatabaseFilePath(const TConnectionSettings& connection)
+{
+    if (connection.Dbms != kDbmsAccess || connection.Location.trimmed().isEmpty())
+        return {};
+    const QString path = localPath(connection.Location.trimmed());
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return {};
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool createDatabaseFile(const QString& path, QString* why)
+{
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath()))
+        return fail(QStringLiteral("The folder %1 cannot be made.")
+                        .arg(QDir::toNativeSeparators(file.absolutePath())));
+    const QString name = QStringLiteral("kivo-new-database");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file.absoluteFilePath());
+        // SQLite writes the file once something is in it: the catalogue read makes it.
+        const bool made =
+            db.open() && QSqlQuery(db).exec(QStringLiteral("pragma user_version = 0"));
+        const QString reason = db.lastError().text();
+        db.close();
+        if (!made || !QFileInfo::exists(file.absoluteFilePath())) {
+            QSqlDatabase::removeDatabase(name);
+            return fail(QStringLiteral("The database file %1 cannot be made: %2")
+                            .arg(QDir::toNativeSeparators(file.absoluteFilePath()), reason));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return true;
+}
+
 TTableRequest wizardTableRequest(const TWizardAnswers& answers, const QString& sampleCopy)
 {
     TTableRequest request;
@@ -190,7 +248,6 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
     if (accountPosition < 0 || accountPosition > project.UserTypes())
         return;
     TWindow& main = project.ArrWindows[0];
-    main.Title = QStringLiteral("Untitled");
     const QString mainName = main.Name;
 
     FormBuilder form(context, 0);
@@ -198,8 +255,9 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
     form.label(20, 60, QStringLiteral("Username:"));
     form.add(kItemTextField, 160, 60, 200, 25, QStringLiteral("username_db"));
     form.label(20, 100, QStringLiteral("Password:"));
-    form.add(kItemTextField, 160, 100, 200, 25, QStringLiteral("password_db"),
-             QString::fromLatin1(kPasswordCaption));
+    // A password field of its own kind: it shows dots in the designer and in the program.
+    const int password = form.add(kItemTextField, 160, 100, 200, 25, QStringLiteral("password_db"));
+    form.item(password).TextType = kTextPassword;
     const int login = form.button(20, 150, 80, 25, QStringLiteral("Login"));
     // No caption: the register buttons would cover it.
     const int panel = form.add(kItemPanel, 10, 190, 350, 50, QString::fromLatin1(kLoginPanelName));
@@ -241,10 +299,46 @@ void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int acco
         text("ConditionDBField", QString::fromLatin1(kSampleLoginField));
         text("ConditionDBParams", QString());
     }
+    // The same check the other way round tells the user why nothing opened.
+    TKivoAction refused = show;
+    refused.ParamsI.insert(QStringLiteral("ActionID"), kActionDisplayMessage);
+    refused.ParamsS.insert(QStringLiteral("Caption"), QStringLiteral("Display a Message"));
+    refused.ParamsS.insert(QStringLiteral("Param1"), QString::fromLatin1(kWrongSignInMessage));
+    refused.ParamsI.insert(QStringLiteral("Param2"), kSourceDirect);
+    refused.ParamsS.insert(QStringLiteral("ConditionParam1"),
+                           QString::fromLatin1(kNegatedCondition));
     appendStep(form.item(login), std::move(show));
+    appendStep(form.item(login), std::move(refused));
+    appendClearingSteps(project, 0, form.item(login), {QStringLiteral("password_db")});
 
     addRegisterButton(context, project.ArrUserTypes[size_t(accountPosition)]);
+    addSignOutButton(context, project.ArrUserTypes[size_t(accountPosition)].OFIndex);
     project.ArrWindows[0].Height = 340 + 30 * project.Entities();
+}
+
+void addSignOutButton(TDataContext& context, int overviewIndex)
+{
+    TProject& project = context.Project;
+    if (!validWindowIndex(project, overviewIndex) || overviewIndex == 0)
+        return;
+    FormBuilder form(context, overviewIndex);
+    const int button =
+        form.button(360, 10, 80, 25, QStringLiteral("Sign Out"), QStringLiteral("sign_out"));
+    // Every record window closes with the overview: after signing out nothing of the records
+    // stays on screen.
+    const auto hide = [&](int windowIndex) {
+        if (!validWindowIndex(project, windowIndex) || windowIndex == 0)
+            return;
+        TKivoAction step = makeStep(project, kActionHideWindow, QStringLiteral("Hide a Window"));
+        step.ParamsS.insert(QStringLiteral("Param1"), project.ArrWindows[size_t(windowIndex)].Name);
+        appendStep(form.item(button), std::move(step));
+    };
+    for (const TEntity& table : project.ArrEntities) {
+        hide(table.NRFIndex);
+        hide(table.ERFIndex);
+        hide(table.VAFIndex);
+    }
+    hide(overviewIndex);
 }
 
 void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QString& sampleCopy)
@@ -261,10 +355,16 @@ void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QS
     TTableRequest table = wizardTableRequest(answers, sampleCopy);
     table.Permissions.assign(countFromLast(project.UserTypes()),
                              TPermissions{true, true, true, true});
+    // With accounts, the records are for signed-in users: the guest (and so the main window,
+    // where the login is) gets no record buttons.
+    if (account >= 0)
+        table.Permissions[0] = TPermissions{};
     CreateTable(context, table);
 
     if (account >= 0)
         addLoginArea(context, answers, account, sampleCopy);
+    // The program's main window carries the application's name.
+    project.ArrWindows[0].Title = readableName(table.Name);
     project.Type = TProject::kDataApplication;
 }
 

@@ -56,6 +56,8 @@ inline constexpr const char* kSampleLoginTable = "tblUsers";
 inline constexpr const char* kSampleLoginField = "password";
 inline constexpr const char* kSampleLoginUserField = "username";
 inline constexpr const char* kSampleCopyName = "sampledb.mdb";
+// What a failed sign-in says.
+inline constexpr const char* kWrongSignInMessage = "Wrong user name or password.";
 // The colour of the login panel: red, green and blue each 88.
 inline constexpr int kLoginPanelColor = 5789784;
 
@@ -67,6 +69,12 @@ QString sampleDatabaseSource();
 QString sampleDatabaseCopyPath(const QString& folder = {});
 // Copies the sample database over an existing copy. False with a reason when it cannot.
 bool copySampleDatabase(const QString& source, const QString& target, QString* why = nullptr);
+
+// The "MS Access" file a connection names when it does not exist yet (placeholders resolved,
+// absolute); empty for a server engine, an empty location or an existing file.
+QString newDatabaseFilePath(const TConnectionSettings& connection);
+// Makes an empty database file and the folders above it. False with a reason when it cannot.
+bool createDatabaseFile(const QString& path, QString* why = nullptr);
 
 // What the table and user types of the finished wizard are made of.
 TTableRequest wizardTableRequest(const TWizardAnswers& answers, const QString& sampleCopy);
@@ -83,5 +91,9 @@ void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QS
 // The login area of the main window for the account user type at a position.
 void addLoginArea(TDataContext& context, const TWizardAnswers& answers, int accountPosition,
                   const QString& sampleCopy);
+
+// A "Sign Out" button on a user type's Overview form that closes the record windows of every
+// table and the overview itself.
+void addSignOutButton(TDataContext& context, int overviewIndex);
 
 } // namespace kivo

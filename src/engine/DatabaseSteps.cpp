@@ -1,6 +1,8 @@
 #include "engine/DatabaseSteps.h"
 
 #include "database/KivoDataModule.h"
+#include "database/PasswordMarker.h"
+#include "designer/TypingFilter.h"
 #include "engine/ComponentReference.h"
 #include "engine/Conditions.h"
 #include "engine/DbGridSource.h"
@@ -110,6 +112,68 @@ auto useDatabase(StepContext& context, const TDbConnection& connection, F work)
     }
 }
 
+const TItem* projectItem(const TProject& project, const QString& window, const QString& item);
+
+// The table of that name the project declares (a table or a user type's accounts), with the
+// primary key its View All grid finds records by.
+std::optional<Tpdm::TDeclaredTable> declaredTable(const TProject& project, const QString& name)
+{
+    const auto same = [&](const QString& declared) {
+        return !name.isEmpty() && declared.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    Tpdm::TDeclaredTable table;
+    const auto fieldsOf = [&table](const std::vector<TField>& fields) {
+        for (const TField& field : fields)
+            table.fields.push_back({field.Name.trimmed(), field.FieldType.trimmed()});
+    };
+    for (const TEntity& entity : project.ArrEntities) {
+        if (!same(entity.Name))
+            continue;
+        table.name = entity.Name.trimmed();
+        fieldsOf(entity.ArrFields);
+        if (entity.VAFIndex >= 0 && entity.VAFIndex < int(project.ArrWindows.size())) {
+            const TWindow& viewAll = project.ArrWindows[size_t(entity.VAFIndex)];
+            if (const TItem* grid =
+                    projectItem(project, viewAll.Name, entity.Name + QStringLiteral("_db")))
+                table.primaryKey = grid->Location.trimmed();
+        }
+        return table;
+    }
+    for (const TUserType& userType : project.ArrUserTypes) {
+        if (!same(userType.Name) || userType.ArrFields.empty())
+            continue;
+        table.name = userType.Name.trimmed();
+        fieldsOf(userType.ArrFields);
+        return table;
+    }
+    return std::nullopt;
+}
+
+// The tables a step names that the project declares are made (or given their missing fields)
+// the first time the program reaches them, so that a new database works from the first step.
+void prepareDeclaredTable(StepContext& context, Tpdm& module, const TDbConnection& connection,
+                          const QString& table)
+{
+    if (!context.databases)
+        return;
+    const std::optional<Tpdm::TDeclaredTable> declared =
+        declaredTable(context.project, table.trimmed());
+    if (!declared ||
+        !context.databases->firstUse(connection.key() + QChar(0x1F) + declared->name.toLower()))
+        return;
+    module.EnsureTable(*declared);
+}
+
+template <typename F>
+auto useTable(StepContext& context, const TDbConnection& connection, const QString& table, F work)
+    -> decltype(work(std::declval<Tpdm&>()))
+{
+    return useDatabase(context, connection, [&](Tpdm& module) {
+        prepareDeclaredTable(context, module, connection, table);
+        return work(module);
+    });
+}
+
 const TItem* projectItem(const TProject& project, const QString& window, const QString& item)
 {
     for (const TWindow& shown : project.ArrWindows) {
@@ -128,6 +192,56 @@ bool isDbGrid(StepContext& context, const ComponentReference& reference)
     const TItem* item = projectItem(context.project, reference.window, reference.item);
     return item && item->ItemType == kItemDBGrid;
 }
+
+// The DB grid a step's text names ("Window.Item"), if it names one.
+const TItem* namedDbGrid(StepContext& context, const QString& text)
+{
+    const auto reference = parseComponentReference(text.trimmed());
+    if (!reference || reference->programTitle)
+        return nullptr;
+    const TItem* item = projectItem(context.project, reference->window, reference->item);
+    return item && item->ItemType == kItemDBGrid ? item : nullptr;
+}
+
+// A record picked in a DB grid is found by the grid's own key: the field it names (the
+// table's declared primary key), else the table's primary key or row key. A step's own WHERE
+// field is used for keys that come from anywhere else.
+QString whereFieldFor(Tpdm& module, const QString& table, const QString& stepField,
+                      const TItem* grid)
+{
+    if (!grid && !stepField.isEmpty())
+        return stepField;
+    const QString key = module.KeyField(table, grid ? grid->Location : stepField);
+    if (key.isEmpty())
+        throw StepError(QStringLiteral("The table %1 has no key field to find the record by; "
+                                       "choose its primary key.")
+                            .arg(table));
+    return key;
+}
+
+// Passwords never reach the trace or the Run Log.
+bool isPasswordInput(StepContext& context, const QString& text)
+{
+    const auto reference = parseComponentReference(text.trimmed());
+    if (!reference || reference->programTitle)
+        return false;
+    const TItem* item = projectItem(context.project, reference->window, reference->item);
+    return item && item->ItemType == kItemTextField &&
+           (item->TextType == kTextPassword || item->Caption == QLatin1String(kPasswordCaption));
+}
+
+constexpr const char* kHiddenPassword = "********";
+
+bool isDateSelector(StepContext& context, const QString& text)
+{
+    const auto reference = parseComponentReference(text.trimmed());
+    if (!reference || reference->programTitle)
+        return false;
+    const TItem* item = projectItem(context.project, reference->window, reference->item);
+    return item && item->ItemType == kItemDateSelector;
+}
+
+QString dateForDatabase(const QString& shown);
 
 // The key of the record selected in a DB grid (its return field); a grid without a selected
 // row names no record, which fails the step rather than touching any record.
@@ -173,8 +287,13 @@ TPairList fieldValues(const TKivoAction& action, const TDbKeys& keys, StepContex
 {
     TPairList pairs;
     for (const TNameValue& pair : decodePairList(textKey(action, keys.fields))) {
-        const QString value = referenceOrLiteral(pair.second, context, values);
-        used << pair.first + QLatin1Char('=') + value;
+        QString value = referenceOrLiteral(pair.second, context, values);
+        // Dates are kept as year-month-day, whatever the user's locale shows.
+        if (isDateSelector(context, pair.second))
+            value = dateForDatabase(value);
+        used << pair.first + QLatin1Char('=') +
+                    (isPasswordInput(context, pair.second) ? QString::fromLatin1(kHiddenPassword)
+                                                           : value);
         pairs.push_back({pair.first, value});
     }
     return pairs;
@@ -184,37 +303,58 @@ void addRecord(const TKivoAction& action, const TDbKeys& keys, StepContext& cont
                ValueResolver& values, QStringList& used)
 {
     const TPairList pairs = fieldValues(action, keys, context, values, used);
-    useDatabase(context, connectionOf(action, keys),
-                [&](Tpdm& module) { module.AddRecord(tableOf(action, keys), pairs); });
+    const QString table = tableOf(action, keys);
+    useTable(context, connectionOf(action, keys), table,
+             [&](Tpdm& module) { module.AddRecord(table, pairs); });
 }
 
 // The value the WHERE field must have. The windows made for tables name the grid whose
-// selected record a delete step removes in Param1b; any other step takes value slot 1.
-QString whereValue(const TKivoAction& action, bool update, StepContext& context,
-                   ValueResolver& values)
+// selected record a delete step removes in Param1b; an update step made for them names it in
+// value slot 1; any other step takes value slot 1 as it stands.
+struct WhereValue
 {
-    if (!update) {
-        const auto grid = parseComponentReference(
-            action.ParamsS.value(QLatin1String(kSelectedRecordGridKey)).trimmed());
-        if (grid && !grid->programTitle && isDbGrid(context, *grid))
-            return selectedRecordKey(values, *grid);
+    QString key;
+    const TItem* grid = nullptr; // the DB grid whose selected record the key is
+};
+
+WhereValue whereValue(const TKivoAction& action, bool update, StepContext& context,
+                      ValueResolver& values)
+{
+    const QString gridKey =
+        update ? QStringLiteral("Param1") : QString::fromLatin1(kSelectedRecordGridKey);
+    const QString named = action.ParamsS.value(gridKey).trimmed();
+    if (const TItem* grid = namedDbGrid(context, named)) {
+        const auto reference = parseComponentReference(named);
+        return {selectedRecordKey(values, *reference), grid};
     }
-    return values.resolve(action, 1, SlotUse::Text);
+    return {values.resolve(action, 1, SlotUse::Text), nullptr};
 }
+
+// A delete step may ask the user first (the delete steps of the windows made for tables do);
+// "No" leaves the record alone. The step's value slot 2 is unused, so its text key holds the
+// question.
+constexpr const char* kConfirmQuestionKey = "Param7b";
 
 void updateOrDeleteRecord(const TKivoAction& action, const TDbKeys& keys, bool update,
                           StepContext& context, ValueResolver& values, QStringList& used)
 {
-    const QString key = whereValue(action, update, context, values);
-    used << key;
+    const WhereValue where = whereValue(action, update, context, values);
+    used << where.key;
     const QString table = tableOf(action, keys);
-    const QString whereField = textKey(action, keys.whereField).trimmed();
+    const QString stepField = textKey(action, keys.whereField).trimmed();
     const TPairList pairs = update ? fieldValues(action, keys, context, values, used) : TPairList();
-    const int changed = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
-        return update ? module.UpdateRecords(table, pairs, whereField, key)
-                      : module.DeleteRecords(table, whereField, key);
+    const QString question = action.ParamsS.value(QLatin1String(kConfirmQuestionKey)).trimmed();
+    if (!update && !question.isEmpty() && !context.host.askYesNo(question)) {
+        used << QStringLiteral("not deleted");
+        return;
+    }
+    QString whereField;
+    const int changed = useTable(context, connectionOf(action, keys), table, [&](Tpdm& module) {
+        whereField = whereFieldFor(module, table, stepField, where.grid);
+        return update ? module.UpdateRecords(table, pairs, whereField, where.key)
+                      : module.DeleteRecords(table, whereField, where.key);
     });
-    requireChanged(changed, table, whereField, key);
+    requireChanged(changed, table, whereField, where.key);
 }
 
 // Where each reference stood while the statement is checked: characters no SQL text uses.
@@ -520,7 +660,7 @@ void loadDbGrid(const TKivoAction& action, const TDbKeys& keys, StepContext& con
     source.table = tableOf(action, keys);
     QStringList titles = splitEntries(design->Caption);
     qsizetype rows = 0;
-    useDatabase(context, source.connection, [&](Tpdm& module) {
+    useTable(context, source.connection, source.table, [&](Tpdm& module) {
         if (map.empty()) {
             titles = module.FieldNames(source.table);
             source.columnFields = titles;
@@ -616,18 +756,23 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
     const GridTarget target = targetOf(action, context);
     const QString table = tableOf(action, keys);
     const QString valueField = textKey(action, keys.valueField).trimmed();
-    const QString whereField = textKey(action, keys.whereField).trimmed();
+    const QString stepField = textKey(action, keys.whereField).trimmed();
+    const TItem* grid = namedDbGrid(context, textKey(action, keys.whereValue));
     const QString key = referenceOrLiteral(textKey(action, keys.whereValue), context, values);
     used << key;
+    QString whereField = stepField;
     if (step.load) {
-        QString value = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
+        QString value = useTable(context, connectionOf(action, keys), table, [&](Tpdm& module) {
+            whereField = whereFieldFor(module, table, stepField, grid);
             return module.GetValue(table, whereField, key, valueField);
         });
         if (step.form == ValueForm::Number)
             value = wholeNumberFrom(value, valueField);
         else if (step.date)
             value = dateFromDatabase(value);
-        used << value;
+        used << (isPasswordInput(context, target.window + QLatin1Char('.') + target.item)
+                     ? QString::fromLatin1(kHiddenPassword)
+                     : value);
         ItemActionRequest request;
         request.actionId = step.setAction;
         request.window = target.window;
@@ -642,8 +787,11 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
     QString value = values.componentValue({target.window, target.item, false}, step.form);
     if (step.date)
         value = dateForDatabase(value);
-    used << value;
-    const int changed = useDatabase(context, connectionOf(action, keys), [&](Tpdm& module) {
+    used << (isPasswordInput(context, target.window + QLatin1Char('.') + target.item)
+                 ? QString::fromLatin1(kHiddenPassword)
+                 : value);
+    const int changed = useTable(context, connectionOf(action, keys), table, [&](Tpdm& module) {
+        whereField = whereFieldFor(module, table, stepField, grid);
         return module.UpdateRecords(table, {{valueField, value}}, whereField, key);
     });
     requireChanged(changed, table, whereField, key);
@@ -653,6 +801,12 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
 
 ProgramDatabases::ProgramDatabases() = default;
 ProgramDatabases::~ProgramDatabases() = default;
+
+bool ProgramDatabases::firstUse(const QString& what)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_used.insert(what).second;
+}
 
 Tpdm& ProgramDatabases::module()
 {
@@ -704,6 +858,12 @@ bool isDatabaseCondition(const TKivoAction& action)
            kDatabaseValueEquals;
 }
 
+bool isNegatedDatabaseCondition(const TKivoAction& action)
+{
+    return isDatabaseCondition(action) && action.ParamsS.value(QStringLiteral("ConditionParam1")) ==
+                                              QLatin1String(kNegatedCondition);
+}
+
 bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values)
 {
     const auto text = [&action](const char* key) {
@@ -737,10 +897,11 @@ bool databaseConditionHolds(const TKivoAction& action, StepContext& context, Val
     // The WHERE field is kept in ConditionDBKeyField, the field read in ConditionDBField. No
     // matching record never holds, even against an empty value (an empty password must not
     // let anyone in).
-    const TGridRows found = useDatabase(context, connection, [&](Tpdm& module) {
-        return module.ReadFields(text("ConditionDBTable"), {text("ConditionDBField")},
-                                 text("ConditionDBKeyField"), key);
-    });
+    const TGridRows found =
+        useTable(context, connection, text("ConditionDBTable"), [&](Tpdm& module) {
+            return module.ReadFields(text("ConditionDBTable"), {text("ConditionDBField")},
+                                     text("ConditionDBKeyField"), key);
+        });
     for (qsizetype r = 1; r < found.size(); ++r) {
         if (found[r].value(0) == wanted)
             return true;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace kivo {
 
@@ -21,8 +23,11 @@ public:
     ProgramDatabases();
     ~ProgramDatabases();
     Tpdm& module();
+    // True the first time it is asked about something (a table on a database), false after.
+    bool firstUse(const QString& what);
 
 private:
+    std::set<QString> m_used;
     std::mutex m_mutex;
     std::unique_ptr<Tpdm> m_module;
 };
@@ -35,6 +40,10 @@ void performDatabaseStep(const TKivoAction& action, const ActionInfo& info, Step
 // "A database value is equal to...": the step's database value compared with a component's
 // value or a literal.
 bool isDatabaseCondition(const TKivoAction& action);
+// A database condition whose ConditionParam1 (which the database condition has no other use
+// for) reads "not": the step runs when the condition does not hold.
+inline constexpr const char* kNegatedCondition = "not";
+bool isNegatedDatabaseCondition(const TKivoAction& action);
 bool databaseConditionHolds(const TKivoAction& action, StepContext& context, ValueResolver& values);
 
 } // namespace kivo

@@ -134,6 +134,10 @@ StepResult StepRunner::Impl::runStep(const TKivoAction& action, StepContext& con
         step.condition = isDatabaseCondition(action)
                              ? std::optional<bool>(databaseConditionHolds(action, context, values))
                              : evaluateCondition(action, values, m_host);
+        // "Unless" instead of "if": the step runs when the database value is not the one
+        // compared with (the message a failed sign-in gives).
+        if (step.condition && isNegatedDatabaseCondition(action))
+            step.condition = !*step.condition;
         if (step.condition && !*step.condition)
             step.outcome = StepOutcome::Skipped;
         else

@@ -1,5 +1,7 @@
 #include "itemwidgets/ItemWidgetFactory.h"
 
+#include "database/PasswordMarker.h"
+
 #include "designer/Arrange.h"
 #include "designer/ItemCatalogue.h"
 
@@ -141,10 +143,13 @@ QWidget* makeTextField(const TItem& item, QWidget* parent)
     // Max Length 0 means no limit; a line edit would otherwise cut every text it is given at
     // its own default of 32,767 characters, without a word.
     edit->setMaxLength(item.MaxLimit > 0 ? item.MaxLimit : std::numeric_limits<int>::max());
-    edit->setText(item.Caption);
+    // Generated login areas of earlier versions mark their password field by this text: it is
+    // a password field, shown empty.
+    const bool marked = item.Caption == QLatin1String(kPasswordCaption);
+    edit->setText(marked ? QString() : item.Caption);
     edit->setReadOnly(item.ReadOnly);
     edit->setCursorPosition(0);
-    if (item.TextType == kTextPassword) {
+    if (item.TextType == kTextPassword || marked) {
         edit->setEchoMode(QLineEdit::Password);
         // These programs have always masked passwords with asterisks.
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));

@@ -1052,6 +1052,8 @@ HostResult RuntimeProgram::appendDbGridRows(const QString& window, const QString
         if (!grid)
             return failure.ok() ? noDbGrid(window, item) : failure;
         grid->records()->appendRows(std::move(rows));
+        // Columns as wide as what they show (Qt measures the rows in view, not all of them).
+        grid->resizeColumnsToContents();
         return HostResult::done();
     });
 }

@@ -4,6 +4,7 @@
 // PostgreSQL and MariaDB servers the server tests start.
 
 #include "database/KivoDataModule.h"
+#include "functions/ActionCatalogue.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_backend);
-        for (const char* table : {"products", "empties", "only_auto"})
+        for (const char* table : {"products", "empties", "only_auto", "contacts", "notes"})
             exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
         exec(QStringLiteral("create table products (id %1, name varchar(100), price double "
                             "precision, qty integer)")
@@ -248,7 +249,9 @@ inline const char* const kHostileNames[] = {
         EXPECT_EQ(m_module.KeyField("products", ""), "id");                                        \
         EXPECT_EQ(m_module.KeyField("products", "NAME"), "name");                                  \
         EXPECT_EQ(m_module.KeyField("products", "colour"), "id");                                  \
-        EXPECT_EQ(m_module.KeyField("empties", ""), "");                                           \
+        /* A table without a key of its own: SQLite still numbers its rows. */                     \
+        EXPECT_EQ(m_module.KeyField("empties", ""),                                                \
+                  m_backend->connection().engine == kDbmsAccess ? "rowid" : "");                   \
         exec("delete from products");                                                              \
         QStringList values;                                                                        \
         for (int i = 0; i < 700; ++i)                                                              \
@@ -287,5 +290,47 @@ inline const char* const kHostileNames[] = {
         }                                                                                          \
         EXPECT_EQ(column("select count(*) from products"), QStringList({"4"}));                    \
         EXPECT_EQ(column("select qty from products where id=" + id), QStringList({"7"}));          \
+    }                                                                                              \
+                                                                                                   \
+    TEST_F(Fixture, DeclaredTablesAreMadeAndCompletedWithoutLosingRecords)                         \
+    {                                                                                              \
+        const Tpdm::TDeclaredTable contacts{"contacts",                                            \
+                                            {{"name", "String"},                                   \
+                                             {"notes", "Text"},                                    \
+                                             {"age", "Integer"},                                   \
+                                             {"score", "Real"},                                    \
+                                             {"born", "Date"}},                                    \
+                                            "name"};                                               \
+        EXPECT_TRUE(m_module.EnsureTable(contacts));                                               \
+        EXPECT_EQ(m_module.KeyField("contacts", ""), "name");                                      \
+        m_module.AddRecord("contacts", {{"name", "Ada"},                                           \
+                                        {"notes", "likes tea"},                                    \
+                                        {"age", "36"},                                             \
+                                        {"score", "1.5"},                                          \
+                                        {"born", "1990-05-01"}});                                  \
+        EXPECT_EQ(column("select age from contacts"), QStringList({"36"}));                        \
+        /* The declared key keeps records apart. */                                                \
+        EXPECT_FALSE(failureOf([&] {                                                               \
+                         m_module.AddRecord("contacts", {{"name", "Ada"}});                        \
+                     }).isEmpty());                                                                \
+        EXPECT_FALSE(m_module.EnsureTable(contacts));                                              \
+                                                                                                   \
+        /* A table that exists gets only the fields it lacks; its records and key stay. */         \
+        EXPECT_TRUE(                                                                               \
+            m_module.EnsureTable({"PRODUCTS",                                                      \
+                                  {{"name", "String"}, {"colour", "String"}, {"qty", "Integer"}},  \
+                                  "name"}));                                                       \
+        EXPECT_EQ(column("select name from products order by id"),                                 \
+                  QStringList({"Chair", "Table", "Lamp"}));                                        \
+        EXPECT_EQ(m_module.UpdateRecords("products", {{"colour", "red"}}, "name", "Table"), 1);    \
+        EXPECT_EQ(column("select colour from products where name='Table'"), QStringList({"red"})); \
+        EXPECT_EQ(m_module.KeyField("products", ""), "id");                                        \
+                                                                                                   \
+        /* Without a declared key the table numbers its records itself. */                         \
+        EXPECT_TRUE(m_module.EnsureTable({"notes", {{"text", "Text"}}, ""}));                      \
+        m_module.AddRecord("notes", {{"text", "first"}});                                          \
+        m_module.AddRecord("notes", {{"text", "second"}});                                         \
+        EXPECT_EQ(m_module.KeyField("notes", ""), "id");                                           \
+        EXPECT_EQ(column("select count(distinct id) from notes"), QStringList({"2"}));             \
     }
 } // namespace kivo

@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 
+#include "database/FormBuilder.h"
 #include "database/TableGenerator.h"
 #include "database/UserTypeGenerator.h"
 #include "functions/ActionCatalogue.h"
@@ -70,11 +71,11 @@ TEST_F(TableGeneratorTest, FiveFieldTypesStackTheNewRecordInputs)
     ASSERT_EQ(form.ArrItems.size(), 12u);
     const TItem& heading = form.ArrItems[0];
     EXPECT_EQ(heading.Name, QStringLiteral("Item1"));
-    EXPECT_EQ(heading.Caption, QStringLiteral("New tblThings Record"));
-    EXPECT_EQ(heading.Width, 7 * 20);
+    EXPECT_EQ(heading.Caption, QStringLiteral("New Things Record"));
+    EXPECT_EQ(heading.Width, 7 * 17);
     EXPECT_EQ(heading.Height, 13);
     const TItem& caption = form.ArrItems[3];
-    EXPECT_EQ(caption.Caption, QStringLiteral("notes:"));
+    EXPECT_EQ(caption.Caption, QStringLiteral("Notes:"));
     EXPECT_EQ(caption.Name, QStringLiteral("Item3"));
     EXPECT_EQ(caption.Y, 90);
     const TItem& save = form.ArrItems.back();
@@ -88,7 +89,7 @@ TEST_F(TableGeneratorTest, FiveFieldTypesStackTheNewRecordInputs)
     EXPECT_EQ(item(2, "count_db")->Height, 21);
     EXPECT_EQ(item(2, "due_db")->Font.Size, 8);
     EXPECT_EQ(window(3).Height, 390);
-    EXPECT_EQ(window(3).Title, QStringLiteral("View All: tblThings"));
+    EXPECT_EQ(window(3).Title, QStringLiteral("View All: Things"));
     EXPECT_EQ(state.CurrentWindow, 3);
 }
 
@@ -121,28 +122,23 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
 {
     CreateTable(context, accessTable("tblThings", kFiveTypes, "title"));
     const TItem& save = window(2).ArrItems.back();
-    ASSERT_EQ(save.ActionCount(), 6);
-    // The key field "title" is saved last: the steps before it still find the record by the
-    // key the grid's selected row had.
-    const int saveIds[] = {85, 89, 87, 93, 87};
-    const QString savedFields[] = {QStringLiteral("notes"), QStringLiteral("count"),
-                                   QStringLiteral("price"), QStringLiteral("due"),
-                                   QStringLiteral("title")};
-    for (int i = 0; i < 5; ++i) {
-        const TKivoAction& step = save.Actions[size_t(i)];
-        EXPECT_EQ(actionId(step), saveIds[i]);
-        EXPECT_EQ(text(step, "Param1b"), QStringLiteral("Window3.tblThings_db"));
-        EXPECT_EQ(text(step, "Param13b"), QStringLiteral("/data/shop.mdb"));
-        EXPECT_EQ(text(step, "Param3b"), QStringLiteral("tblThings"));
-        EXPECT_EQ(number(step, "Param2b"), 0);
-        EXPECT_EQ(number(step, "Param10"), 2);
-        EXPECT_EQ(text(step, "Param11b"), QStringLiteral("title"));
-        EXPECT_EQ(text(step, "Param9b"), savedFields[i]);
-        EXPECT_EQ(text(step, "Param5"), savedFields[i] + QStringLiteral("_db"));
-        EXPECT_EQ(text(step, "Param9"), QStringLiteral("Window2"));
-        EXPECT_EQ(text(step, "Param1"), QStringLiteral("5432"));
-        EXPECT_EQ(text(step, "Param5b"), QStringLiteral("mode=rw||||"));
-    }
+    ASSERT_EQ(save.ActionCount(), 2);
+    // Every field is saved in one update of the record the grid's selected row names, so a
+    // changed key or a refused value never leaves the record half changed.
+    const TKivoAction& update = save.Actions[0];
+    EXPECT_EQ(actionId(update), kActionUpdateRecord);
+    EXPECT_EQ(text(update, "Param1"), QStringLiteral("Window3.tblThings_db"));
+    EXPECT_EQ(number(update, "Param2"), int(kSourceComponent));
+    EXPECT_EQ(text(update, "Param13b"), QStringLiteral("/data/shop.mdb"));
+    EXPECT_EQ(text(update, "Param3b"), QStringLiteral("tblThings"));
+    EXPECT_EQ(number(update, "Param2b"), 0);
+    EXPECT_EQ(text(update, "Param11b"), QStringLiteral("title"));
+    EXPECT_EQ(text(update, "Param1b"), QStringLiteral("5432"));
+    EXPECT_EQ(text(update, "Param5b"), QStringLiteral("mode=rw||||"));
+    EXPECT_EQ(text(update, "Param9b"),
+              QStringLiteral("title=Window2.title_db||||notes=Window2.notes_db||||"
+                             "count=Window2.count_db||||price=Window2.price_db||||"
+                             "due=Window2.due_db||||"));
     const TKivoAction& reload = save.Actions.back();
     EXPECT_EQ(actionId(save.Actions[save.Actions.size() - 2]), kActionHideWindow);
     EXPECT_EQ(actionId(reload), kActionDBGridLoadTable);
@@ -179,6 +175,9 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     EXPECT_EQ(number(remove->Actions[0], "Param2"), int(kSourceComponent));
     EXPECT_EQ(text(remove->Actions[0], "Param11"), QStringLiteral("5432"));
     EXPECT_EQ(number(remove->Actions[1], "Param10"), 3);
+    // Deleting asks first.
+    EXPECT_EQ(text(remove->Actions[0], "Param7b"),
+              QStringLiteral("Delete the selected Things record?"));
 }
 
 TEST_F(TableGeneratorTest, TableWithoutQualifyingFieldsStillGetsWorkingForms)
@@ -275,7 +274,7 @@ TEST_P(OverviewRowTest, PermissionsDecideTheRow)
     const int y = heightBefore - 40;
     EXPECT_EQ(item(overview, "tblThings_l1")->Y, y);
     EXPECT_EQ(item(overview, "tblThings_l1")->X, 30);
-    EXPECT_EQ(item(overview, "tblThings_l1")->Caption, QStringLiteral("tblThings:"));
+    EXPECT_EQ(item(overview, "tblThings_l1")->Caption, QStringLiteral("Things:"));
     EXPECT_EQ(window(overview).Height, y + 80);
     const int mainY = mainHeightBefore + 10;
     EXPECT_EQ(item(0, "tblThings_l1")->Y, mainY + 5);
@@ -294,7 +293,14 @@ TEST_P(OverviewRowTest, PermissionsDecideTheRow)
         const TItem* add = item(overview, "tblThings_ds");
         EXPECT_EQ(add->X, 280);
         EXPECT_EQ(add->Caption, QStringLiteral("Add New Record"));
-        EXPECT_EQ(text(add->Actions[0], "Param1"), window(project.ArrEntities[0].NRFIndex).Name);
+        // The New Record form opens empty: its input is cleared, then the form is shown.
+        ASSERT_EQ(add->ActionCount(), 1);
+        EXPECT_EQ(actionId(add->Actions[0]), kActionTextFieldText);
+        EXPECT_EQ(text(add->Actions[0], "Param5"), QStringLiteral("title_db"));
+        EXPECT_EQ(number(add->Actions[0], "Param10"), project.ArrEntities[0].NRFIndex);
+        EXPECT_EQ(text(add->Actions[0], "Param1"), QString());
+        EXPECT_EQ(actionId(add->Actions[1]), kActionShowWindow);
+        EXPECT_EQ(text(add->Actions[1], "Param1"), window(project.ArrEntities[0].NRFIndex).Name);
         EXPECT_EQ(item(0, "tblThings_ds")->X, 240);
     }
 }
@@ -405,6 +411,28 @@ TEST_F(TableGeneratorTest, StoredFormIndexesOutOfRangeAreSkipped)
     addTableRows(context, 0);
     DeleteTable(project, 0);
     EXPECT_EQ(project.Entities(), -1);
+}
+
+TEST(ReadableNameTest, NamesBecomeWordsAPersonReads)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"first_name", "First name"},
+        {"tblAdmin", "Admin"},
+        {"tblProducts", "Products"},
+        {"tbl_users", "Users"},
+        {"EmailAddress", "Email address"},
+        {"customerID", "Customer ID"},
+        {"ID", "ID"},
+        {"phone", "Phone"},
+        {" Phone number ", "Phone number"},
+        {"table", "Table"},
+        {"tblusers", "Tblusers"},
+        {"tbl", "Tbl"},
+        {"__", "__"},
+        {"", ""},
+    };
+    for (const auto& [name, words] : cases)
+        EXPECT_EQ(readableName(QString::fromUtf8(name)), QString::fromUtf8(words)) << name;
 }
 
 TEST(BuilderTextWidthTest, MeasuresInTheWindowFontWhenAFontSystemIsThere)

@@ -4,6 +4,7 @@
 #include "database/UserTypeGenerator.h"
 #include "database/WindowIndexes.h"
 #include "database/WizardResult.h"
+#include "designer/TypingFilter.h"
 #include "designer/WindowList.h"
 #include "functions/ActionCatalogue.h"
 
@@ -48,7 +49,7 @@ TEST_F(UserTypeGeneratorTest, SignUpAndOverviewForms)
     EXPECT_EQ(member.CPFIndex, 0);
 
     const TWindow& signUp = window(1);
-    EXPECT_EQ(signUp.Title, QStringLiteral("New tblMember User"));
+    EXPECT_EQ(signUp.Title, QStringLiteral("New Member User"));
     EXPECT_EQ(item(1, "login_db")->Y, 50);
     EXPECT_EQ(item(1, "login_db")->Height, 25);
     EXPECT_EQ(item(1, "login_db")->Font.Size, 0);
@@ -118,7 +119,7 @@ TEST_F(UserTypeGeneratorTest, EntriesAProjectFileHeldForTheNewPositionGiveOvervi
     ASSERT_NE(item(overview, "view_tblA_db"), nullptr);
     EXPECT_EQ(item(overview, "view_tblA_db")->X, 20);
     EXPECT_EQ(item(overview, "view_tblA_db")->Y, 50);
-    EXPECT_EQ(item(overview, "view_tblA_db")->Caption, QStringLiteral("View tblA Records"));
+    EXPECT_EQ(item(overview, "view_tblA_db")->Caption, QStringLiteral("View A Records"));
     ASSERT_NE(item(overview, "new_tblA_db"), nullptr);
     EXPECT_EQ(item(overview, "new_tblA_db")->X, 110);
     EXPECT_TRUE(item(overview, "new_tblA_db")->Actions.empty());
@@ -159,6 +160,8 @@ TEST_P(RegisterButtonTest, GoesIntoTheLoginPanelWhenThereIsOne)
         TItem button;
         button.Name = QStringLiteral("b%1").arg(i);
         button.ParentName = QStringLiteral("login_panel");
+        button.X = 15 + 110 * i;
+        button.Width = 100;
         project.ArrWindows[0].ArrItems.push_back(button);
     }
     TUserTypeRequest request = userType("tblMember");
@@ -173,9 +176,14 @@ TEST_P(RegisterButtonTest, GoesIntoTheLoginPanelWhenThereIsOne)
     EXPECT_EQ(button->X, GetParam().expectedX);
     EXPECT_EQ(button->Y, 15);
     EXPECT_EQ(button->ParentName, QStringLiteral("login_panel"));
-    EXPECT_EQ(button->Caption, QStringLiteral("tblMember Register"));
-    ASSERT_EQ(button->ActionCount(), 0);
-    EXPECT_EQ(text(button->Actions[0], "Param1"), window(project.ArrUserTypes[0].SUFIndex).Name);
+    EXPECT_EQ(button->Caption, QStringLiteral("Register as Member"));
+    // The Sign Up form opens empty: its inputs are cleared before it is shown.
+    ASSERT_GE(button->ActionCount(), 0);
+    for (size_t i = 0; i + 1 < button->Actions.size(); ++i)
+        EXPECT_EQ(text(button->Actions[i], "Param1"), QString());
+    EXPECT_EQ(number(button->Actions.back(), "ActionID"), kActionShowWindow);
+    EXPECT_EQ(text(button->Actions.back(), "Param1"),
+              window(project.ArrUserTypes[0].SUFIndex).Name);
 
     DeleteUserType(project, 0);
     EXPECT_EQ(item(0, "tblMember_reg"), nullptr);
@@ -190,6 +198,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegisterButtonTest,
                          [](const testing::TestParamInfo<RegisterCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A type typed into the blank row's cell comes with the row's spaces around it; the Sign Up
+// form must still get the input of that type.
+struct TypedCellCase
+{
+    const char* typed;
+    int kind;
+};
+
+class TypeCellTest : public DataFixture, public testing::WithParamInterface<TypedCellCase>
+{};
+
+TEST_P(TypeCellTest, SpacesAroundTheTypeWordDoNotChangeTheInput)
+{
+    TUserTypeRequest request = userType("members", {{"field", GetParam().typed}});
+    const int position = CreateUserType(context, request);
+    const TUserType& members = project.ArrUserTypes[size_t(position)];
+    EXPECT_EQ(members.ArrFields[0].FieldType, QString::fromLatin1(GetParam().typed).trimmed());
+    ASSERT_NE(item(members.SUFIndex, "field_db"), nullptr);
+    EXPECT_EQ(item(members.SUFIndex, "field_db")->ItemType, GetParam().kind);
+    // A table reads the same cell the same way.
+    CreateTable(context, accessTable("things", {{"field", GetParam().typed}}));
+    ASSERT_EQ(project.ArrEntities[0].ArrFields.size(), 1u);
+    EXPECT_EQ(item(project.ArrEntities[0].NRFIndex, "field_db")->ItemType, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TypeCellTest,
+                         testing::Values(TypedCellCase{" Integer", kItemNumberSelector},
+                                         TypedCellCase{" Text ", kItemTextBox},
+                                         TypedCellCase{"  Date", kItemDateSelector},
+                                         TypedCellCase{" Real", kItemTextField},
+                                         TypedCellCase{"String ", kItemTextField}));
 
 // --- The wizard -----------------------------------------------------------------------------
 
@@ -221,16 +261,22 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     EXPECT_EQ(text(window(table.NRFIndex).ArrItems.back().Actions[0], "Param13"), sampleCopy);
 
     EXPECT_EQ(project.Type, TProject::kDataApplication);
-    EXPECT_EQ(window(0).Title, QStringLiteral("Untitled"));
+    // The program's window carries the application's name.
+    EXPECT_EQ(window(0).Title, QStringLiteral("Products"));
     EXPECT_EQ(window(0).Height, 340);
     const TItem* panel = item(0, "login_panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ItemType, kItemPanel);
     EXPECT_EQ(panel->Location, QStringLiteral("$00585858"));
-    EXPECT_EQ(item(0, "password_db")->Caption, QStringLiteral("tulmigor5"));
+    // A password field by kind, with no marker text to show in the designer.
+    EXPECT_EQ(item(0, "password_db")->Caption, QString());
+    EXPECT_EQ(item(0, "password_db")->TextType, kTextPassword);
+    EXPECT_EQ(item(admin.SUFIndex, "pass_db")->TextType, kTextPassword);
+    EXPECT_EQ(item(admin.SUFIndex, "username_db")->TextType, kTextAll);
+    EXPECT_EQ(window(admin.SUFIndex).Title, QStringLiteral("New Admin User"));
     const TItem* reg = item(0, "tblAdmin_reg");
     ASSERT_NE(reg, nullptr);
-    EXPECT_EQ(reg->Caption, QStringLiteral("tblAdmin Register"));
+    EXPECT_EQ(reg->Caption, QStringLiteral("Register as Admin"));
     EXPECT_EQ(reg->X, 15);
     int registerButtons = 0;
     for (const TItem& each : window(0).ArrItems)
@@ -242,7 +288,15 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
         if (each.Caption == QStringLiteral("Login") && each.ItemType == kItemButton)
             login = &each;
     ASSERT_NE(login, nullptr);
-    ASSERT_EQ(login->ActionCount(), 0);
+    // Sign in, or say why not; then the password field is emptied.
+    ASSERT_EQ(login->ActionCount(), 2);
+    const TKivoAction& refused = login->Actions[1];
+    EXPECT_EQ(number(refused, "ActionID"), kActionDisplayMessage);
+    EXPECT_EQ(text(refused, "Param1"), QStringLiteral("Wrong user name or password."));
+    EXPECT_EQ(text(refused, "ConditionParam1"), QStringLiteral("not"));
+    EXPECT_EQ(number(refused, "ConditionID"), 11);
+    EXPECT_EQ(number(login->Actions[2], "ActionID"), kActionTextFieldText);
+    EXPECT_EQ(text(login->Actions[2], "Param5"), QStringLiteral("password_db"));
     const TKivoAction& show = login->Actions[0];
     EXPECT_EQ(text(show, "Param1"), window(admin.OFIndex).Name);
     EXPECT_EQ(number(show, "ConditionID"), 11);
@@ -256,10 +310,21 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     EXPECT_EQ(text(show, "ConditionDBKeyField"), QStringLiteral("username"));
     EXPECT_EQ(text(show, "ConditionDBField"), QStringLiteral("password"));
 
-    // The main window's row comes from Guest, and lies below the login panel.
-    const TItem* row = item(0, "tblProducts_vr");
-    ASSERT_NE(row, nullptr);
-    EXPECT_GE(row->Y, panel->Y + panel->Height);
+    // The records are for signed-in users: the guest gets no row on the main window, the
+    // account's overview has the rows and a Sign Out that closes every record window.
+    EXPECT_EQ(item(0, "tblProducts_vr"), nullptr);
+    EXPECT_EQ(item(0, "tblProducts_ds"), nullptr);
+    EXPECT_NE(item(admin.OFIndex, "tblProducts_vr"), nullptr);
+    const TItem* signOut = item(admin.OFIndex, "sign_out");
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_EQ(signOut->Caption, QStringLiteral("Sign Out"));
+    QStringList hidden;
+    for (const TKivoAction& step : signOut->Actions) {
+        EXPECT_EQ(number(step, "ActionID"), kActionHideWindow);
+        hidden << text(step, "Param1");
+    }
+    EXPECT_EQ(hidden, (QStringList{window(table.NRFIndex).Name, window(table.ERFIndex).Name,
+                                   window(table.VAFIndex).Name, window(admin.OFIndex).Name}));
 }
 
 TEST_F(WizardTest, WithoutMultipleUserTypesOnlyGuestAndNoLoginArea)
@@ -438,6 +503,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "p",
                        "Please specify at least one table field.",
                        "Please specify at least one table field."},
+        // Only the table needs typed fields; a user type takes any field it is given.
+        ValidationCase{"NoFieldWithAType",
+                       1,
+                       "",
+                       "a",
+                       "t",
+                       {{"name", ""}, {"phone", "string"}},
+                       "u",
+                       "p",
+                       "Please choose a type (String, Text, Integer, Real or Date) for the "
+                       "table's fields.",
+                       ""},
         ValidationCase{"NoUsernameField", 1, "", "a", "t", kOneField, "", "p", "",
                        "Please specify which field keeps the username."},
         ValidationCase{"NoPasswordField", 1, "", "a", "t", kOneField, "u", "", "",
@@ -533,8 +610,7 @@ TEST_F(WindowRenumberTest, DeletingAWindowMovesTheIndexesThatPointPastIt)
     // Steps on items follow their window; general steps keep their values.
     const TItem* remove = item(6, "tblProducts_ds");
     EXPECT_EQ(number(remove->Actions[1], "Param10"), 6);
-    const TItem& save = window(table.ERFIndex).ArrItems.back();
-    EXPECT_EQ(number(save.Actions[0], "Param10"), 5);
+    EXPECT_EQ(number(item(6, "tblProducts_es")->Actions[0], "Param10"), 5);
     EXPECT_EQ(number(window(table.NRFIndex).ArrItems.back().Actions[0], "Param10"), 0);
 
     // A step on an item of the deleted window names no window any more.

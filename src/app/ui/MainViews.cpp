@@ -206,6 +206,17 @@ DataViews* addDataViews(BuilderWindow& window, ProjectLifecycle& lifecycle, TPro
     auto* data = new DataViews(project, state, area, content, tabs, &window);
     data->openWindow = [&window](int index) { window.openWindow(index); };
     data->beforeChange = [&window] { window.surface()->ClearSelection(); };
+    data->redisplayWindow = [&window] {
+        DesignSurface* surface = window.surface();
+        surface->ClearSelection();
+        surface->removeAllControls();
+        surface->renderCurrentWindow();
+        surface->update();
+    };
+    data->takeUndoSnapshot = [&window] {
+        if (window.surface()->takeUndoSnapshot)
+            window.surface()->takeUndoSnapshot();
+    };
     data->changed = [&window] {
         if (window.surface()->markChanged)
             window.surface()->markChanged();

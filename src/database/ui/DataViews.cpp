@@ -5,6 +5,7 @@
 #include "database/ui/DeclarationDialogs.h"
 #include "reporting/Guard.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -79,6 +80,10 @@ DataViews::DataViews(TProject& project, TDesignerState& state, QStackedWidget* a
     showMessage = [dialogParent](const QString& message) {
         QMessageBox::information(dialogParent, QStringLiteral("Kivo"), message);
     };
+    askYesNo = [dialogParent](const QString& question) {
+        return QMessageBox::question(dialogParent, QStringLiteral("Kivo"), question,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
 
     m_overview->newTable = [this] { newTable(); };
     m_overview->newUserType = [this] { newUserType(); };
@@ -121,25 +126,54 @@ void DataViews::afterGeneration(DataOverview::List list)
 void DataViews::newTable()
 {
     m_tableDialog->prepareCreate();
+    // The project's own database, never the one the dialog last showed for another project.
+    m_tableDialog->setConnection(projectConnection(m_project));
     if (!runTableDialog(*m_tableDialog))
         return;
+    const TTableRequest request = m_tableDialog->request();
+    offerNewDatabaseFile(request.Connection);
     if (beforeChange)
         beforeChange();
+    if (takeUndoSnapshot)
+        takeUndoSnapshot();
     TDataContext data = context();
-    CreateTable(data, m_tableDialog->request());
+    CreateTable(data, request);
     afterGeneration(DataOverview::List::Tables);
 }
 
 void DataViews::newUserType()
 {
     m_userTypeDialog->prepareCreate();
+    m_userTypeDialog->setConnection(projectConnection(m_project));
     if (!runUserTypeDialog(*m_userTypeDialog))
         return;
+    const TUserTypeRequest request = m_userTypeDialog->request();
+    offerNewDatabaseFile(request.Connection);
     if (beforeChange)
         beforeChange();
+    if (takeUndoSnapshot)
+        takeUndoSnapshot();
     TDataContext data = context();
-    CreateUserType(data, m_userTypeDialog->request());
+    CreateUserType(data, request);
     afterGeneration(DataOverview::List::UserTypes);
+}
+
+bool DataViews::offerNewDatabaseFile(const TConnectionSettings& connection)
+{
+    const QString path = newDatabaseFilePath(connection);
+    if (path.isEmpty())
+        return false;
+    if (askYesNo && !askYesNo(QStringLiteral("The database file %1 does not exist yet. Create "
+                                             "it now?")
+                                  .arg(QDir::toNativeSeparators(path))))
+        return false;
+    QString why;
+    if (!createDatabaseFile(path, &why)) {
+        if (showMessage)
+            showMessage(why);
+        return false;
+    }
+    return true;
 }
 
 void DataViews::editTable(int index)
@@ -170,27 +204,49 @@ void DataViews::editUserType(int index)
 
 void DataViews::deleteTable(int index)
 {
+    if (index < 0 || index > m_project.Entities())
+        return;
+    if (askYesNo && !askYesNo(QStringLiteral("Delete the table %1? Its forms stay in the project.")
+                                  .arg(m_project.ArrEntities[size_t(index)].Name)))
+        return;
     if (beforeChange)
         beforeChange();
+    if (takeUndoSnapshot)
+        takeUndoSnapshot();
     DeleteTable(m_project, index);
     if (changed)
         changed();
     // Rows of the table may have been on the window the designer shows.
-    if (openWindow)
-        openWindow(m_state.CurrentWindow);
+    showCurrentWindowAgain();
     showOverview(DataOverview::List::Tables);
 }
 
 void DataViews::deleteUserType(int index)
 {
+    if (index < 0 || index > m_project.UserTypes())
+        return;
+    if (askYesNo &&
+        !askYesNo(QStringLiteral("Delete the user type %1? Its forms stay in the project.")
+                      .arg(m_project.ArrUserTypes[size_t(index)].Name)))
+        return;
     if (beforeChange)
         beforeChange();
+    if (takeUndoSnapshot)
+        takeUndoSnapshot();
     DeleteUserType(m_project, index);
     if (changed)
         changed();
-    if (openWindow)
-        openWindow(m_state.CurrentWindow);
+    showCurrentWindowAgain();
     showOverview(DataOverview::List::UserTypes);
+}
+
+void DataViews::showCurrentWindowAgain()
+{
+    // Opening a window anew would also end the Undo history that the deletion just began.
+    if (redisplayWindow)
+        redisplayWindow();
+    else if (openWindow)
+        openWindow(m_state.CurrentWindow);
 }
 
 void DataViews::openForm(int windowIndex)
@@ -237,6 +293,11 @@ void DataViews::followProject()
 
 void DataViews::finishWizard(const TWizardAnswers& answers)
 {
+    // Own settings may name a database file that is still to be made.
+    if (!answers.SampleTable)
+        offerNewDatabaseFile(answers.TableConnection);
+    if (answers.UserTypes == WizardUserTypes::MultipleWithOwn)
+        offerNewDatabaseFile(answers.UserConnection);
     const QString copy = sampleDatabaseCopyPath();
     m_sampleCopy = copy;
     TDataContext data = context();

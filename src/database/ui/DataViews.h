@@ -64,6 +64,12 @@ public:
     // After the model was changed: the project has unsaved changes.
     std::function<void()> changed;
     std::function<void(const QString& message)> showMessage;
+    // A question with Yes and No; true for Yes.
+    std::function<bool(const QString& question)> askYesNo;
+    // Before a change that Undo takes back (deleting a table or user type, making one).
+    std::function<void()> takeUndoSnapshot;
+    // Draws the window the designer shows again, keeping the Undo history.
+    std::function<void()> redisplayWindow;
     TextWidthFn textWidth = &builderTextWidth;
 
     // The dialogs run modally; these hooks let tests answer them.
@@ -94,12 +100,17 @@ public:
     // "Finish" of the wizard on a new blank project: copies the sample database and builds the
     // application.
     void finishWizard(const TWizardAnswers& answers);
+    // A new "MS Access" file name: asks whether to create the file (and its folder) now and
+    // does. Returns whether a file was made.
+    bool offerNewDatabaseFile(const TConnectionSettings& connection);
+
     // Where the last "Finish" put the sample database's copy.
     QString sampleCopy() const { return m_sampleCopy; }
 
 private:
     TDataContext context();
     void afterGeneration(DataOverview::List list);
+    void showCurrentWindowAgain();
 
     TProject& m_project;
     TDesignerState& m_state;

@@ -51,7 +51,9 @@ DbmsRows::DbmsRows(const Options& options, QWidget* parent) : QWidget(parent), m
 {
     setObjectName(QStringLiteral("DbmsRows"));
     m_chooseFile = [this](const QString& filter, const QString& start) {
-        return QFileDialog::getOpenFileName(this, QString(), start, filter);
+        // A new name is welcome: the file is made when the table or application is created.
+        return QFileDialog::getSaveFileName(this, QString(), start, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     buildUpperRows();
     buildLowerPanel();
@@ -241,33 +243,22 @@ void DbmsRows::setParameters(const TPairList& pairs)
 
 int DbmsRows::lowerPanelTop() const
 {
-    switch (dbms()) {
-    case kDbmsPostgreSql:
-        return m_options.tops.postgreSql;
-    case kDbmsMySql:
-    case kDbmsOracle:
-        return m_options.tops.mySqlOrOracle;
-    default:
-        return m_options.tops.accessOrSqlServer;
-    }
+    // Every server engine needs its server and its port: the lower panel stands below both.
+    return dbms() == kDbmsAccess ? m_options.tops.accessOrSqlServer : m_options.tops.postgreSql;
 }
 
 void DbmsRows::applyRowRule()
 {
     const int engine = dbms();
     const bool access = engine == kDbmsAccess;
-    const bool locationShown = engine <= kDbmsPostgreSql;
-    // MySQL and Oracle leave the caption as it was: the row is hidden anyway.
-    if (access)
-        m_locationLabel->setText(QString::fromLatin1(kLocationCaption));
-    else if (locationShown)
-        m_locationLabel->setText(m_options.serverCaption);
-    m_locationLabel->setVisible(locationShown);
-    m_location->setVisible(locationShown);
+    m_locationLabel->setText(access ? QString::fromLatin1(kLocationCaption)
+                                    : m_options.serverCaption);
+    m_locationLabel->setVisible(true);
+    m_location->setVisible(true);
     m_placeholderButton->setVisible(access);
     m_browseButton->setVisible(access);
-    m_portLabel->setVisible(engine == kDbmsPostgreSql);
-    m_port->setVisible(engine == kDbmsPostgreSql);
+    m_portLabel->setVisible(!access);
+    m_port->setVisible(!access);
     layoutRows();
 }
 

@@ -26,9 +26,8 @@ namespace kivo {
 // The rows that do not apply to the chosen engine are hidden by moving the lower panel up over
 // them, to the top the form gives for each group of engines:
 //   MS Access      Location, "...", ">"   lower panel at accessOrSqlServer
-//   MS SQL Server  Server                 lower panel at accessOrSqlServer
-//   PostgreSQL     Server, Port           lower panel at postgreSql
-//   MySQL, Oracle  neither                lower panel at mySqlOrOracle
+//   every server   Server, Port           lower panel at postgreSql
+// (a server engine without its server row would always reach this machine).
 // The location row starts at mySqlOrOracle and the port row at accessOrSqlServer, so the rows
 // sit exactly where the lower panel would otherwise stand.
 class DbmsRows : public QWidget

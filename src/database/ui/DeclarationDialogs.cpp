@@ -1,5 +1,7 @@
 #include "database/ui/DeclarationDialogs.h"
 
+#include "database/TableGenerator.h"
+
 #include "database/ui/FieldsEditor.h"
 #include "designer/ui/DialogButtons.h"
 #include "reporting/Guard.h"
@@ -175,7 +177,11 @@ void TableDialog::prepareEdit(int tableIndex)
     for (const TField& field : table.ArrFields)
         rows.push_back({field.Name, field.FieldType});
     fieldsEditor()->setFieldRows(rows);
-    FieldsEditor::refillChoice(m_primaryKey, fieldsEditor()->fieldNames());
+    m_primaryKey->clear();
+    m_primaryKey->addItems(fieldsEditor()->fieldNames());
+    m_primaryKey->setCurrentIndex(m_primaryKey->findText(tablePrimaryKey(m_project, tableIndex)));
+    if (const auto connection = tableConnection(m_project, tableIndex))
+        setConnection(*connection);
     fillUserTypes();
     for (size_t i = 0; i < m_permissions.size(); ++i)
         m_permissions[i] = permissionsFor(table, int(i));

@@ -31,12 +31,13 @@ public:
         if (found >= 0)
             box->setCurrentIndex(found);
         else
-            box->setEditText(value);
+            box->setEditText(value.trimmed());
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+        // The blank filler's space must not end up in front of a typed type word.
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText().trimmed());
     }
 };
 
@@ -78,7 +79,7 @@ std::vector<TFieldRow> FieldsEditor::fieldRows() const
 {
     std::vector<TFieldRow> rows;
     for (int row = 0; row < rowCount(); ++row)
-        rows.push_back({cell(this, row, 0), cell(this, row, 1)});
+        rows.push_back({cell(this, row, 0), cell(this, row, 1).trimmed()});
     return rows;
 }
 

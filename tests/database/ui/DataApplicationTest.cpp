@@ -5,13 +5,17 @@
 #include "database/WizardResult.h"
 #include "database/ui/DataViews.h"
 #include "database/ui/DatabaseWizard.h"
+#include "database/ui/DeclarationDialogs.h"
+#include "database/ui/FieldsEditor.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/ProgramWindowsDialog.h"
 #include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +173,80 @@ private Q_SLOTS:
         m_data->openForm(m_project->ArrUserTypes[1].OFIndex);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(m_state->CurrentWindow, before);
+    }
+
+    void deletingATableOrUserTypeAsksAndUndoBringsItBack()
+    {
+        runWizardWithDefaults();
+        QFile::remove(m_data->sampleCopy());
+        QStringList questions;
+        bool answer = false;
+        m_data->askYesNo = [&](const QString& question) {
+            questions << question;
+            return answer;
+        };
+        m_data->deleteTable(0);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].contains(QStringLiteral("tblProducts")));
+        QCOMPARE(m_project->Entities(), 0);
+
+        answer = true;
+        m_data->deleteTable(0);
+        QCOMPARE(m_project->Entities(), -1);
+        m_window->command(BuilderWindow::Command::Undo)->trigger();
+        QCOMPARE(m_project->Entities(), 0);
+        QCOMPARE(m_project->ArrEntities[0].Name, QStringLiteral("tblProducts"));
+
+        m_data->deleteUserType(1);
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(m_project->UserTypes(), 0);
+        m_window->command(BuilderWindow::Command::Undo)->trigger();
+        QCOMPARE(m_project->UserTypes(), 1);
+        QCOMPARE(m_project->ArrUserTypes[1].Name, QStringLiteral("tblAdmin"));
+    }
+
+    void newTableStartsFromTheProjectsOwnDatabase()
+    {
+        runWizardWithDefaults();
+        QFile::remove(m_data->sampleCopy());
+        TConnectionSettings shown;
+        m_data->runTableDialog = [&](TableDialog& dialog) {
+            shown = dialog.connection();
+            return false;
+        };
+        m_data->newTable();
+        QCOMPARE(shown.Location, m_data->sampleCopy());
+        // The next project starts from nothing of the one before.
+        m_life->newBlankProject();
+        m_data->newTable();
+        QCOMPARE(shown.Location, QString());
+        QCOMPARE(shown.Dbms, 0);
+    }
+
+    void aNewDatabaseFileIsOfferedAndMade()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("new/folder/contacts.mdb"));
+        QStringList questions;
+        m_data->askYesNo = [&](const QString& question) {
+            questions << question;
+            return true;
+        };
+        m_data->runTableDialog = [&](TableDialog& dialog) {
+            TConnectionSettings file;
+            file.Location = path;
+            dialog.setConnection(file);
+            dialog.nameField()->setText(QStringLiteral("contacts"));
+            dialog.fieldsEditor()->setFieldRows(
+                {{QStringLiteral("name"), QStringLiteral("String")}});
+            return true;
+        };
+        m_data->newTable();
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].contains(QStringLiteral("contacts.mdb")));
+        QVERIFY(QFile::exists(path));
+        // An existing file is not offered again.
+        m_data->newTable();
+        QCOMPARE(questions.size(), 1);
     }
 };
 

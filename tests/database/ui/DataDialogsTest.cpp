@@ -8,6 +8,7 @@
 #include "database/ui/DeclarationDialogs.h"
 #include "database/ui/FieldsEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -91,6 +92,17 @@ void DataDialogsTest::fieldsEditorKeepsAnEmptyRowAtTheBottom()
     editor.setFieldRows({{"a", "String"}, {" ", " "}});
     QCOMPARE(editor.rowCount(), 2);
     QCOMPARE(editor.fieldNames(), QStringList{QStringLiteral("a")});
+
+    // A type typed into the blank row's cell is the type word alone, without the row's space.
+    editor.setCurrentCell(1, 1);
+    editor.editItem(editor.item(1, 1));
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    QVERIFY(box);
+    QCOMPARE(box->currentText(), QString());
+    QTest::keyClicks(box, QStringLiteral("Integer"));
+    QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, box)));
+    QCOMPARE(editor.item(1, 1)->text(), QStringLiteral("Integer"));
+    QCOMPARE(editor.fieldRows()[1].Type, QStringLiteral("Integer"));
 }
 
 void DataDialogsTest::leavingTheFieldsRefillsTheChoicesAndKeepsTheSelection()

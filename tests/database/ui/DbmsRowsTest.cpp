@@ -73,14 +73,16 @@ void DbmsRowsTest::rowRule_data()
 
     const QString location = QStringLiteral("Location:");
     const QString server = QStringLiteral("Server:");
+    // Every server engine shows its server and its port: without them a MySQL program would
+    // always reach this machine and an Oracle connection would name no host.
     QTest::newRow("settings/MS Access") << 0 << 0 << location << true << true << false << 75;
-    QTest::newRow("settings/MS SQL Server") << 1 << 0 << server << true << false << false << 75;
+    QTest::newRow("settings/MS SQL Server") << 1 << 0 << server << true << false << true << 99;
     QTest::newRow("settings/PostgreSQL") << 2 << 0 << server << true << false << true << 99;
-    QTest::newRow("settings/MySQL") << 3 << 0 << server << false << false << false << 44;
-    QTest::newRow("settings/Oracle") << 4 << 0 << server << false << false << false << 44;
+    QTest::newRow("settings/MySQL") << 3 << 0 << server << true << false << true << 99;
+    QTest::newRow("settings/Oracle") << 4 << 0 << server << true << false << true << 99;
     QTest::newRow("new table/MS Access") << 0 << 1 << location << true << true << false << 79;
     QTest::newRow("new table/PostgreSQL") << 2 << 1 << server << true << false << true << 113;
-    QTest::newRow("new table/Oracle") << 4 << 1 << server << false << false << false << 43;
+    QTest::newRow("new table/Oracle") << 4 << 1 << server << true << false << true << 113;
 }
 
 void DbmsRowsTest::rowRule()
@@ -123,9 +125,11 @@ void DbmsRowsTest::backToAccessShowsLocationAgain()
     DbmsRows rows;
     rows.show();
     rows.setDbms(kDbmsMySql);
-    QVERIFY(!rows.locationField()->isVisible());
-    QVERIFY(!rows.portField()->isVisible());
+    QVERIFY(rows.locationField()->isVisible());
+    QVERIFY(rows.portField()->isVisible());
+    QCOMPARE(rows.locationLabel()->text(), QStringLiteral("Server:"));
     rows.setDbms(kDbmsAccess);
+    QVERIFY(!rows.portField()->isVisible());
     QVERIFY(rows.locationField()->isVisible());
     QCOMPARE(rows.locationLabel()->text(), QStringLiteral("Location:"));
     // A damaged index falls back to the first engine.

@@ -7,6 +7,8 @@
 
 #include "../servers/TestServers.h"
 #include "builder/RunTrace.h"
+#include "database/FormBuilder.h"
+#include "database/TableGenerator.h"
 #include "database/WizardResult.h"
 #include "functions/ActionCatalogue.h"
 #include "model/GlobalValuesU.h"
@@ -118,6 +120,10 @@ struct Application
     QString database;     // the server's database
     QString user;         // the server's user
     QString accountTable; // where "Register" puts a new user
+    // The table whose records the user adds, edits and deletes; the last one is the table
+    // added with "New Table" after the wizard when there is such a table.
+    bool addTableAfterWizard = false;
+    QStringList serverOptions; // connection options to look at the data directly
 };
 
 class GeneratedApplicationTest : public QObject
@@ -129,12 +135,25 @@ private Q_SLOTS:
     void cleanupTestCase();
     void loginPasswordFieldStartsEmptyAndHidesWhatIsTyped();
     void sampleApplicationWorksThroughItsWindows();
-    void ownSettingsOnPostgreSqlWorkThroughItsWindows();
+    void contactListOnANewDatabaseFileWorksThroughItsWindows();
+    void tableAddedAfterTheWizardWorksThroughItsWindows();
+    void contactListOnPostgreSqlWorksThroughItsWindows();
+    void contactListOnMariaDbWorksThroughItsWindows();
 
 private:
     QString buildApplication(const Application& application);
     Application sampleApplication();
+    Application contactList(const TConnectionSettings& connection);
+    Application contactListOnANewFile(const QString& name);
     void useApplication(const Application& application);
+    // Adds three records, edits one (its key among the fields), deletes one after the
+    // question; each change is checked in the database.
+    void manageRecords(const Application& application, int overview);
+
+    // Driving the running program.
+    void typeAfterWhatIsThere(int windowIndex, const QString& item, const QString& text);
+    // The steps of the next event, all done.
+    std::vector<RunTraceEntry> doneStepsOfNextEvent(size_t count);
 
     // Driving the running program.
     QString windowId(const QString& title) const;
@@ -242,6 +261,16 @@ void GeneratedApplicationTest::click(int windowIndex, const QString& name)
     clickAt(windowIndex, x, y);
 }
 
+// Typing without selecting first: what was in the input stays in front of the typed text.
+void GeneratedApplicationTest::typeAfterWhatIsThere(int windowIndex, const QString& name,
+                                                    const QString& text)
+{
+    click(windowIndex, name);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("End")}));
+    QVERIFY(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text}));
+}
+
 void GeneratedApplicationTest::type(int windowIndex, const QString& name, const QString& text)
 {
     click(windowIndex, name);
@@ -275,6 +304,17 @@ std::vector<RunTraceEntry> GeneratedApplicationTest::stepsOfNextEvent(size_t cou
     return steps;
 }
 
+static QStringList resultsOf(const std::vector<RunTraceEntry>& steps);
+static bool allDone(const std::vector<RunTraceEntry>& steps);
+
+std::vector<RunTraceEntry> GeneratedApplicationTest::doneStepsOfNextEvent(size_t count)
+{
+    std::vector<RunTraceEntry> steps = stepsOfNextEvent(count);
+    if (steps.size() != count || !allDone(steps))
+        qWarning("%s", qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
+    return steps;
+}
+
 QSqlDatabase GeneratedApplicationTest::data(const Application& application) const
 {
     const QString name = QStringLiteral("look-") + application.driver;
@@ -287,6 +327,7 @@ QSqlDatabase GeneratedApplicationTest::data(const Application& application) cons
         db.setHostName(application.host);
         db.setDatabaseName(application.database);
         db.setUserName(application.user);
+        db.setConnectOptions(application.serverOptions.join(QLatin1Char(';')));
     }
     db.open();
     return db;
@@ -331,7 +372,28 @@ QString GeneratedApplicationTest::buildApplication(const Application& applicatio
     m_project = TProject();
     TDesignerState state;
     TDataContext context{m_project, state};
+    // What the builder does on "Finish" with own settings: a database file named anew is made.
+    for (const TConnectionSettings& own :
+         {application.answers.TableConnection, application.answers.UserConnection}) {
+        const QString missing = newDatabaseFilePath(own);
+        if (!missing.isEmpty() && !createDatabaseFile(missing))
+            return {};
+    }
     FinishWizard(context, application.answers, application.sampleCopy);
+    if (application.addTableAfterWizard) {
+        // "New Table" after the wizard: the dialog starts from the project's database and
+        // gives every user type every permission.
+        TTableRequest notes;
+        notes.Connection = projectConnection(m_project);
+        notes.Name = QStringLiteral("notes");
+        notes.FieldRows = {{QStringLiteral("title"), QStringLiteral("String")},
+                           {QStringLiteral("pages"), QStringLiteral("Integer")},
+                           {QStringLiteral("body"), QStringLiteral("Text")}};
+        notes.PrimaryKey = QStringLiteral("title");
+        notes.Permissions.assign(m_project.ArrUserTypes.size(),
+                                 TPermissions{true, true, true, true});
+        CreateTable(context, notes);
+    }
     const QString program = m_dir.filePath(QStringLiteral("Shop.exe"));
     QFile::remove(program);
     if (!QFile::copy(kStub, program))
@@ -392,9 +454,12 @@ void GeneratedApplicationTest::useApplication(const Application& application)
 
     const int account = 1;
     const TUserType& accountType = m_project.ArrUserTypes[size_t(account)];
-    const TEntity& table = m_project.ArrEntities[0];
-    const QString tableName = table.Name;
-    const QString grid = tableName + QStringLiteral("_db");
+    const int overview = accountType.OFIndex;
+    // The main window carries the application's name and, with accounts, no record buttons.
+    QCOMPARE(title(0), readableName(m_project.ArrEntities[0].Name));
+    for (const TItem& each : m_project.ArrWindows[0].ArrItems)
+        QVERIFY2(!each.Name.endsWith(QStringLiteral("_vr")) || application.addTableAfterWizard,
+                 qPrintable(each.Name));
 
     const QString tracePath = m_dir.filePath(QStringLiteral("shop.trace"));
     QFile::remove(tracePath);
@@ -404,6 +469,7 @@ void GeneratedApplicationTest::useApplication(const Application& application)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display.name());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Messages and questions go to standard output (a question is answered "Yes").
     environment.insert(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"), QStringLiteral("1"));
     environment.insert(QStringLiteral("KIVO_RUNTIME_TRACE"), tracePath);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
@@ -420,21 +486,25 @@ void GeneratedApplicationTest::useApplication(const Application& application)
     QTRY_VERIFY2_WITH_TIMEOUT(shown(0) || running.state() == QProcess::NotRunning,
                               "the program's window did not come", kWaitMs);
     QVERIFY2(running.state() == QProcess::Running, running.readAllStandardError().constData());
+    QByteArray output;
 
-    // Register: the Sign Up form adds the new user to the account table.
+    // Register: the Sign Up form opens empty and adds the new user to the account table (made
+    // by the program when the database lacks it).
     click(0, accountType.Name + QStringLiteral("_reg"));
     const int signUp = accountType.SUFIndex;
     QTRY_VERIFY_WITH_TIMEOUT(shown(signUp), kWaitMs);
-    QCOMPARE(stepsOfNextEvent(1).front().result, RunTraceEntry::Result::Done);
+    std::vector<RunTraceEntry> steps =
+        doneStepsOfNextEvent(item(0, accountType.Name + QStringLiteral("_reg")).Actions.size());
     const QString newPassword =
         QStringLiteral("pw-") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+    const QString wrongPassword = QStringLiteral("not-the-password");
     for (const TField& field : accountType.ArrFields) {
         const bool isPassword = field.Name == accountType.PasswordField;
         type(signUp, field.Name + QStringLiteral("_db"),
              isPassword ? newPassword : QStringLiteral("Ada ") + field.Name);
     }
     click(signUp, button(signUp, QStringLiteral("Sign Up")).Name);
-    std::vector<RunTraceEntry> steps = stepsOfNextEvent(2);
+    steps = doneStepsOfNextEvent(2);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
     QCOMPARE(rows(application, QStringLiteral("select %1 from %2 where %3 = 'Ada %3'")
                                    .arg(accountType.PasswordField, application.accountTable,
@@ -442,85 +512,204 @@ void GeneratedApplicationTest::useApplication(const Application& application)
              QStringList{newPassword});
     QTRY_VERIFY_WITH_TIMEOUT(!shown(signUp), kWaitMs);
 
-    // A wrong password does not log in, nor does the right password with another user name;
-    // the new user's name and password show the account's overview.
-    const int overview = accountType.OFIndex;
+    // A wrong password, or the right one with another user name, says so and opens nothing.
     const TItem& login = button(0, QStringLiteral("Login"));
     const QString userName = QStringLiteral("Ada ") + accountType.UsernameField;
-    for (const auto& [name, password] : {std::pair{userName, QStringLiteral("not-the-password")},
-                                         std::pair{QStringLiteral("admin"), newPassword}}) {
+    for (const auto& [name, password] :
+         {std::pair{userName, wrongPassword}, std::pair{QStringLiteral("admin"), newPassword}}) {
         type(0, QStringLiteral("username_db"), name);
         type(0, QStringLiteral("password_db"), password);
         click(0, login.Name);
-        steps = stepsOfNextEvent(1);
-        QCOMPARE(steps.front().condition, std::optional<bool>(false));
-        QCOMPARE(steps.front().result, RunTraceEntry::Result::Skipped);
+        steps = stepsOfNextEvent(3);
+        QCOMPARE(steps.size(), size_t(3));
+        QCOMPARE(steps[0].result, RunTraceEntry::Result::Skipped);
+        QCOMPARE(steps[1].result, RunTraceEntry::Result::Done);
+        QCOMPARE(steps[1].values, QStringList{QStringLiteral("Wrong user name or password.")});
         QVERIFY(!shown(overview));
     }
+    QTRY_VERIFY_WITH_TIMEOUT((output += running.readAllStandardOutput())
+                                 .contains("message: Wrong user name or password."),
+                             kWaitMs);
     type(0, QStringLiteral("username_db"), userName);
     type(0, QStringLiteral("password_db"), newPassword);
     click(0, login.Name);
-    steps = stepsOfNextEvent(1);
-    QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    QCOMPARE(steps.front().condition, std::optional<bool>(true));
+    steps = stepsOfNextEvent(3);
+    QCOMPARE(steps.size(), size_t(3));
+    QCOMPARE(steps[0].result, RunTraceEntry::Result::Done);
+    QCOMPARE(steps[1].result, RunTraceEntry::Result::Skipped);
     QTRY_VERIFY_WITH_TIMEOUT(shown(overview), kWaitMs);
 
-    // Add a product.
+    manageRecords(application, overview);
+
+    // Sign out: the overview and every record window close.
+    const int table = application.addTableAfterWizard ? m_project.Entities() : 0;
+    const TEntity& managed = m_project.ArrEntities[size_t(table)];
+    QVERIFY(shown(managed.VAFIndex));
+    // The overview comes back to the front, as a click on it brings it there.
+    QVERIFY(xdotool({QStringLiteral("windowraise"), windowId(title(overview))}));
+    click(overview, QStringLiteral("sign_out"));
+    stepsOfNextEvent(item(overview, QStringLiteral("sign_out")).Actions.size());
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(overview) && !shown(managed.VAFIndex), kWaitMs);
+
+    // Nothing failed on the way, and no password reached the trace.
+    QVERIFY2(!running.readAllStandardError().contains("failed:"), "a step failed");
+    QFile trace(tracePath);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QByteArray traced = trace.readAll();
+    QVERIFY(traced.contains("********"));
+    QVERIFY2(!traced.contains(newPassword.toUtf8()), "the password is in the trace");
+    QVERIFY2(!traced.contains(wrongPassword.toUtf8()), "a typed password is in the trace");
+}
+
+void GeneratedApplicationTest::manageRecords(const Application& application, int overview)
+{
+    const int tableIndex = application.addTableAfterWizard ? m_project.Entities() : 0;
+    const TEntity& table = m_project.ArrEntities[size_t(tableIndex)];
+    const QString tableName = table.Name;
+    const QString grid = tableName + QStringLiteral("_db");
+    const QString key = table.ArrFields[0].Name;
+    const QString second = table.ArrFields[1].Name;
     const QString countSql = QStringLiteral("select count(*) from %1").arg(tableName);
     const int before = rows(application, countSql).value(0).toInt();
-    click(overview, tableName + QStringLiteral("_ds"));
-    QTRY_VERIFY_WITH_TIMEOUT(shown(table.NRFIndex), kWaitMs);
-    stepsOfNextEvent(1);
-    type(table.NRFIndex, QStringLiteral("name_db"), QStringLiteral("Blue Mug"));
-    type(table.NRFIndex, QStringLiteral("price_db"), QStringLiteral("4.5"));
-    type(table.NRFIndex, QStringLiteral("quantity_db"), QStringLiteral("7"));
-    click(table.NRFIndex, button(table.NRFIndex, QStringLiteral("Save")).Name);
-    steps = stepsOfNextEvent(2);
-    QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    const QString productSql =
-        QStringLiteral("select name, price, quantity from %1 where name like '%Mug'")
-            .arg(tableName);
-    QCOMPARE(rows(application, productSql), QStringList{QStringLiteral("Blue Mug|4.5|7")});
+    const auto recordSql = [&](const QString& value) {
+        return QStringLiteral("select %1, %2 from %3 where %1 = '%4'")
+            .arg(key, second, tableName, value);
+    };
 
-    // List: the grid holds every record, the new one among them.
+    // Three records; from the second opening on, the form must be empty: what is typed goes
+    // after whatever the input still held.
+    const TItem& add = item(overview, tableName + QStringLiteral("_ds"));
+    const QStringList names{QStringLiteral("Alice Brown"), QStringLiteral("Bob Smith"),
+                            QStringLiteral("Carol White")};
+    const QStringList seconds{QStringLiteral("555-0101"), QStringLiteral("555-0102"),
+                              QStringLiteral("555-0103")};
+    const QString secondType = table.ArrFields[1].FieldType;
+    const bool secondIsNumber = secondType == QLatin1String("Integer");
+    for (qsizetype r = 0; r < names.size(); ++r) {
+        const QString secondValue = secondIsNumber ? QString::number(10 + r)
+                                    : secondType == QLatin1String("Real")
+                                        ? QString::number(4.5 + double(r))
+                                        : seconds[r];
+        click(overview, add.Name);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(table.NRFIndex), kWaitMs);
+        doneStepsOfNextEvent(add.Actions.size());
+        if (r == 0) {
+            type(table.NRFIndex, key + QStringLiteral("_db"), names[r]);
+            type(table.NRFIndex, second + QStringLiteral("_db"), secondValue);
+        } else {
+            typeAfterWhatIsThere(table.NRFIndex, key + QStringLiteral("_db"), names[r]);
+            if (secondIsNumber)
+                type(table.NRFIndex, second + QStringLiteral("_db"), secondValue);
+            else
+                typeAfterWhatIsThere(table.NRFIndex, second + QStringLiteral("_db"), secondValue);
+        }
+        click(table.NRFIndex, button(table.NRFIndex, QStringLiteral("Save")).Name);
+        const std::vector<RunTraceEntry> steps = doneStepsOfNextEvent(2);
+        QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
+        QCOMPARE(rows(application, recordSql(names[r])),
+                 QStringList{names[r] + QLatin1Char('|') + secondValue});
+        QCOMPARE(rows(application, countSql), QStringList{QString::number(before + r + 1)});
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(table.NRFIndex), kWaitMs);
+    }
+
+    // List them.
     click(overview, tableName + QStringLiteral("_vr"));
-    steps = stepsOfNextEvent(2);
+    std::vector<RunTraceEntry> steps = doneStepsOfNextEvent(2);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    QCOMPARE(steps.front().values, QStringList{QString::number(before + 1)});
+    QCOMPARE(steps.front().values, QStringList{QString::number(before + 3)});
     QTRY_VERIFY_WITH_TIMEOUT(shown(table.VAFIndex), kWaitMs);
 
-    // Edit the selected record: its values come into the Change Record form; a new name and
-    // price are saved into the same record.
+    // Edit the last record of the grid, its key included: one update changes the record.
     selectLastGridRow(table.VAFIndex, grid);
     click(table.VAFIndex, tableName + QStringLiteral("_es"));
-    steps = stepsOfNextEvent(4);
+    steps = doneStepsOfNextEvent(table.ArrFields.size() + 1);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    QCOMPARE(steps[0].values,
-             (QStringList{QStringLiteral("Blue Mug"), QStringLiteral("Blue Mug")}));
-    QCOMPARE(steps[1].values.value(1), QStringLiteral("4.5"));
-    QCOMPARE(steps[2].values.value(1), QStringLiteral("7"));
+    const QString edited = steps[0].values.value(1);
+    QVERIFY2(names.contains(edited), qPrintable(edited));
     QTRY_VERIFY_WITH_TIMEOUT(shown(table.ERFIndex), kWaitMs);
-    type(table.ERFIndex, QStringLiteral("name_db"), QStringLiteral("Green Mug"));
-    type(table.ERFIndex, QStringLiteral("price_db"), QStringLiteral("9.75"));
+    const QString renamed = QStringLiteral("Dora Green");
+    const QString newSecond =
+        secondType == QLatin1String("String") ? QStringLiteral("555-0199") : QStringLiteral("77");
+    type(table.ERFIndex, key + QStringLiteral("_db"), renamed);
+    type(table.ERFIndex, second + QStringLiteral("_db"), newSecond);
     click(table.ERFIndex, button(table.ERFIndex, QStringLiteral("Save")).Name);
-    steps = stepsOfNextEvent(5);
+    steps = doneStepsOfNextEvent(3);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    QCOMPARE(rows(application, productSql), QStringList{QStringLiteral("Green Mug|9.75|7")});
-    QCOMPARE(rows(application, countSql), QStringList{QString::number(before + 1)});
+    QCOMPARE(steps[0].values.value(0), edited);
+    QCOMPARE(rows(application, recordSql(edited)), QStringList());
+    QCOMPARE(rows(application, recordSql(renamed)),
+             QStringList{renamed + QLatin1Char('|') + newSecond});
+    QCOMPARE(rows(application, countSql), QStringList{QString::number(before + 3)});
     QTRY_VERIFY_WITH_TIMEOUT(!shown(table.ERFIndex), kWaitMs);
 
-    // Delete the selected record: it is gone, and the grid is loaded again without it.
+    // Delete the selected record after the question.
     selectLastGridRow(table.VAFIndex, grid);
     click(table.VAFIndex, tableName + QStringLiteral("_ds"));
-    steps = stepsOfNextEvent(2);
+    steps = doneStepsOfNextEvent(2);
     QVERIFY2(allDone(steps), qPrintable(resultsOf(steps).join(QLatin1Char('\n'))));
-    QCOMPARE(steps[0].values, QStringList{QStringLiteral("Green Mug")});
-    QCOMPARE(steps[1].values, QStringList{QString::number(before)});
-    QCOMPARE(rows(application, productSql), QStringList());
-    QCOMPARE(rows(application, countSql), QStringList{QString::number(before)});
+    const QString deleted = steps[0].values.value(0);
+    QVERIFY2(names.contains(deleted) || deleted == renamed, qPrintable(deleted));
+    QCOMPARE(steps[1].values, QStringList{QString::number(before + 2)});
+    QCOMPARE(rows(application, recordSql(deleted)), QStringList());
+    QCOMPARE(rows(application, countSql), QStringList{QString::number(before + 2)});
+}
 
-    // Nothing failed on the way.
-    QVERIFY2(!running.readAllStandardError().contains("failed:"), "a step failed");
+Application GeneratedApplicationTest::contactList(const TConnectionSettings& connection)
+{
+    Application application;
+    application.sampleCopy = m_dir.filePath(QStringLiteral("sampledb.mdb"));
+    application.accountTable = QStringLiteral("members");
+    TWizardAnswers& answers = application.answers;
+    answers.SampleTable = false;
+    answers.TableConnection = connection;
+    answers.TableName = QStringLiteral("contacts");
+    // Types picked in the cells, with the spaces of the blank row around them.
+    answers.TableFieldRows = {{QStringLiteral("name"), QStringLiteral(" String")},
+                              {QStringLiteral("phone"), QStringLiteral("String")},
+                              {QStringLiteral("email"), QStringLiteral("String ")}};
+    answers.PrimaryKey = QStringLiteral("name");
+    answers.UserTypes = WizardUserTypes::MultipleWithOwn;
+    answers.UserConnection = connection;
+    answers.UserTypeName = application.accountTable;
+    answers.UserFieldRows = {{QStringLiteral("first_name"), QStringLiteral("String")},
+                             {QStringLiteral("username"), QStringLiteral("String")},
+                             {QStringLiteral("password"), QStringLiteral(" String")}};
+    answers.UsernameField = QStringLiteral("username");
+    answers.PasswordField = QStringLiteral("password");
+    return application;
+}
+
+// Own settings with a database file (and a folder) that do not exist yet.
+Application GeneratedApplicationTest::contactListOnANewFile(const QString& name)
+{
+    TConnectionSettings file;
+    file.Dbms = kDbmsAccess;
+    file.Location = m_dir.filePath(name + QStringLiteral("/data/contacts.mdb"));
+    file.Database = QStringLiteral("contacts");
+    Application application = contactList(file);
+    application.driver = QStringLiteral("QSQLITE");
+    application.host = file.Location;
+    return application;
+}
+
+void GeneratedApplicationTest::contactListOnANewDatabaseFileWorksThroughItsWindows()
+{
+    if (!m_displayProblem.isEmpty())
+        QSKIP(qPrintable(m_displayProblem));
+    const Application application = contactListOnANewFile(QStringLiteral("new"));
+    QVERIFY(!QFile::exists(application.host));
+    useApplication(application);
+    QSqlDatabase::removeDatabase(QStringLiteral("look-QSQLITE"));
+}
+
+void GeneratedApplicationTest::tableAddedAfterTheWizardWorksThroughItsWindows()
+{
+    if (!m_displayProblem.isEmpty())
+        QSKIP(qPrintable(m_displayProblem));
+    Application application = contactListOnANewFile(QStringLiteral("later"));
+    application.addTableAfterWizard = true;
+    useApplication(application);
+    QSqlDatabase::removeDatabase(QStringLiteral("look-QSQLITE"));
 }
 
 void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
@@ -533,7 +722,7 @@ void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
     QSqlDatabase::removeDatabase(QStringLiteral("look-QSQLITE"));
 }
 
-void GeneratedApplicationTest::ownSettingsOnPostgreSqlWorkThroughItsWindows()
+void GeneratedApplicationTest::contactListOnPostgreSqlWorksThroughItsWindows()
 {
     if (!m_displayProblem.isEmpty())
         QSKIP(qPrintable(m_displayProblem));
@@ -542,46 +731,58 @@ void GeneratedApplicationTest::ownSettingsOnPostgreSqlWorkThroughItsWindows()
         QSKIP(qPrintable(m_servers.postgresProblem));
     QVERIFY2(m_servers.postgresReady, qPrintable(m_servers.postgresProblem));
 
-    Application application;
-    application.sampleCopy = m_dir.filePath(QStringLiteral("sampledb.mdb"));
-    application.driver = QStringLiteral("QPSQL");
-    application.host = m_servers.postgresSocketDir();
-    application.database = QStringLiteral("postgres");
-    application.user = QString::fromLatin1(test::kPostgresUser);
-    application.accountTable = QStringLiteral("members");
-    for (const char* statement :
-         {"create table products (id serial primary key, name text, price double precision, "
-          "quantity integer)",
-          "insert into products (name, price, quantity) values ('Desk Lamp', 24.5, 12), "
-          "('Stapler', 7.95, 35)",
-          "create table members (id serial primary key, username text, password text)"}) {
-        QSqlQuery query(data(application));
-        QVERIFY2(query.exec(QString::fromLatin1(statement)), qPrintable(query.lastError().text()));
-    }
-
     TConnectionSettings server;
     server.Dbms = kDbmsPostgreSql;
-    server.Location = application.host;
-    server.Database = application.database;
-    server.Parameters = {{QStringLiteral("User"), application.user}};
-    TWizardAnswers& answers = application.answers;
-    answers.SampleTable = false;
-    answers.TableConnection = server;
-    answers.TableName = QStringLiteral("products");
-    answers.TableFieldRows = {{QStringLiteral("name"), QStringLiteral("String")},
-                              {QStringLiteral("price"), QStringLiteral("Real")},
-                              {QStringLiteral("quantity"), QStringLiteral("Integer")}};
-    answers.PrimaryKey = QStringLiteral("name");
-    answers.UserTypes = WizardUserTypes::MultipleWithOwn;
-    answers.UserConnection = server;
-    answers.UserTypeName = application.accountTable;
-    answers.UserFieldRows = {{QStringLiteral("username"), QStringLiteral("String")},
-                             {QStringLiteral("password"), QStringLiteral("String")}};
-    answers.UsernameField = QStringLiteral("username");
-    answers.PasswordField = QStringLiteral("password");
+    server.Location = m_servers.postgresSocketDir();
+    server.Database = QStringLiteral("postgres");
+    server.Parameters = {{QStringLiteral("User"), QString::fromLatin1(test::kPostgresUser)}};
+    Application application = contactList(server);
+    application.driver = QStringLiteral("QPSQL");
+    application.host = server.Location;
+    application.database = server.Database;
+    application.user = QString::fromLatin1(test::kPostgresUser);
+    // The contacts table is made by the program; the members table exists with other records.
+    {
+        QSqlQuery query(data(application));
+        QVERIFY2(query.exec(QStringLiteral("create table members (username text, password "
+                                           "text)")) &&
+                     query.exec(QStringLiteral("insert into members values ('admin', 'x')")),
+                 qPrintable(query.lastError().text()));
+    }
     useApplication(application);
+    // The existing records stay; the missing field was added.
+    QCOMPARE(
+        rows(application, QStringLiteral("select username, first_name from members order by "
+                                         "username")),
+        (QStringList{QStringLiteral("Ada username|Ada first_name"), QStringLiteral("admin|")}));
     QSqlDatabase::database(QStringLiteral("look-QPSQL"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("look-QPSQL"));
+}
+
+void GeneratedApplicationTest::contactListOnMariaDbWorksThroughItsWindows()
+{
+    if (!m_displayProblem.isEmpty())
+        QSKIP(qPrintable(m_displayProblem));
+    m_servers.startMariaDb();
+    if (m_servers.mariaDbMissing)
+        QSKIP(qPrintable(m_servers.mariaDbProblem));
+    QVERIFY2(m_servers.mariaDbReady, qPrintable(m_servers.mariaDbProblem));
+
+    TConnectionSettings server;
+    server.Dbms = kDbmsMySql;
+    server.Location = QStringLiteral("localhost");
+    server.Database = QStringLiteral("shop");
+    server.Parameters = {{QStringLiteral("User"), QStringLiteral("root")},
+                         {QStringLiteral("UNIX_SOCKET"), m_servers.mariaDbSocket()}};
+    Application application = contactList(server);
+    application.driver = QStringLiteral("QMYSQL");
+    application.host = server.Location;
+    application.database = server.Database;
+    application.user = QStringLiteral("root");
+    application.serverOptions = {QStringLiteral("UNIX_SOCKET=") + m_servers.mariaDbSocket()};
+    useApplication(application);
+    QSqlDatabase::database(QStringLiteral("look-QMYSQL"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("look-QMYSQL"));
 }
 
 } // namespace kivo
