@@ -2,6 +2,7 @@
 
 #include "builder/IconChanger.h"
 #include "model/KivoProjectU.h"
+#include "platform/FileProblems.h"
 #include "platform/Folders.h"
 #include "reporting/ErrorReport.h"
 
@@ -62,10 +63,8 @@ ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
     // A runtime reaching into the document's place would be cut off and could not start.
     if (stubInfo.size() >= kPayloadOffset)
         return failed(path, QStringLiteral("The runtime program %1 is too large.").arg(stub));
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        return failed(path, QStringLiteral("Cannot replace %1.").arg(path));
-    if (!QFile::copy(stub, path))
-        return failed(path, QStringLiteral("Cannot write %1.").arg(path));
+    if (const QString why = copyReplacingFile(stub, path); !why.isEmpty())
+        return failed(path, withReason(QStringLiteral("Cannot write %1").arg(path), why));
     // The copy must stay writable for the document and runnable as a program.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
