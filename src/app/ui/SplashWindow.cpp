@@ -73,6 +73,9 @@ void SplashWindow::startAsAboutBox()
     version->setObjectName(QStringLiteral("AboutVersion"));
     version->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 120);"
                                           " padding: 3px 8px; border-radius: 4px; }"));
+    // Measured before its style is applied, the label would leave out the padding and cut off
+    // the end of its text.
+    version->ensurePolished();
     version->adjustSize();
     version->move(width() - version->width() - 12, height() - version->height() - 12);
     start();

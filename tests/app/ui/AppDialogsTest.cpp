@@ -125,6 +125,14 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), about.data());
         QTRY_COMPARE_WITH_TIMEOUT(about->opacity(), SplashFade::kOpaque, 3000);
         QVERIFY(about->isVisible());
+        // The version is shown whole, padding included, inside the box.
+        auto* version = about->findChild<QLabel*>(QStringLiteral("AboutVersion"));
+        QVERIFY(version);
+        QVERIFY2(
+            version->width() >= version->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(version->width()).arg(version->sizeHint().width())));
+        QVERIFY(about->rect().contains(version->geometry()));
         // Input goes where the user's would: to whatever window has the keyboard.
         if (byClick)
             QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, about->rect().center());
