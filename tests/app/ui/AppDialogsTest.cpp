@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -107,6 +108,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byClick");
         QTest::newRow("click") << true;
         QTest::newRow("escape") << false;
+    }
+
+    // With KIVO_LOOK_DIR set, under a real display, photographs the about box so that a person
+    // can look at its version line; otherwise there is nothing to do.
+    void aboutBoxLook()
+    {
+        const QString lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
+        if (lookDir.isEmpty())
+            QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the about box.");
+        QPointer<SplashWindow> about = SplashWindow::showAboutBox();
+        QVERIFY(about);
+        QTRY_COMPARE_WITH_TIMEOUT(about->opacity(), SplashFade::kOpaque, 3000);
+        QTest::qWait(300);
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QStringLiteral("root"),
+                                    lookDir + QStringLiteral("/about-box.png")}),
+                 0);
+        about->close();
     }
 
     void aboutBoxWaitsForTheUser()
