@@ -777,8 +777,10 @@ private Q_SLOTS:
         const QString older = path(QStringLiteral("older.kivo"));
         const QString newer = path(QStringLiteral("sub/newer.kivo"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
-        for (const QString& file : {older, newer})
-            KivoProject::writeProject(TProject(), file);
+        for (const QString& file : {older, newer}) {
+            TProject empty;
+            KivoProject::writeProject(empty, file);
+        }
         m_life->history().add(older);
         m_life->history().add(newer);
         // The lifecycle made by init answers the question itself; this one asks it for real.
