@@ -249,8 +249,9 @@ TEST_P(RenameWindow, StepsThatNameTheWindowFollow)
     renameWindow(project, state, 1, QStringLiteral("Checkout"));
 
     EXPECT_EQ(project.ArrWindows[1].Name, QStringLiteral("Checkout"));
-    for (const TItem* item : {&project.ArrWindows[0].ArrItems[0], &project.TimerItem,
-                              static_cast<const TItem*>(&state.CurrentItem)})
+    const TItem* const followers[] = {&project.ArrWindows[0].ArrItems[0], &project.TimerItem,
+                                      &state.CurrentItem};
+    for (const TItem* item : followers)
         EXPECT_EQ(item->Actions[0].ParamsS.value(QString::fromLatin1(c.key)),
                   QString::fromLatin1(c.after));
 }
