@@ -188,6 +188,8 @@ void RunLogPanelTest::saysTheProgramRunsBeforeItsFirstEvent()
     auto* summary = panel->findChild<QLabel*>(QStringLiteral("RunLogSummary"));
     Q_EMIT run.stateChanged(RunController::State::Building);
     QCOMPARE(summary->text(), QStringLiteral("The program is starting..."));
+    panel->follow(m_trace); // the trace this test writes, not the controller's
+    QCOMPARE(summary->text(), QStringLiteral("The program is starting..."));
     Q_EMIT run.stateChanged(RunController::State::Watching);
     QCOMPARE(summary->text(),
              QStringLiteral("The program is running. Its steps show here as its events happen."));

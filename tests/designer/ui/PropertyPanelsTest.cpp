@@ -321,7 +321,8 @@ private Q_SLOTS:
         surface()->ClearSelection();
         QCOMPARE(area()->kindTitle()->text(), QStringLiteral("Window Attributes"));
         QVERIFY(!field<QPushButton>(QStringLiteral("Manage Functions")));
-        QVERIFY(area()->nameField()->isReadOnly());
+        // The window is renamed here too.
+        QVERIFY(!area()->nameField()->isReadOnly());
         int border = -1;
         area()->services().borderTypeChosen = [&border](int chosen) { border = chosen; };
         choose(field<QComboBox>(QStringLiteral("Border Type")), 3);
