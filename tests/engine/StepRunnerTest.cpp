@@ -226,7 +226,7 @@ TEST_F(Runner, NumberFieldStepsKeepDecimalsWhicheverSeparator)
     setDirect(words, 1, "many");
     const EventResult result = run({words});
     ASSERT_NE(result.failure(), nullptr);
-    EXPECT_EQ(result.failure()->reason, "The value " many " is not a number.");
+    EXPECT_EQ(result.failure()->reason, "The value \"many\" is not a number.");
 }
 
 TEST_F(Runner, AWidgetsRefusalFailsTheStep)
