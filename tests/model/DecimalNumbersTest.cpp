@@ -24,8 +24,9 @@ TEST_P(ParseDecimalNumber, ReadsPointsAndCommasAlike)
     const Typed typed = GetParam();
     const std::optional<double> parsed = parseDecimalNumber(QString::fromUtf8(typed.text));
     ASSERT_EQ(parsed.has_value(), typed.number.has_value()) << typed.text;
-    if (parsed)
+    if (parsed) {
         EXPECT_DOUBLE_EQ(*parsed, *typed.number) << typed.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseDecimalNumber,
