@@ -77,7 +77,10 @@ void SplashWindow::startAsAboutBox()
     // the end of its text.
     version->ensurePolished();
     version->adjustSize();
-    version->move(width() - version->width() - 12, height() - version->height() - 12);
+    // Inside the picture's card: the transparent margin around it is masked out of the window
+    // and would cut the label off.
+    const QRect card = mask().isEmpty() ? rect() : mask().boundingRect();
+    version->move(card.right() - version->width() - 16, card.bottom() - version->height() - 16);
     start();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);

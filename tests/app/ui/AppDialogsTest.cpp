@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +153,8 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("%1 < %2").arg(version->width()).arg(version->sizeHint().width())));
         QVERIFY(about->rect().contains(version->geometry()));
+        // Nothing of it lies in the masked-out margin around the picture.
+        QVERIFY((QRegion(version->geometry()) - about->mask()).isEmpty());
         // Input goes where the user's would: to whatever window has the keyboard.
         if (byClick)
             QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, about->rect().center());
