@@ -4,6 +4,7 @@
 
 #include "builder/ProgramImage.h"
 #include "model/GlobalFunctionsU.h"
+#include "platform/FileProblems.h"
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
 #include "runtime/web/WebModule.h"
@@ -18,26 +19,27 @@ namespace {
 
 // Copies a file over whatever is at the target. QFile::copy refuses to overwrite, so an old
 // file is removed first; a target that cannot be removed makes the copy fail.
-bool copyReplacing(const QString& source, const QString& target)
+// Empty on success, otherwise why the copy failed.
+QString copyReplacing(const QString& source, const QString& target)
 {
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::copy(source, target);
+    return copyReplacingFile(source, target);
 }
 
 // The same size and time mean the same file: a program run again from the temporary folder
 // does not copy the Flash player's megabytes each time.
-bool copyUnlessSame(const QString& source, const QString& target)
+QString copyUnlessSame(const QString& source, const QString& target)
 {
     const QFileInfo from(source);
     const QFileInfo to(target);
     if (to.isFile() && to.size() == from.size() && to.lastModified() == from.lastModified())
-        return true;
-    if (!copyReplacing(source, target))
-        return false;
+        return {};
+    if (const QString why = copyReplacing(source, target); !why.isEmpty())
+        return why;
     QFile copy(target);
-    return copy.open(QIODevice::ReadWrite) &&
-           copy.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+    if (!copy.open(QIODevice::ReadWrite) ||
+        !copy.setFileTime(from.lastModified(), QFileDevice::FileModificationTime))
+        return copy.errorString();
+    return {};
 }
 
 bool holdsKind(const TProject& project, int itemType)
@@ -71,7 +73,7 @@ bool usesMediaPlayer(const TProject& project)
     return false;
 }
 
-bool copyMediaPlayerTo(const QString& folder)
+QString copyMediaPlayerTo(const QString& folder)
 {
     return copyReplacing(Folders::dataFile(QString::fromLatin1(kMediaPlayerProgram)),
                          QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram)));
@@ -89,21 +91,29 @@ QString copyWebRuntimeTo(const TProject& project, const QString& folder)
     const QDir target(folder);
     const QString module =
         QFileInfo(Folders::stubPath()).dir().filePath(QString::fromLatin1(kWebModuleFile));
-    if (!copyUnlessSame(module, target.filePath(QString::fromLatin1(kWebModuleFile))))
-        return QStringLiteral("The web module %1 could not be copied to %2.")
-            .arg(QDir::toNativeSeparators(module), QDir::toNativeSeparators(folder));
+    if (const QString why =
+            copyUnlessSame(module, target.filePath(QString::fromLatin1(kWebModuleFile)));
+        !why.isEmpty())
+        return withReason(
+            QStringLiteral("The web module %1 could not be copied to %2")
+                .arg(QDir::toNativeSeparators(module), QDir::toNativeSeparators(folder)),
+            why);
     if (!holdsKind(project, kItemFlashPlayer))
         return {};
     const QDir player(Folders::dataFile(QString::fromLatin1(kFlashPlayerFolder)));
     const QString copy = target.filePath(QString::fromLatin1(kFlashPlayerFolder));
     const QStringList files = player.entryList(QDir::Files | QDir::Hidden);
-    if (files.isEmpty() || !QDir().mkpath(copy))
-        return QStringLiteral("The Flash player %1 could not be copied to %2.")
+    const QString flashCaption =
+        QStringLiteral("The Flash player %1 could not be copied to %2")
             .arg(QDir::toNativeSeparators(player.path()), QDir::toNativeSeparators(folder));
+    if (files.isEmpty())
+        return withReason(flashCaption, QStringLiteral("its files are missing"));
+    if (!QDir().mkpath(copy))
+        return withReason(flashCaption, whyNotWritable(QDir(copy).filePath(files.front())));
     for (const QString& file : files) {
-        if (!copyUnlessSame(player.filePath(file), QDir(copy).filePath(file)))
-            return QStringLiteral("The Flash player could not be copied to %1.")
-                .arg(QDir::toNativeSeparators(copy));
+        if (const QString why = copyUnlessSame(player.filePath(file), QDir(copy).filePath(file));
+            !why.isEmpty())
+            return withReason(flashCaption, why);
     }
     return {};
 }
@@ -174,10 +184,11 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
     result.size = built.size;
     if (usesMediaPlayer(project)) {
         const QString folder = QFileInfo(location).absolutePath();
-        if (!copyMediaPlayerTo(folder)) {
-            result.error = QStringLiteral("The program was saved, but the media player could "
-                                          "not be copied to %1.")
-                               .arg(QDir::toNativeSeparators(folder));
+        if (const QString why = copyMediaPlayerTo(folder); !why.isEmpty()) {
+            result.error = withReason(QStringLiteral("The program was saved, but the media "
+                                                     "player could not be copied to %1")
+                                          .arg(QDir::toNativeSeparators(folder)),
+                                      why);
             return result;
         }
         result.mediaPlayerPath = QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram));

@@ -21,8 +21,8 @@ inline constexpr const char* kProgramFilter = "Executable (.exe)|*.exe";
 bool usesMediaPlayer(const TProject& project);
 
 // Copies the media player program from the builder's data folder into the folder as
-// "mplayer.exe", replacing any file there. Returns false when it could not.
-bool copyMediaPlayerTo(const QString& folder);
+// "mplayer.exe", replacing any file there. Empty on success, otherwise why it could not.
+QString copyMediaPlayerTo(const QString& folder);
 
 // True when any window holds a Web Browser or a Flash Player: such a program needs the web
 // module beside it, and with a Flash Player also the Flash player's folder.

@@ -1,6 +1,7 @@
 #include "builder/DesktopEntry.h"
 
 #include "model/GlobalValuesU.h"
+#include "platform/FileProblems.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -129,8 +130,9 @@ DesktopEntryResult writeDesktopEntry(const TProject& project, const QString& pro
     const QString text = desktopEntryText(name, program.absoluteFilePath(), result.iconPath);
     result.entryPath = base + QStringLiteral(".desktop");
     if (!writeText(result.entryPath, text))
-        return failed(QStringLiteral("The menu entry could not be written to %1.")
-                          .arg(QDir::toNativeSeparators(result.entryPath)));
+        return failed(withReason(QStringLiteral("The menu entry could not be written to %1")
+                                     .arg(QDir::toNativeSeparators(result.entryPath)),
+                                 whyNotWritable(result.entryPath)));
     // File managers start an entry from a folder only when it may be executed.
     QFile::setPermissions(result.entryPath, QFile::permissions(result.entryPath) |
                                                 QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -139,9 +141,10 @@ DesktopEntryResult writeDesktopEntry(const TProject& project, const QString& pro
         applicationsFolder.isEmpty() ? userApplicationsFolder() : applicationsFolder;
     result.menuEntryPath = QDir(folder).filePath(menuEntryName(programPath));
     if (!QDir().mkpath(folder) || !writeText(result.menuEntryPath, text))
-        return failed(QStringLiteral("The program was saved, but it could not be added to the "
-                                     "applications menu in %1.")
-                          .arg(QDir::toNativeSeparators(folder)));
+        return failed(withReason(QStringLiteral("The program was saved, but it could not be "
+                                                "added to the applications menu in %1")
+                                     .arg(QDir::toNativeSeparators(folder)),
+                                 whyNotWritable(result.menuEntryPath)));
     result.ok = true;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "builder/IconChanger.h"
 #include "model/KivoProjectU.h"
+#include "platform/FileProblems.h"
 #include "platform/Folders.h"
 #include "reporting/ErrorReport.h"
 
@@ -13,7 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kivo {
 
@@ -172,6 +175,10 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
     QStringList parts;
     if (const QString missing = programParts(form, parts); !missing.isEmpty())
         return failed(path, missing);
+    // Said before anything is written, in words the user can act on ("the folder … does not
+    // exist"), rather than the temporary file's own error.
+    if (const QString why = whyNotWritable(path); !why.isEmpty())
+        return failed(path, withReason(QStringLiteral("Cannot write %1").arg(path), why));
     const QFileInfo targetInfo(path);
     // Beside the target, so that the rename replaces it in one step on the same disk; the
     // name ends in ".exe" as every program image does.
@@ -192,7 +199,8 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
     }
     if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path).constData()) !=
         0)
-        return failed(path, QStringLiteral("Cannot replace %1.").arg(path));
+        return failed(path, withReason(QStringLiteral("Cannot replace %1").arg(path),
+                                       QString::fromLocal8Bit(std::strerror(errno))));
     scratchFile.setAutoRemove(false);
     ProgramImageResult result;
     result.ok = true;

@@ -736,8 +736,9 @@ QString dateFromDatabase(const QString& stored)
     return match.hasMatch() ? match.captured(1) : stored;
 }
 
-// A number from the database in the form the number field takes: a whole number.
-QString wholeNumberFrom(const QString& stored, const QString& field)
+// A number from the database as the number field takes it, with a point; the field rounds it to
+// its decimals.
+QString numberFrom(const QString& stored, const QString& field)
 {
     if (stored.trimmed().isEmpty())
         return QStringLiteral("0");
@@ -746,7 +747,7 @@ QString wholeNumberFrom(const QString& stored, const QString& field)
     if (!ok)
         throw StepError(
             QStringLiteral("The field %1 holds \"%2\", which is no number.").arg(field, stored));
-    return QString::number(qRound64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys& keys,
@@ -767,7 +768,7 @@ void itemValue(const TKivoAction& action, const ActionInfo& info, const TDbKeys&
             return module.GetValue(table, whereField, key, valueField);
         });
         if (step.form == ValueForm::Number)
-            value = wholeNumberFrom(value, valueField);
+            value = numberFrom(value, valueField);
         else if (step.date)
             value = dateFromDatabase(value);
         used << (isPasswordInput(context, target.window + QLatin1Char('.') + target.item)

@@ -59,6 +59,7 @@ public:
             throw StepError(QStringLiteral("%1 %2 is out of range.").arg(what, value));
         return int(number);
     }
+    QString decimal(int slot) { return keep(m_values.resolve(m_action, slot, SlotUse::Decimal)); }
     QString keep(const QString& value)
     {
         m_used.append(value);
@@ -412,11 +413,12 @@ void checkNumberRange(int actionId, int slot, int number)
                 .arg(number));
 }
 
-SlotUse useOf(int valueKind)
+SlotUse useOf(int actionId, int valueKind)
 {
     switch (valueKind) {
     case kValueNumber:
-        return SlotUse::Number;
+        // A number field keeps decimals; line, option and tab numbers are whole.
+        return actionId == kActionNumberFieldNumber ? SlotUse::Decimal : SlotUse::Number;
     case kValueFileName:
         return SlotUse::FileName;
     default:
@@ -445,13 +447,16 @@ void itemAction(const TKivoAction& action, const ActionInfo& info, GivenValues& 
     std::unique_ptr<QTemporaryFile> picture;
     for (const TValueSlotInfo& slot : info.valueSlots) {
         QString value;
-        switch (useOf(slot.valueKind)) {
+        switch (useOf(info.id, slot.valueKind)) {
         case SlotUse::Number: {
             const int number = given.number(slot.slot, QStringLiteral("The number"));
             checkNumberRange(info.id, slot.slot, number);
             value = QString::number(number);
             break;
         }
+        case SlotUse::Decimal:
+            value = given.decimal(slot.slot);
+            break;
         case SlotUse::FileName: {
             // Media and pictures may also come from the web: only a typed path is a local path.
             const QString location = given.text(slot.slot).trimmed();

@@ -9,6 +9,7 @@
 #include "formula/Formula.h"
 #include "functions/ValueSlot.h"
 #include "model/ActionsU.h"
+#include "model/DecimalNumbers.h"
 #include "model/GlobalFunctionsU.h"
 #include "model/GlobalValuesU.h"
 #include "model/ItemU.h"
@@ -114,6 +115,8 @@ QString ValueResolver::resolve(const TValueSlot& source, SlotUse use)
         value = localPath(value);
     else if (use == SlotUse::Number)
         value = QString::number(wholeNumber(value, QStringLiteral("The value")));
+    else if (use == SlotUse::Decimal)
+        value = decimalNumber(value, QStringLiteral("The value"));
     return value;
 }
 
@@ -121,13 +124,15 @@ QString ValueResolver::rawValue(const TValueSlot& slot, SlotUse use)
 {
     switch (slot.source) {
     case kSourceDirect:
-        return use == SlotUse::Number ? slot.value : substituteReferences(slot.value);
+        return use == SlotUse::Number || use == SlotUse::Decimal ? slot.value
+                                                                 : substituteReferences(slot.value);
     case kSourceComponent: {
         const auto reference = parseComponentReference(slot.value);
         if (!reference)
             throw StepError(QStringLiteral("\"%1\" does not name an item.").arg(slot.value));
-        return componentValue(*reference,
-                              use == SlotUse::Number ? ValueForm::Number : ValueForm::Text);
+        return componentValue(*reference, use == SlotUse::Number || use == SlotUse::Decimal
+                                              ? ValueForm::Number
+                                              : ValueForm::Text);
     }
     case kSourceFile:
         return readFile(localPath(readLocation(slot)));
@@ -349,6 +354,14 @@ QString ValueResolver::windowOrMain(const QString& window) const
     if (windows.empty())
         throw StepError(QStringLiteral("This program has no window."));
     return windows.front().Name;
+}
+
+QString ValueResolver::decimalNumber(const QString& text, const QString& what)
+{
+    const std::optional<double> number = parseDecimalNumber(text);
+    if (!number)
+        throw StepError(QStringLiteral("%1 \"%2\" is not a number.").arg(what, text));
+    return QString::number(*number, 'g', QLocale::FloatingPointShortest);
 }
 
 long long ValueResolver::wholeNumber(const QString& text, const QString& what)

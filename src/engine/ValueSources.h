@@ -20,6 +20,8 @@ enum class SlotUse {
     FileName,
     // A whole number: anything else fails the step.
     Number,
+    // A number that may have decimals, after a point or a comma; given on with a point.
+    Decimal,
 };
 
 // The part of the text the slot asks for, framed with its prefix and suffix. A start text that
@@ -68,6 +70,8 @@ public:
     QString windowOrMain(const QString& window) const;
     // The number in a text, or a failure naming what it was for.
     static long long wholeNumber(const QString& text, const QString& what);
+    // The number in a text whose decimals follow a point or a comma, written with a point.
+    static QString decimalNumber(const QString& text, const QString& what);
 
 private:
     QString rawValue(const TValueSlot& slot, SlotUse use);

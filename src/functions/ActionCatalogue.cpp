@@ -638,7 +638,7 @@ const std::vector<KindPrefix>& categoryPrefixes()
         {kItemCheckList, "Check List: "},
         {kItemTextField, "Text Field: "},
         {kItemNumberSelector, "Number Field: "},
-        {kItemCalendar, "Calender: "},
+        {kItemCalendar, "Calendar: "},
         {kItemTextList, "Text List: "},
         {kItemWebBrowser, "Web Browser: "},
         {kItemMenuItem, "Menu Item: "},

@@ -12,12 +12,14 @@
 #include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
+#include "model/DecimalNumbers.h"
 #include "model/EmbeddedFiles.h"
 
 #include <QButtonGroup>
@@ -34,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -196,7 +197,9 @@ QWidget* makeCheckList(const TItem& item, QWidget* parent)
 
 QWidget* makeNumberSelector(const TItem& item, QWidget* parent)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = new ItemNumberField(parent);
+    // Decimals first: setting them rounds the range and the value.
+    spin->setDecimals(numberFieldDecimals(item));
     // Equal limits (a new item has 0 and 0) mean the number is not limited.
     if (item.MinLimit == item.MaxLimit)
         spin->setRange(INT_MIN, INT_MAX);
@@ -407,13 +410,15 @@ void applyFont(const TItem& item, QWidget* widget)
     widget->setPalette(palette);
 }
 
-// A label is exactly as large as its text, as labels in these programs size themselves to it.
+// A label is as large as its text, as labels in these programs size themselves to it; a width
+// the user made larger stays, so that a new caption does not undo it.
 void fitLabel(const TItem& item, QWidget* widget)
 {
     auto* label = qobject_cast<QLabel*>(widget);
     if (!label || item.Align != kAlignNone)
         return;
-    label->resize(Arrange::fittedLabelSize(label->sizeHint()));
+    const QSize fitted = Arrange::fittedLabelSize(label->sizeHint());
+    label->resize(std::max(fitted.width(), item.Width), fitted.height());
 }
 
 } // namespace

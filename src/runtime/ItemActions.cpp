@@ -4,9 +4,11 @@
 #include "itemwidgets/ItemWidgetAlignLayout.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
 #include "itemwidgets/ItemWidgetLongText.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "itemwidgets/ItemWidgetValues.h"
+#include "model/DecimalNumbers.h"
 #include "runtime/media/MediaPlayback.h"
 #include "runtime/web/WebItems.h"
 
@@ -26,10 +28,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -84,6 +86,26 @@ HostResult readNumber(const ItemActionRequest& request, int& number)
     if (!ok)
         return HostResult::failure(
             QStringLiteral("\"%1\" is not a whole number.").arg(value(request, 0)));
+    return HostResult::done();
+}
+
+// The number a step gives, rounded to the field's decimals as a spreadsheet cell shows it;
+// a point or a comma may separate the decimals.
+HostResult setNumberFieldValue(const ItemActionRequest& request, ItemNumberField& field)
+{
+    const std::optional<double> given = parseDecimalNumber(value(request, 0));
+    if (!given)
+        return HostResult::failure(
+            QStringLiteral("\"%1\" is not a number.").arg(value(request, 0)));
+    const double scale = std::pow(10.0, field.decimals());
+    const double number = std::round(*given * scale) / scale;
+    if (number < field.minimum() || number > field.maximum())
+        return HostResult::failure(QStringLiteral("%1 is outside the range of %2, %3 to %4.")
+                                       .arg(decimalText(number, field.decimals()))
+                                       .arg(itemText(request))
+                                       .arg(decimalText(field.minimum(), field.decimals()))
+                                       .arg(decimalText(field.maximum(), field.decimals())));
+    field.setValue(number);
     return HostResult::done();
 }
 
@@ -311,20 +333,8 @@ HostResult ItemActions::run(const ItemActionRequest& request, const ItemActionTa
         }
         return notOfKind(request, "a text field");
     case kActionNumberFieldNumber:
-        if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            int number = 0;
-            if (HostResult result = readNumber(request, number); !result.ok())
-                return result;
-            if (number < spin->minimum() || number > spin->maximum())
-                return HostResult::failure(
-                    QStringLiteral("%1 is outside the range of %2, %3 to %4.")
-                        .arg(number)
-                        .arg(itemText(request))
-                        .arg(spin->minimum())
-                        .arg(spin->maximum()));
-            spin->setValue(number);
-            return HostResult::done();
-        }
+        if (auto* spin = qobject_cast<ItemNumberField*>(widget))
+            return setNumberFieldValue(request, *spin);
         return notOfKind(request, "a number field");
     case kActionCalendarDate:
         if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {

@@ -2,6 +2,7 @@
 
 #include "functions/EventCatalogue.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "model/ItemU.h"
 
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QTabWidget>
 
 namespace kivo {
@@ -179,8 +179,8 @@ void ItemEvents::connectChanges(const TItem& item)
             connect(edit, &QLineEdit::textChanged, this, [this] { raise(kEventTextFieldChange); });
         break;
     case kItemNumberSelector:
-        if (auto* spin = qobject_cast<QSpinBox*>(widget))
-            connect(spin, &QSpinBox::valueChanged, this,
+        if (auto* spin = qobject_cast<ItemNumberField*>(widget))
+            connect(spin, &ItemNumberField::valueChanged, this,
                     [this] { raise(kEventNumberFieldChange); });
         break;
     case kItemCalendar:

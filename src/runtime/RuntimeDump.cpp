@@ -5,6 +5,7 @@
 #include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
@@ -28,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -112,8 +112,10 @@ QJsonObject RuntimeDump::describeWidget(const QWidget* widget)
                    box->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
         out.insert(QStringLiteral("horizontalScrollBar"),
                    box->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
-    } else if (const auto* spin = qobject_cast<const QSpinBox*>(widget)) {
+    } else if (const auto* spin = qobject_cast<const ItemNumberField*>(widget)) {
         out.insert(QStringLiteral("value"), spin->value());
+        out.insert(QStringLiteral("decimals"), spin->decimals());
+        out.insert(QStringLiteral("text"), spin->shownText());
         out.insert(QStringLiteral("minimum"), spin->minimum());
         out.insert(QStringLiteral("maximum"), spin->maximum());
     } else if (const auto* dateEdit = qobject_cast<const QDateEdit*>(widget)) {

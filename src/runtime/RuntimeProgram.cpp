@@ -7,6 +7,7 @@
 #include "itemwidgets/ItemWidgetDbGrid.h"
 #include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
 #include "runtime/DbGridRecords.h"
@@ -38,7 +39,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSpinBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -124,8 +124,8 @@ std::optional<QString> widgetValue(int itemType, const QWidget* widget, ValueFor
             return shortDate(edit->date());
         break;
     case kItemNumberSelector:
-        if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
-            return QString::number(spin->value());
+        if (const auto* spin = qobject_cast<const ItemNumberField*>(widget))
+            return asText ? spin->shownText() : spin->numberText();
         break;
     case kItemTrackBar:
         if (const auto* bar = qobject_cast<const ItemTrackBar*>(widget))
@@ -755,6 +755,12 @@ HostResult RuntimeProgram::beep()
 HostResult RuntimeProgram::minimiseToTray()
 {
     return onUiThread([&] {
+        // Without a tray area there would be no icon to bring the windows back with: they
+        // would be gone for good while the program goes on running.
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            return HostResult::failure(
+                QStringLiteral("This desktop has no system tray area, so the window stays open: "
+                               "hidden, it could not be brought back."));
         createTray();
         m_hiddenToTray.clear();
         for (const auto& window : m_windows) {

@@ -4,6 +4,7 @@
 
 #include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetLongText.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
@@ -21,7 +22,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -291,8 +291,12 @@ HostResult ScriptItemAccess::read(int itemType, QWidget* widget, ScriptProperty 
         }
         return lacks(widget, property);
     case ScriptProperty::Value:
-        if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            value = spin->value();
+        if (auto* spin = qobject_cast<ItemNumberField*>(widget)) {
+            // Whole numbers stay integers for scripts that compute with them.
+            if (spin->decimals() == 0)
+                value = int(qRound64(spin->value()));
+            else
+                value = spin->value();
             return HostResult::done();
         }
         if (auto* bar = qobject_cast<ItemTrackBar*>(widget)) {
@@ -373,8 +377,8 @@ HostResult ScriptItemAccess::write(int itemType, QWidget* widget, ScriptProperty
         }
         return lacks(widget, property);
     case ScriptProperty::Value:
-        if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            spin->setValue(value.toInt());
+        if (auto* spin = qobject_cast<ItemNumberField*>(widget)) {
+            spin->setValue(value.toDouble());
             return HostResult::done();
         }
         if (auto* bar = qobject_cast<ItemTrackBar*>(widget)) {

@@ -201,6 +201,8 @@ TEST_F(DeployTest, MissingFlashPlayerFilesAreReportedButTheProgramIsSaved)
 
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(QLatin1String("Flash player"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QLatin1String("its files are missing")))
+        << result.error.toStdString();
     EXPECT_TRUE(isProgram(target));
 }
 
@@ -216,17 +218,26 @@ TEST_F(DeployTest, LocationWhereNothingCanBeWrittenIsReportedAsFailure)
 {
     // Nothing can ever be created below a regular file, not even by root.
     ASSERT_TRUE(writeBytes(path(QStringLiteral("plain-file")), "x"));
-    const QString locations[] = {
-        path(QStringLiteral("plain-file/sub/prog.exe")),
-        path(QStringLiteral("no/such/folder/prog.exe")),
-        QString(),
-        QStringLiteral("   "),
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out/folder.exe"))));
+    // Each failure says why, not only that it failed.
+    const std::pair<QString, QString> locations[] = {
+        {path(QStringLiteral("plain-file/sub/prog.exe")),
+         QStringLiteral("plain-file/sub does not exist.")},
+        {path(QStringLiteral("plain-file/prog.exe")),
+         QStringLiteral("plain-file is a file, not a folder.")},
+        {path(QStringLiteral("no/such/folder/prog.exe")),
+         QStringLiteral("the folder %1 does not exist.")
+             .arg(QDir::toNativeSeparators(path(QStringLiteral("no/such/folder"))))},
+        {path(QStringLiteral("out/folder.exe")), QStringLiteral("folder.exe is a folder.")},
+        {QString(), QStringLiteral("Please choose a location")},
+        {QStringLiteral("   "), QStringLiteral("Please choose a location")},
     };
-    for (const QString& location : locations) {
+    for (const auto& [location, reason] : locations) {
         const DeployResult result = m_deployer.deploy(m_project, location);
         EXPECT_FALSE(result.ok) << location.toStdString();
-        EXPECT_FALSE(result.error.isEmpty()) << location.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(location)) << location.toStdString();
+        EXPECT_TRUE(result.error.contains(reason))
+            << location.toStdString() << ": " << result.error.toStdString();
+        EXPECT_FALSE(QFileInfo(location).isFile()) << location.toStdString();
         EXPECT_FALSE(m_deployer.programSaved()) << location.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no"))));

@@ -211,5 +211,26 @@ TEST(ItemCatalogueTest, PageControlTabsCarryItsNumber)
     EXPECT_FALSE(ItemCatalogue::parseTabName(QStringLiteral("Panel1"), number, tab));
 }
 
+// Each kind is called by one name wherever the builder shows it: its type line, toolbox entry,
+// Tools entry and panel title.
+TEST(ItemCatalogueTest, KindsAreCalledByOneNameEverywhere)
+{
+    const std::pair<int, QString> kinds[] = {{kItemNumberSelector, QStringLiteral("Number Field")},
+                                             {kItemDropDown, QStringLiteral("Drop Down Menu")}};
+    for (const auto& [code, name] : kinds) {
+        const TItemKind* kind = ItemCatalogue::kind(code);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->typeName, name);
+        EXPECT_EQ(kind->toolboxLabel, name);
+        EXPECT_EQ(kind->toolsCaption, name);
+        EXPECT_EQ(kind->panelTitle, name + QStringLiteral(" Attributes"));
+    }
+    for (const TItemKind& kind : ItemCatalogue::kinds()) {
+        for (const QString& shown :
+             {kind.typeName, kind.toolboxLabel, kind.toolsCaption, kind.panelTitle})
+            EXPECT_FALSE(shown.contains(QStringLiteral("Calender"))) << shown.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kivo

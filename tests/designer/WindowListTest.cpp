@@ -211,3 +211,80 @@ TEST(DeleteWindow, aPositionOutsideTheListDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TKivoAction stepWith(int actionId, std::initializer_list<std::pair<const char*, QString>> texts)
+{
+    TKivoAction step;
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    for (const auto& [key, value] : texts)
+        step.ParamsS.insert(QString::fromLatin1(key), value);
+    return step;
+}
+
+struct RenameCase
+{
+    const char* name;
+    int actionId;
+    const char* key;
+    const char* before;
+    const char* after;
+};
+
+class RenameWindow : public testing::TestWithParam<RenameCase>
+{};
+
+// Window1 becomes Checkout; steps everywhere follow where they name it, and only there.
+TEST_P(RenameWindow, StepsThatNameTheWindowFollow)
+{
+    const RenameCase c = GetParam();
+    TProject project = projectWithWindows(kThreeWindows);
+    const TKivoAction step = stepWith(c.actionId, {{c.key, QString::fromLatin1(c.before)}});
+    project.ArrWindows[0].ArrItems[0].Actions.push_back(step);
+    project.TimerItem.Actions.push_back(step);
+    TDesignerState state;
+    state.CurrentItem = project.ArrWindows[0].ArrItems[0];
+
+    renameWindow(project, state, 1, QStringLiteral("Checkout"));
+
+    EXPECT_EQ(project.ArrWindows[1].Name, QStringLiteral("Checkout"));
+    const TItem* const followers[] = {&project.ArrWindows[0].ArrItems[0], &project.TimerItem,
+                                      &state.CurrentItem};
+    for (const TItem* item : followers)
+        EXPECT_EQ(item->Actions[0].ParamsS.value(QString::fromLatin1(c.key)),
+                  QString::fromLatin1(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RenameWindow,
+    testing::Values(
+        RenameCase{"ShowWindow", 3, "Param1", "Window1", "Checkout"},
+        RenameCase{"HideWindow", 2, "Param1", "Window1", "Checkout"},
+        RenameCase{"ItemStepTarget", 61, "Param9", "Window1", "Checkout"},
+        RenameCase{"ComponentSource", 0, "Param1b", "Window1.Total", "Checkout.Total"},
+        RenameCase{"BracketReference", 0, "Param1", "Sum: [[Window1.Total]] and [[Window10.A]]",
+                   "Sum: [[Checkout.Total]] and [[Window10.A]]"},
+        RenameCase{"Script", 6143052, "SourceCode",
+                   "Window1.Total.Text := Window10.A.Text + Window1;",
+                   "Checkout.Total.Text := Window10.A.Text + Window1;"},
+        RenameCase{"MessageTextStays", 0, "Param1", "Window1", "Window1"},
+        RenameCase{"OtherWindowStays", 3, "Param1", "Window2", "Window2"},
+        RenameCase{"LongerNameStays", 0, "Param1b", "Window10.Total", "Window10.Total"}),
+    [](const testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowName, RefusesTakenEmptyAndBadNames)
+{
+    const TProject project = projectWithWindows(kThreeWindows);
+    EXPECT_EQ(windowNameProblem(project, 1, QStringLiteral("Checkout")), QString());
+    EXPECT_EQ(windowNameProblem(project, 1, QStringLiteral("Window1")), QString());
+    EXPECT_EQ(windowNameProblem(project, 1, QStringLiteral("Window2")),
+              QStringLiteral("A window named \"Window2\" already exists."));
+    EXPECT_EQ(windowNameProblem(project, 1, QStringLiteral("Check out")),
+              QStringLiteral("Only alpha-numeric characters are allowed."));
+    EXPECT_EQ(windowNameProblem(project, 1, QStringLiteral("Main.Window")),
+              QStringLiteral("Only alpha-numeric characters are allowed."));
+    EXPECT_EQ(windowNameProblem(project, 1, QString()), QStringLiteral("A window needs a name."));
+}
+
+} // namespace

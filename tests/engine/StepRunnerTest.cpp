@@ -206,6 +206,29 @@ TEST_F(Runner, ItemActionsReachTheWidgetWithResolvedValues)
     EXPECT_EQ(host.itemActions[0].values, QStringList({"2", "Ann"}));
 }
 
+// "Change The Number Of The Number Field" keeps decimals, after a point or a comma; the
+// field itself rounds them to its own decimals.
+TEST_F(Runner, NumberFieldStepsKeepDecimalsWhicheverSeparator)
+{
+    host.addItem("MainWindow", "Bill", {"", QString("0"), {}, {}});
+    const std::pair<const char*, const char*> cases[] = {
+        {"45,50", "45.5"}, {"45.50", "45.5"}, {" 12 ", "12"}, {"-0,125", "-0.125"}};
+    for (const auto& [typed, passed] : cases) {
+        TKivoAction change = itemStep(kActionNumberFieldNumber, "MainWindow", "Bill");
+        setDirect(change, 1, QString::fromLatin1(typed));
+        host.itemActions.clear();
+        const EventResult result = run({change});
+        EXPECT_EQ(result.failure(), nullptr) << typed;
+        ASSERT_EQ(host.itemActions.size(), 1u) << typed;
+        EXPECT_EQ(host.itemActions[0].values, QStringList({QString::fromLatin1(passed)})) << typed;
+    }
+    TKivoAction words = itemStep(kActionNumberFieldNumber, "MainWindow", "Bill");
+    setDirect(words, 1, "many");
+    const EventResult result = run({words});
+    ASSERT_NE(result.failure(), nullptr);
+    EXPECT_EQ(result.failure()->reason, "The value \"many\" is not a number.");
+}
+
 TEST_F(Runner, AWidgetsRefusalFailsTheStep)
 {
     host.itemActionFailure = "The check list has no line 9.";

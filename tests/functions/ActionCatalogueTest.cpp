@@ -630,7 +630,7 @@ TEST(ActionCatalogueTest, PerItemCategoriesInTheirOwnOrderWithTheirPrefixes)
     EXPECT_EQ(kinds[5], kItemTextBox);
     EXPECT_EQ(kinds[8], kItemTextField);
     EXPECT_EQ(kinds[18], kItemDataGrid);
-    EXPECT_EQ(itemCategoryPrefix(kItemCalendar), QStringLiteral("Calender: "));
+    EXPECT_EQ(itemCategoryPrefix(kItemCalendar), QStringLiteral("Calendar: "));
     EXPECT_EQ(itemCategoryPrefix(kItemFlashPlayer), QStringLiteral("Flash Item: "));
     EXPECT_EQ(itemCategoryPrefix(kItemPanel), QString());
     for (int kind : kinds)

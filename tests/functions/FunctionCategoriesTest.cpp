@@ -65,7 +65,7 @@ TEST(FunctionCategoriesTest, OneCategoryPerItemKindByKindThenCustomFunctions)
     EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("Button: Form1.Go"),
                                               QStringLiteral("Button: Form2.Back"),
                                               QStringLiteral("Text Field: Form1.Name"),
-                                              QStringLiteral("Calender: Form1.Day"),
+                                              QStringLiteral("Calendar: Form1.Day"),
                                               QStringLiteral("Custom Functions")}));
     const TButtonItem& back = categories[kFixedCategoryCount + 1];
     ASSERT_EQ(back.ArrSubButtons.size(), 2u);

@@ -1,5 +1,7 @@
 #include "RichProject.h"
 
+#include "model/DecimalNumbers.h"
+
 #include <QFileInfo>
 
 using namespace kivo;
@@ -377,13 +379,38 @@ TEST_P(StableDocument, OpenAndSaveTwentyTimesChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StableDocument,
                          testing::Values("greeter-by-hand.kivo", "rich-project.kivo",
-                                         "new-project.kivo", "windows-made.kivo"),
+                                         "new-project.kivo", "windows-made.kivo",
+                                         "number-decimals.kivo"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              QString name = QString::fromLatin1(info.param);
                              name.chop(5);
                              name.remove(QLatin1Char('-'));
                              return name.toStdString();
                          });
+
+// A Number Field's decimals are an integer property of its own: the reader takes every property
+// by its name, so a reader that knows nothing of them still keeps them, and a project without
+// them reads and writes exactly as before (whole numbers, no element).
+TEST_F(ProjectDocument, NumberFieldDecimalsTravelAsAPropertyOlderReadersKeep)
+{
+    TProject project;
+    const ReadResult read =
+        KivoProject::readProject(project, fixture(QStringLiteral("number-decimals.kivo")));
+    ASSERT_TRUE(read.complete) << read.error.toStdString();
+    ASSERT_EQ(project.ArrWindows[0].ItemsCount(), 1);
+    const TItem& bill = project.ArrWindows[0].ArrItems[0];
+    const TItem& count = project.ArrWindows[0].ArrItems[1];
+    EXPECT_EQ(bill.PropsI.value(QStringLiteral("Decimals")), 2);
+    EXPECT_EQ(numberFieldDecimals(bill), 2);
+    EXPECT_EQ(bill.Index, 45);
+    EXPECT_FALSE(count.PropsI.contains(QStringLiteral("Decimals")));
+    EXPECT_EQ(numberFieldDecimals(count), 0);
+
+    const QByteArray written = writeToBytes(project, path(QStringLiteral("again.kivo")));
+    EXPECT_TRUE(
+        written.contains("<ComponentProperties><Decimals>2</Decimals></ComponentProperties>"));
+    EXPECT_EQ(written.count("<Decimals>"), 1);
+}
 
 TEST_F(ProjectDocument, TheHandWrittenProjectReadsAsWritten)
 {

@@ -53,7 +53,11 @@ ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent, const QStringList&
     m_recentList = new QListWidget(this);
     m_recentList->setObjectName(QStringLiteral("RecentProjects"));
     for (const QString& path : shown) {
-        auto* entry = new QListWidgetItem(QFileInfo(path).completeBaseName(), m_recentList);
+        // Projects of the same name in different folders are told apart by their folder.
+        const QFileInfo file(path);
+        auto* entry = new QListWidgetItem(file.completeBaseName() + QStringLiteral("  —  ") +
+                                              QDir::toNativeSeparators(file.absolutePath()),
+                                          m_recentList);
         entry->setToolTip(QDir::toNativeSeparators(path));
         entry->setData(kPathRole, path);
     }

@@ -149,7 +149,8 @@ void ProjectLifecycle::installDefaultDialogs()
     m_dialogs.askApplicationType = [this, owner] {
         // A returning user may open a project from here instead; that happens once this
         // question has closed.
-        const ApplicationChoice choice = ApplicationTypeDialog::choose(owner, m_history.paths());
+        const ApplicationChoice choice =
+            ApplicationTypeDialog::choose(owner, m_history.newest(int(m_history.paths().size())));
         if (choice.openOther)
             QTimer::singleShot(0, this, [this] { openProjectCommand(); });
         else if (!choice.recentPath.isEmpty())
@@ -350,13 +351,22 @@ void ProjectLifecycle::firstActivation()
 
 // --- Pending actions and the save prompt --------------------------------------------------------
 
+// A saved project is known to its user by its file name; the program's title ("Untitled" until
+// the user sets one) names only a project that was never saved.
+QString ProjectLifecycle::promptName() const
+{
+    if (!m_state.ProjectPath.isEmpty())
+        return QFileInfo(m_state.ProjectPath).completeBaseName();
+    return m_project.Title.isEmpty() ? QStringLiteral("Untitled") : m_project.Title;
+}
+
 bool ProjectLifecycle::promptThen(int action)
 {
     m_pendingAction = action;
     SavePromptAnswer answer = SavePromptAnswer::Cancel;
     {
         const DialogOpenScope scope(m_state);
-        answer = m_dialogs.askSave(m_project.Title);
+        answer = m_dialogs.askSave(promptName());
     }
     switch (answer) {
     case SavePromptAnswer::Save:

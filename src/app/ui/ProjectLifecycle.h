@@ -193,6 +193,8 @@ private:
 
     // Asks the save prompt for the pending action; true when the action was carried out.
     bool promptThen(int action);
+    // How the save prompt names the project.
+    QString promptName() const;
     void carryOut(int action);
     void showApplicationTypeDialog();
     // Save Project (asNew false) and Save Project As (asNew true) from the save dialog on.

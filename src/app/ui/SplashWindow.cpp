@@ -73,8 +73,14 @@ void SplashWindow::startAsAboutBox()
     version->setObjectName(QStringLiteral("AboutVersion"));
     version->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 120);"
                                           " padding: 3px 8px; border-radius: 4px; }"));
+    // Measured before its style is applied, the label would leave out the padding and cut off
+    // the end of its text.
+    version->ensurePolished();
     version->adjustSize();
-    version->move(width() - version->width() - 12, height() - version->height() - 12);
+    // Inside the picture's card: the transparent margin around it is masked out of the window
+    // and would cut the label off.
+    const QRect card = mask().isEmpty() ? rect() : mask().boundingRect();
+    version->move(card.right() - version->width() - 16, card.bottom() - version->height() - 16);
     start();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);

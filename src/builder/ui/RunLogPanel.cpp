@@ -114,6 +114,7 @@ void RunLogPanel::follow(const QString& traceFile)
 {
     m_lines->clear();
     m_steps = 0;
+    m_skipped = 0;
     m_failures = 0;
     m_reader.setPath(traceFile);
     m_summary->setText(QStringLiteral("The program is starting..."));
@@ -128,7 +129,25 @@ void RunLogPanel::poll()
     for (const RunTraceEntry& entry : entries)
         addLine(entry);
     m_lines->scrollToBottom();
-    m_summary->setText(QStringLiteral("%1 steps run, %2 failed.").arg(m_steps).arg(m_failures));
+    m_summary->setText(countsText() + QLatin1Char('.'));
+}
+
+void RunLogPanel::programStarted()
+{
+    if (m_lines->topLevelItemCount() == 0)
+        m_summary->setText(
+            QStringLiteral("The program is running. Its steps show here as its events happen."));
+}
+
+QString RunLogPanel::countsText() const
+{
+    // A skipped step did not run, and a failed one ran without doing its work.
+    const int run = m_steps - m_skipped;
+    return QStringLiteral("%1 %2 run, %3 skipped, %4 failed")
+        .arg(run)
+        .arg(run == 1 ? QStringLiteral("step") : QStringLiteral("steps"))
+        .arg(m_skipped)
+        .arg(m_failures);
 }
 
 void RunLogPanel::stopFollowing()
@@ -138,9 +157,8 @@ void RunLogPanel::stopFollowing()
     if (m_steps == 0)
         m_summary->setText(QStringLiteral("The program ran no steps."));
     else
-        m_summary->setText(QStringLiteral("The program has ended: %1 steps run, %2 failed.")
-                               .arg(m_steps)
-                               .arg(m_failures));
+        m_summary->setText(QStringLiteral("The program has ended: ") + countsText() +
+                           QLatin1Char('.'));
 }
 
 QString RunLogPanel::eventCaption(const RunTraceEntry& entry) const
@@ -184,6 +202,7 @@ void RunLogPanel::addLine(const RunTraceEntry& entry)
         for (int column = 0; column < kColumnCount; ++column)
             line->setForeground(column, kFailedColor);
     } else if (entry.result == RunTraceEntry::Result::Skipped) {
+        ++m_skipped;
         line->setForeground(kResultColumn, kSkippedColor);
     }
 }
@@ -198,6 +217,8 @@ RunLogPanel* RunLogPanel::attach(BuilderWindow& window, const TProject& project,
     dock->hide();
 
     connect(&run, &RunController::stateChanged, panel, [panel, dock, &run](auto state) {
+        if (state == RunController::State::Watching)
+            panel->programStarted();
         if (state != RunController::State::Building)
             return;
         panel->follow(run.traceFile());

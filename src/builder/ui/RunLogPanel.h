@@ -46,6 +46,10 @@ public:
     void poll();
     // Keeps following for a last look, then stops.
     void stopFollowing();
+    // The program was built and started: until its first event it has no steps to show.
+    void programStarted();
+    // The counts as the summary line gives them: "2 steps run, 1 skipped, 0 failed".
+    QString countsText() const;
 
     QTreeWidget* lines() const { return m_lines; }
 
@@ -68,6 +72,7 @@ private:
     QLabel* m_summary;
     QTimer m_poll;
     int m_steps = 0;
+    int m_skipped = 0;
     int m_failures = 0;
 };
 

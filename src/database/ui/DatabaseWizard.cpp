@@ -159,7 +159,7 @@ QWidget* DatabaseWizard::buildUserTypesPage()
     auto* page = new QWidget(m_pages);
     auto* column = new QVBoxLayout(page);
     column->addWidget(wrappedText(QStringLiteral("The app can also grant and restrict users "
-                                                 "permmission to add, edit and delete certain "
+                                                 "permission to add, edit and delete certain "
                                                  "table records."),
                                   page));
     column->addWidget(wrappedText(QStringLiteral("A user-type is practically a database table "

@@ -26,7 +26,7 @@ class DatabaseWizard : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr const char* kTitle = "Database Appliication Wizard";
+    static constexpr const char* kTitle = "Database Application Wizard";
     static constexpr const char* kHeader = "New Database Application";
     static constexpr int kNextCallSite = 5130;
     static constexpr int kPreviousCallSite = 5131;

@@ -191,6 +191,9 @@ DesignSurface::Parent DesignSurface::resolveParent(const QString& parentName) co
 QWidget* DesignSurface::buildControls(TWindow& window, int index, QWidget* parent, bool creating)
 {
     TItem& item = window.ArrItems[size_t(index)];
+    // A new label starts as large as its caption; only a width set later stays wider.
+    if (creating && item.ItemType == kItemLabel)
+        item.Width = 0;
     QWidget* main = ItemWidgetFactory::create(item, parent);
     if (!main)
         return nullptr;

@@ -361,6 +361,8 @@ void ProjectTreePanel::nodeClicked(QTreeWidgetItem* node)
     const int item = node->data(0, kItemRole).toInt();
     if (item < 0) {
         openWindow(window);
+        // The tree stays as it is, but the lists show the window that is now current.
+        guarded(kRefreshCallSite, [&] { buildLists(); });
         return;
     }
     if (!m_surface)

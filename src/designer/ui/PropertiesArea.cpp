@@ -2,6 +2,7 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ItemNames.h"
+#include "designer/WindowList.h"
 #include "designer/ui/ArrowButton.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignViewport.h"
@@ -151,8 +152,6 @@ PropertiesArea::PropertiesArea(TProject& project, TDesignerState& state, DesignV
     header->setColumnMinimumWidth(0, KindPanel::kLabelWidth);
     m_name = new QLineEdit(headerBlock);
     m_name->setObjectName(QStringLiteral("Name"));
-    // The window's name is shown only; an item's name is edited here.
-    m_name->setReadOnly(true);
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(kNameCallSite, [&] { onNameEdited(text); }); });
     // Leaving the field or pressing Enter applies what it holds.
@@ -272,7 +271,6 @@ void PropertiesArea::refresh()
         m_kindTitle->setText(QStringLiteral("Window Attributes"));
     }
     sectionButton(kKindSection)->setAccessibleName(m_kindTitle->text());
-    m_name->setReadOnly(!itemShown);
     m_lastAcceptedName = m_name->text();
     showGeometry();
 
@@ -376,8 +374,33 @@ void PropertiesArea::onNameEdited(const QString& name)
     }
 }
 
+// A window takes its new name once the field is left or Enter pressed: every step naming it
+// follows, which should not happen for each letter typed, nor for a half-typed name that
+// another window happens to have.
+void PropertiesArea::applyWindowName(const QString& name)
+{
+    const int index = std::clamp(m_state.CurrentWindow, 0, m_project.WindowCount());
+    if (name == currentWindow().Name)
+        return;
+    if (const QString problem = windowNameProblem(m_project, index, name); !problem.isEmpty()) {
+        m_name->setText(currentWindow().Name);
+        m_services.showError(problem);
+        return;
+    }
+    DesignSurface* surface = m_viewport->surface();
+    surface->beginChange();
+    renameWindow(m_project, m_state, index, name);
+    m_lastAcceptedName = name;
+    surface->markChanged();
+    surface->refreshTree();
+}
+
 void PropertiesArea::applyName(const QString& name)
 {
+    if (m_state.CurrentItemIndex < 0) {
+        applyWindowName(name);
+        return;
+    }
     TWindow& window = currentWindow();
     const int index = m_state.CurrentItemIndex;
     if (index < 0 || index > window.ItemsCount())

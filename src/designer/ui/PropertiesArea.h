@@ -67,6 +67,7 @@ private:
     void showGeometry();
     void onNameEdited(const QString& name);
     void applyName(const QString& name);
+    void applyWindowName(const QString& name);
     KindPanel* panelFor(int kind);
     void showKindPanel(KindPanel* panel);
     QWidget* addSection(Section which, const QString& title, QWidget* block);

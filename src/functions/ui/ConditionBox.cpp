@@ -5,6 +5,7 @@
 #include "model/ActionsU.h"
 #include "reporting/Guard.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -157,8 +159,15 @@ void ConditionBox::refill()
     m_filling = true;
     m_lines = conditionLines(m_project);
     m_list->clear();
-    for (const ConditionLine& line : m_lines)
+    for (const ConditionLine& line : m_lines) {
         m_list->addItem(line.text);
+        m_list->setItemData(m_list->count() - 1, line.text, Qt::ToolTipRole);
+    }
+    // The open list is as wide as its longest line, however narrow the box: a condition on
+    // "…Number Field MainWindow.Tip" must not end before the item it names.
+    m_list->view()->setMinimumWidth(m_list->view()->sizeHintForColumn(0) +
+                                    m_list->view()->verticalScrollBar()->sizeHint().width() +
+                                    2 * m_list->view()->frameWidth());
     m_list->setCurrentIndex(-1);
     m_kind = kNoCondition;
 

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -42,6 +43,26 @@ constexpr int kOuterMargin = (TEditItemForm::kKivoWidth - TEditItemForm::kKivoPa
 constexpr int kPanelMargin = 12;
 constexpr int kEventColumnWidth = TEditItemForm::kPascalPanelWidth - 2 * kPanelMargin;
 constexpr int kArrowWidth = 30;
+constexpr int kStepListWidth =
+    TEditItemForm::kKivoPanelWidth - TEditItemForm::kPascalPanelWidth - kArrowWidth;
+
+// Long event and step names ("When a New Selection is Made in This Drop Down Menu") go on to a
+// second line instead of ending at the list's edge. The lists have fixed widths: the room for
+// text is known before the dialog is first shown.
+void wrapLongLines(QListWidget* list, int listWidth)
+{
+    const int room = listWidth - 2 * list->frameWidth() -
+                     list->verticalScrollBar()->sizeHint().width() - 2 * list->spacing() - 8;
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* line = list->item(row);
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, line->text());
+        line->setSizeHint(QSize(room, needed.height() + 4));
+        if (line->toolTip().isEmpty())
+            line->setToolTip(line->text());
+    }
+}
 
 // The arrow between the events and their steps: the steps belong to the chosen event.
 QPixmap arrowPicture()
@@ -122,6 +143,7 @@ QWidget* TEditItemForm::buildEventColumn(QWidget* parent)
     layout->addWidget(caption);
     m_events = new QListWidget(column);
     m_events->setObjectName(QStringLiteral("EventList"));
+    m_events->setWordWrap(true);
     caption->setBuddy(m_events);
     layout->addWidget(m_events, 1);
 
@@ -181,6 +203,7 @@ QWidget* TEditItemForm::buildStepColumn(QWidget* parent)
     column->addWidget(caption);
     m_steps = new QListWidget(part);
     m_steps->setObjectName(QStringLiteral("StepList"));
+    m_steps->setWordWrap(true);
     caption->setBuddy(m_steps);
     column->addWidget(m_steps, 1);
     auto* buttons = new QHBoxLayout;
@@ -273,8 +296,9 @@ void TEditItemForm::setMode(Mode mode)
 
 void TEditItemForm::prepare()
 {
-    if (hasScriptStep(m_state.CurrentItem))
-        setMode(Mode::PascalSourceCode);
+    // Each item opens in the mode of what it holds: a script choice made for one item must not
+    // hide the steps of the next.
+    setMode(hasScriptStep(m_state.CurrentItem) ? Mode::PascalSourceCode : Mode::KivoFunctions);
     fillEventList();
     if (m_events->count() > 0)
         m_events->setCurrentRow(0);
@@ -310,6 +334,7 @@ void TEditItemForm::fillEventList()
         m_lineEvents.push_back(event.id);
         m_lineKinds.push_back(event.kind);
     }
+    wrapLongLines(m_events, kEventColumnWidth);
 }
 
 void TEditItemForm::fillStepList()
@@ -327,6 +352,7 @@ void TEditItemForm::fillStepList()
             row->setToolTip(QString::fromLatin1(kScriptCaption));
         m_lineActions.push_back(index);
     }
+    wrapLongLines(m_steps, kStepListWidth);
 }
 
 int TEditItemForm::selectedEventLine() const

@@ -175,6 +175,8 @@ StepPanel* TfmFunctions::panelOfLine(int line)
     // Edit mode shows what the edited step holds; a different kind starts afresh.
     if (sameKind)
         panel->load(step());
+    else if (action->id == kActionHideWindow)
+        panel->chooseWindow(windowOfEditedItem());
     panel->setAllMarks(sameKind);
     if (CustomFunctionOrderForm* order = panel->orderForm()) {
         order->reset();
@@ -192,6 +194,17 @@ StepPanel* TfmFunctions::panelOfLine(int line)
     }
     m_panels.insert(line, panel);
     return panel;
+}
+
+QString TfmFunctions::windowOfEditedItem() const
+{
+    const int kind = m_request.state.CurrentItem.ItemType;
+    const int window = m_request.state.CurrentWindow;
+    // The program, tray and timer items belong to no window.
+    if (kind == kItemProgram || kind == kItemTray || kind == kItemTimer || window < 0 ||
+        window > m_request.project.WindowCount())
+        return {};
+    return m_request.project.ArrWindows[size_t(window)].Name;
 }
 
 void TfmFunctions::loadCustomFunctionDetails(StepPanel* panel)

@@ -71,6 +71,8 @@ private:
     void placeCondition();
     void fitHeight();
     void loadCustomFunctionDetails(StepPanel* panel);
+    // The window the item whose steps are edited lies on; empty for the program items.
+    QString windowOfEditedItem() const;
     bool setSlot(int line, int slot);
     bool chooseAttachment(QString& display, QString& stored);
     bool orderCustomFunction(QString& guid, int& recordIndex);

@@ -41,8 +41,8 @@ private:
 void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state)
 {
     const DialogOpenScope open(state);
-    // The dialog is made once per window that opens it, so that it remembers the mode last
-    // used and its script editor keeps its marks.
+    // The dialog is made once per window that opens it, so that its script editor keeps its
+    // marks. The mode follows the item it opens for.
     QWidget* owner = parent ? parent->window() : nullptr;
     TEditItemForm* form = nullptr;
     if (owner) {

@@ -9,8 +9,10 @@
 #include "model/GlobalValuesU.h"
 #include "reporting/Guard.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -119,6 +122,36 @@ void StepPanel::addSlotTabs(QTabWidget* tabs, QTabWidget* outer, int outerIndex)
         const int index = tabs->addTab(slotPage(slot, tabs), slot.panelCaption);
         m_tabPlaces.insert(slot.slot, {tabs, index, outer, outerIndex});
     }
+}
+
+// Nine pages do not fit one row of tabs in the panel: behind scroll arrows, "Message" and
+// "Attachments" were never found. Rows of buttons show every page's name at once; the tab
+// widget below keeps the pages.
+QWidget* StepPanel::tabChoicesInRows(QTabWidget* tabs, int perRow)
+{
+    auto* choices = new QWidget(this);
+    choices->setObjectName(QStringLiteral("tabChoices"));
+    auto* grid = new QGridLayout(choices);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    auto* group = new QButtonGroup(choices);
+    group->setExclusive(true);
+    for (int page = 0; page < tabs->count(); ++page) {
+        auto* choice = new QPushButton(tabs->tabText(page), choices);
+        choice->setObjectName(QStringLiteral("tabChoice%1").arg(page));
+        choice->setCheckable(true);
+        choice->setAutoDefault(false);
+        choice->setChecked(page == tabs->currentIndex());
+        grid->addWidget(choice, page / perRow, page % perRow);
+        group->addButton(choice, page);
+    }
+    connect(group, &QButtonGroup::idClicked, tabs, &QTabWidget::setCurrentIndex);
+    connect(tabs, &QTabWidget::currentChanged, group, [group](int page) {
+        if (QAbstractButton* choice = group->button(page))
+            choice->setChecked(true);
+    });
+    tabs->tabBar()->hide();
+    return choices;
 }
 
 QWidget* StepPanel::windowPage(const char* label)
@@ -274,7 +307,6 @@ void StepPanel::buildLayout()
     }
     case kActionEmailData: {
         m_tabs = new QTabWidget(this);
-        m_tabs->setUsesScrollButtons(true);
         addSlotTabs(m_tabs, nullptr, 0);
         m_ssl = new QCheckBox(latin(kSslText));
         m_ssl->setObjectName(QStringLiteral("sslBox"));
@@ -283,6 +315,7 @@ void StepPanel::buildLayout()
         m_tabs->addTab(textPage(kImportText, kMessagePreset, m_messageText, m_importButton),
                        QStringLiteral("Message"));
         m_tabs->addTab(attachmentsPage(), QStringLiteral("Attachments"));
+        column->addWidget(tabChoicesInRows(m_tabs, kEmailTabsPerRow));
         column->addWidget(m_tabs);
         return;
     }
@@ -383,6 +416,15 @@ QString StepPanel::missingRequirement()
         return requirement.message;
     }
     return QString();
+}
+
+void StepPanel::chooseWindow(const QString& name)
+{
+    if (!m_windowList)
+        return;
+    const int found = m_windowList->findText(name);
+    if (found >= 0)
+        m_windowList->setCurrentIndex(found);
 }
 
 void StepPanel::load(const TKivoAction& step)

@@ -72,6 +72,7 @@ public:
     static constexpr int kSlotCallSite = 4220;
     static constexpr int kAttachmentCallSite = 4221;
     static constexpr int kPickerCallSite = 4222;
+    static constexpr int kEmailTabsPerRow = 3;
 
     struct Hooks
     {
@@ -97,6 +98,8 @@ public:
 
     // Reloads the plain parameters of a step of this action.
     void load(const TKivoAction& step);
+    // Preselects a window of a window step; an unknown name changes nothing.
+    void chooseWindow(const QString& name);
     // The first required parameter that is missing, its tab brought to front; empty when none.
     QString missingRequirement();
     // Writes the plain parameters (after the target keys).
@@ -127,6 +130,8 @@ private:
     QWidget* slotBox(const TValueSlotInfo& slot);
     void addSlotTabs(QTabWidget* tabs, QTabWidget* outer, int outerIndex);
     QWidget* windowPage(const char* label);
+    // Buttons in rows of perRow choosing the pages of tabs, whose own tab row is hidden.
+    QWidget* tabChoicesInRows(QTabWidget* tabs, int perRow);
     QWidget* componentPage(const char* label);
     QWidget* textPage(const char* button, const char* preset, QPlainTextEdit*& text,
                       QPushButton*& picker);

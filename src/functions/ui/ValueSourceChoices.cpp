@@ -30,7 +30,7 @@ const std::vector<KindPrefix>& prefixesFor(int valueKind)
                                                {kItemRadioGroup, "Radio Button Group: "},
                                                {kItemWebBrowser, "Web Browser: "},
                                                {kItemCalendar, "Date Selector: "},
-                                               {kItemNumberSelector, "Number Selector: "}};
+                                               {kItemNumberSelector, "Number Field: "}};
     switch (valueKind) {
     case kValueNumber:
         return kNumber;

@@ -9,13 +9,18 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -87,7 +92,7 @@ SplashScreenDialog::SplashScreenDialog(TProject& project, TDesignerState& state,
     connect(previewRun, &QPushButton::clicked, this, [this] {
         guarded(kCallSite, [&] {
             gather(m_project);
-            m_hooks.runProgram();
+            previewSplash();
         });
     });
     refresh(project);
@@ -150,6 +155,51 @@ bool SplashScreenDialog::setPicture(const QString& path, bool tellUser)
     m_previewImage = box;
     m_preview->setPixmap(QPixmap::fromImage(box));
     return true;
+}
+
+namespace {
+
+// The splash as the program shows it: borderless, on top, in the middle of the screen, gone
+// after its seconds or on a click.
+class SplashPreview : public QLabel
+{
+public:
+    SplashPreview(const QPixmap& picture, int seconds)
+        : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    {
+        setObjectName(QStringLiteral("SplashPreviewWindow"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setPixmap(picture);
+        resize(picture.size());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        QTimer::singleShot(std::max(seconds, 1) * 1000, this, &QWidget::close);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { close(); }
+};
+
+} // namespace
+
+QWidget* SplashScreenDialog::previewSplash()
+{
+    QImage picture(m_path);
+    if (m_path.isEmpty() || picture.isNull()) {
+        m_hooks.showMessage(this, QStringLiteral("Please choose a splash screen image first."));
+        return nullptr;
+    }
+    // A picture larger than the screen is shown shrunk to it, as nothing else could be seen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size();
+        if (picture.width() > room.width() || picture.height() > room.height())
+            picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (m_splashWindow)
+        m_splashWindow->close();
+    m_splashWindow = new SplashPreview(QPixmap::fromImage(picture), m_seconds);
+    m_splashWindow->show();
+    return m_splashWindow;
 }
 
 void SplashScreenDialog::durationFinished()

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -42,6 +43,11 @@ public:
     // picture stays. Returns whether it was taken.
     bool setPicture(const QString& path, bool tellUser = true);
     void durationFinished();
+    // "Preview Splash Screen": the splash alone, as the program will show it at start (its
+    // picture in the middle of the screen, on top, for the chosen seconds or until clicked),
+    // without running the program. Null, after a message, when there is no picture to show.
+    QWidget* previewSplash();
+    QWidget* splashPreviewWindow() const { return m_splashWindow; }
     void gather(TProject& project) const;
     void refresh(const TProject& project);
 
@@ -64,6 +70,7 @@ private:
     QString m_path;
     QImage m_previewImage;
     int m_seconds;
+    QPointer<QWidget> m_splashWindow;
 };
 
 } // namespace kivo

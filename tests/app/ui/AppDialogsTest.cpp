@@ -11,7 +11,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,24 @@ private Q_SLOTS:
         QTest::newRow("escape") << false;
     }
 
+    // With KIVO_LOOK_DIR set, under a real display, photographs the about box so that a person
+    // can look at its version line; otherwise there is nothing to do.
+    void aboutBoxLook()
+    {
+        const QString lookDir = qEnvironmentVariable("KIVO_LOOK_DIR");
+        if (lookDir.isEmpty())
+            QSKIP("Set KIVO_LOOK_DIR and run under a display to photograph the about box.");
+        QPointer<SplashWindow> about = SplashWindow::showAboutBox();
+        QVERIFY(about);
+        QTRY_COMPARE_WITH_TIMEOUT(about->opacity(), SplashFade::kOpaque, 3000);
+        QTest::qWait(300);
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QStringLiteral("root"),
+                                    lookDir + QStringLiteral("/about-box.png")}),
+                 0);
+        about->close();
+    }
+
     void aboutBoxWaitsForTheUser()
     {
         QFETCH(bool, byClick);
@@ -125,6 +145,16 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), about.data());
         QTRY_COMPARE_WITH_TIMEOUT(about->opacity(), SplashFade::kOpaque, 3000);
         QVERIFY(about->isVisible());
+        // The version is shown whole, padding included, inside the box.
+        auto* version = about->findChild<QLabel*>(QStringLiteral("AboutVersion"));
+        QVERIFY(version);
+        QVERIFY2(
+            version->width() >= version->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(version->width()).arg(version->sizeHint().width())));
+        QVERIFY(about->rect().contains(version->geometry()));
+        // Nothing of it lies in the masked-out margin around the picture.
+        QVERIFY((QRegion(version->geometry()) - about->mask()).isEmpty());
         // Input goes where the user's would: to whatever window has the keyboard.
         if (byClick)
             QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, about->rect().center());

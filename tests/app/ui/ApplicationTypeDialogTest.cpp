@@ -2,6 +2,7 @@
 #include "model/GlobalValuesU.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,8 +39,9 @@ private Q_SLOTS:
         ApplicationTypeDialog dialog(nullptr, {greeter, gone, shop, greeter});
         QListWidget* list = dialog.recentList();
         QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(0)->text(), QStringLiteral("Greeter"));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("Shop"));
+        const QString folder = QDir::toNativeSeparators(m_dir.path());
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Greeter  —  ") + folder);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Shop  —  ") + folder);
 
         // A new blank project stays the first offer.
         QCOMPARE(dialog.choice().type, int(TProject::kBlankApplication));

@@ -1,5 +1,6 @@
 #include "app/ui/ProjectLifecycle.h"
 #include "AppTestSupport.h"
+#include "app/ui/ApplicationTypeDialog.h"
 #include "app/ui/SingleInstance.h"
 #include "builder/ProgramImage.h"
 #include "designer/ui/BuilderWindow.h"
@@ -19,8 +20,10 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -416,7 +419,8 @@ private Q_SLOTS:
             closeAllowed = m_life->closeCheck();
         }
 
-        QCOMPARE(m_asked.first(), QStringLiteral("save prompt Untitled"));
+        // A saved project is named by its file, not by the program's title "Untitled".
+        QCOMPARE(m_asked.first(), QStringLiteral("save prompt mine"));
         TProject written;
         QVERIFY(KivoProject::readProject(written, mine).complete);
         QCOMPARE(written.ArrWindows[0].ItemsCount(), saved ? 0 : -1);
@@ -820,6 +824,42 @@ private Q_SLOTS:
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(m_window.get(), &drop);
         QTRY_COMPARE(m_life->projectPath(), file);
+    }
+
+    // The question at start offers the recent projects the way the user remembers them: the
+    // last one first, each with the folder it lies in.
+    void theStartQuestionOffersRecentProjectsNewestFirstWithTheirFolders()
+    {
+        const QString older = path(QStringLiteral("older.kivo"));
+        const QString newer = path(QStringLiteral("sub/newer.kivo"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+        for (const QString& file : {older, newer}) {
+            TProject empty;
+            KivoProject::writeProject(empty, file);
+        }
+        m_life->history().add(older);
+        m_life->history().add(newer);
+        // The lifecycle made by init answers the question itself; this one asks it for real.
+        m_life.reset();
+        m_life = std::make_unique<ProjectLifecycle>(*m_window, *m_project, *m_state, *m_store,
+                                                    QStringList(),
+                                                    test::lifecycleFilesIn(m_dir->path()));
+        test::ModalAnswers answers;
+        QStringList offered;
+        answers.then([&offered](QWidget* dialog) {
+            auto* question = qobject_cast<ApplicationTypeDialog*>(dialog);
+            QVERIFY(question);
+            for (int row = 0; row < question->recentList()->count(); ++row)
+                offered << question->recentList()->item(row)->text();
+            question->reject();
+        });
+        QCOMPARE(m_life->dialogs().askApplicationType(), 0);
+        QVERIFY(answers.allGiven());
+        QCOMPARE(offered,
+                 (QStringList{QStringLiteral("newer  —  ") +
+                                  QDir::toNativeSeparators(QFileInfo(newer).absolutePath()),
+                              QStringLiteral("older  —  ") +
+                                  QDir::toNativeSeparators(QFileInfo(older).absolutePath())}));
     }
 
     void closingTheWindowAsksAboutUnsavedWork()

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void cleanup() { closeBuilder(); }
     void showsEachStepWithItsEventConditionValuesAndResult();
     void startsEmptyForEachRun();
+    void summaryCountsOnlyStepsThatRan_data();
+    void summaryCountsOnlyStepsThatRan();
+    void saysTheProgramRunsBeforeItsFirstEvent();
     void clickingALineSelectsItsItemInTheDesigner();
 
 private:
@@ -129,7 +132,7 @@ void RunLogPanelTest::showsEachStepWithItsEventConditionValuesAndResult()
             launch->foreground(RunLogPanel::kStepColumn).color());
     QVERIFY(panel.findChild<QLabel*>(QStringLiteral("RunLogSummary"))
                 ->text()
-                .contains(QStringLiteral("3 steps run, 1 failed")));
+                .contains(QStringLiteral("2 steps run, 1 skipped, 1 failed")));
 }
 
 void RunLogPanelTest::startsEmptyForEachRun()
@@ -145,6 +148,54 @@ void RunLogPanelTest::startsEmptyForEachRun()
     QCOMPARE(panel.lines()->topLevelItemCount(), 0);
     panel.poll(); // the next program has not written yet
     QCOMPARE(panel.lines()->topLevelItemCount(), 0);
+}
+
+void RunLogPanelTest::summaryCountsOnlyStepsThatRan_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("whileRunning");
+    QTest::addColumn<QString>("atTheEnd");
+    QTest::newRow("one done") << kLaunchDone << "1 step run, 0 skipped, 0 failed."
+                              << "The program has ended: 1 step run, 0 skipped, 0 failed.";
+    QTest::newRow("skipped are not run")
+        << kLaunchDone + kTimerSkipped + kTimerSkipped << "1 step run, 2 skipped, 0 failed."
+        << "The program has ended: 1 step run, 2 skipped, 0 failed.";
+    QTest::newRow("only skipped") << kTimerSkipped << "0 steps run, 1 skipped, 0 failed."
+                                  << "The program has ended: 0 steps run, 1 skipped, 0 failed.";
+    QTest::newRow("failed ran") << kClickFailed + kLaunchDone << "2 steps run, 0 skipped, 1 failed."
+                                << "The program has ended: 2 steps run, 0 skipped, 1 failed.";
+}
+
+void RunLogPanelTest::summaryCountsOnlyStepsThatRan()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, whileRunning);
+    QFETCH(QString, atTheEnd);
+    RunLogPanel panel(*m_project);
+    auto* summary = panel.findChild<QLabel*>(QStringLiteral("RunLogSummary"));
+    panel.follow(m_trace);
+    write(lines);
+    panel.poll();
+    QCOMPARE(summary->text(), whileRunning);
+    panel.stopFollowing();
+    QCOMPARE(summary->text(), atTheEnd);
+}
+
+void RunLogPanelTest::saysTheProgramRunsBeforeItsFirstEvent()
+{
+    RunController run;
+    RunLogPanel* panel = RunLogPanel::attach(*m_window, *m_project, run);
+    auto* summary = panel->findChild<QLabel*>(QStringLiteral("RunLogSummary"));
+    Q_EMIT run.stateChanged(RunController::State::Building);
+    QCOMPARE(summary->text(), QStringLiteral("The program is starting..."));
+    panel->follow(m_trace); // the trace this test writes, not the controller's
+    QCOMPARE(summary->text(), QStringLiteral("The program is starting..."));
+    Q_EMIT run.stateChanged(RunController::State::Watching);
+    QCOMPARE(summary->text(),
+             QStringLiteral("The program is running. Its steps show here as its events happen."));
+    write(kLaunchDone);
+    panel->poll();
+    QCOMPARE(summary->text(), QStringLiteral("1 step run, 0 skipped, 0 failed."));
 }
 
 void RunLogPanelTest::clickingALineSelectsItsItemInTheDesigner()

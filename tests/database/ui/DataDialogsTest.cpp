@@ -204,6 +204,13 @@ void DataDialogsTest::wizardNavigationSkipsSamplePages()
     DatabaseWizard wizard;
     QStringList messages;
     wizard.showMessage = [&](const QString& message) { messages << message; };
+    // Its words are spelled right; what is stored keeps its old spelling elsewhere.
+    QCOMPARE(wizard.windowTitle(), QStringLiteral("Database Application Wizard"));
+    QStringList texts;
+    for (const QLabel* label : wizard.findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY(texts.join(QLatin1Char(' ')).contains(QStringLiteral("users permission to add")));
+    QVERIFY(!texts.join(QLatin1Char(' ')).contains(QStringLiteral("permmission")));
     QCOMPARE(wizard.page(), 1);
     QVERIFY(!wizard.previousButton()->isEnabled());
     QTest::mouseClick(wizard.nextButton(), Qt::LeftButton);

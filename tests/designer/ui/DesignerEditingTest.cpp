@@ -13,6 +13,8 @@
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/ToolboxColumn.h"
 #include "designer/ui/panels/KindPanel.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
 #include "itemwidgets/ItemWidgetFactory.h"
 #include "platform/UserStore.h"
 
@@ -526,6 +528,49 @@ private Q_SLOTS:
         QVERIFY(m_window->arrangeMenu()->menuAction()->isEnabled());
     }
 
+    // --- Window names ------------------------------------------------------------------------
+
+    // The Name box renames the window shown when no item is chosen; the steps that name the
+    // window follow, and a name another window has is refused.
+    void theNameBoxRenamesTheWindow()
+    {
+        TWindow second = TProject::newMainWindow();
+        second.Name = QStringLiteral("Window1");
+        m_project->ArrWindows.push_back(second);
+        TItem open = storedItem(kItemButton, QStringLiteral("Open"), {10, 10, 75, 25});
+        TKivoAction show;
+        show.ParamsI.insert(QStringLiteral("ActionID"), int(kActionShowWindow));
+        show.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
+        show.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("Window1"));
+        open.Actions.push_back(show);
+        window0().ArrItems.push_back(open);
+        QStringList errors;
+        m_window->properties()->services().showError = [&errors](const QString& message) {
+            errors << message;
+        };
+        m_window->openWindow(1);
+        QLineEdit* name = m_window->properties()->nameField();
+        QCOMPARE(name->text(), QStringLiteral("Window1"));
+        QVERIFY(!name->isReadOnly());
+
+        typeInto(name, QStringLiteral("Checkout"));
+        QCOMPARE(m_project->ArrWindows[1].Name, QStringLiteral("Checkout"));
+        QCOMPARE(name->text(), QStringLiteral("Checkout"));
+        QCOMPARE(window0().ArrItems[0].Actions[0].ParamsS.value(QStringLiteral("Param1")),
+                 QStringLiteral("Checkout"));
+        QVERIFY(errors.isEmpty());
+        // Switching windows and back shows the name it now has.
+        m_window->openWindow(0);
+        m_window->openWindow(1);
+        QCOMPARE(name->text(), QStringLiteral("Checkout"));
+
+        typeInto(name, QStringLiteral("MainWindow"));
+        QCOMPARE(errors,
+                 QStringList{QStringLiteral("A window named \"MainWindow\" already exists.")});
+        QCOMPARE(m_project->ArrWindows[1].Name, QStringLiteral("Checkout"));
+        QCOMPARE(name->text(), QStringLiteral("Checkout"));
+    }
+
     // --- Labels fit their captions ---------------------------------------------------------
 
     void labelsFitTheirCaptionAndStoreTheirSize()
@@ -546,6 +591,13 @@ private Q_SLOTS:
         // What a save writes.
         surface()->commitWorkingCopy();
         QCOMPARE(QSize(item(label).Width, item(label).Height), grown->size());
+
+        // A width the user set stays when the caption changes again.
+        typeInto(m_window->properties()->field(PropertiesArea::kWidth), QStringLiteral("400"));
+        QCOMPARE(m_state->CurrentItem.Width, 400);
+        typeInto(panelField<QLineEdit>(QStringLiteral("Caption")), QStringLiteral("Name:"));
+        QCOMPARE(surface()->mainControl(item(label).Name)->width(), 400);
+        QCOMPARE(m_state->CurrentItem.Width, 400);
 
         // The built program makes its labels with the same factory: a stored 43 x 13 label
         // shows its whole caption there too.

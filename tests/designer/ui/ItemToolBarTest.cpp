@@ -20,7 +20,7 @@ namespace {
 
 const QStringList kBasicElements = {
     "Button",       "Image",          "Label",          "Text Field",   "Text Box", "Check Box",
-    "Radio Button", "Check Box List", "Drop Down List", "Number Field", "List Box"};
+    "Radio Button", "Check Box List", "Drop Down Menu", "Number Field", "List Box"};
 const QStringList kInteractiveElements = {"Date Selector", "Calendar", "Web Browser",
                                           "Media Player",  "Flash",    "Image Button",
                                           "Track Bar"};

@@ -207,6 +207,20 @@ private Q_SLOTS:
         QCOMPARE(m_opened, std::vector<int>{window});
     }
 
+    // The builder opens a window from the tree without refreshing the tree: the lists under
+    // "Current Window" must follow all the same.
+    void windowNodeShowsItsItemsUnderCurrentWindow()
+    {
+        m_column->setOpenWindow([this](int window) { m_state->CurrentWindow = window; });
+        clickNode(1, -1);
+        QCOMPARE(listTexts(panel()->visualItemList()), QStringList{"Item1"});
+        QCOMPARE(panel()->visualItemCount()->text(), QStringLiteral("(1)"));
+        QCOMPARE(panel()->nonVisualItemList()->count(), 0);
+        clickNode(0, -1);
+        QCOMPARE(panel()->visualItemCount()->text(), QStringLiteral("(5)"));
+        QCOMPARE(listTexts(panel()->nonVisualItemList()), QStringList{"Item5"});
+    }
+
     // Opening a window may refresh the tree, which deletes the clicked node inside its own
     // click.
     void windowNodeSurvivesARefreshDuringItsClick()

@@ -22,12 +22,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,10 +98,15 @@ const std::vector<FieldCase>& fieldCases()
          [](QWidget* c) { return QString::number(as<QComboBox>(c)->currentIndex() + 1); }, "2"},
         {"number selector value", kItemNumberSelector, "Default Value", "7",
          [](const TItem& i) { return QString::number(i.Index); },
-         [](QWidget* c) { return QString::number(as<QSpinBox>(c)->value()); }, "7"},
+         [](QWidget* c) { return QString::number(as<QDoubleSpinBox>(c)->value()); }, "7"},
         {"number selector max", kItemNumberSelector, "Max", "9",
          [](const TItem& i) { return QString::number(i.MaxLimit); },
-         [](QWidget* c) { return QString::number(as<QSpinBox>(c)->maximum()); }, "9"},
+         [](QWidget* c) { return QString::number(as<QDoubleSpinBox>(c)->maximum()); }, "9"},
+        // The surface shows the default value with the decimals and the user's separator.
+        {"number field decimals", kItemNumberSelector, "Decimals", "2",
+         [](const TItem& i) { return QString::number(i.PropsI.value(QStringLiteral("Decimals"))); },
+         [](QWidget* c) { return as<QDoubleSpinBox>(c)->text(); }, "2",
+         QLocale().toString(0.0, 'f', 2)},
         {"text box scroll bars", kItemTextBox, "Scroll Bars", "0",
          [](const TItem& i) { return i.Location; },
          [](QWidget* c) {
@@ -213,6 +220,10 @@ private:
         } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
             if (check->isChecked() != (input == QLatin1String("1")))
                 check->click();
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            spin->setFocus();
+            spin->selectAll();
+            QTest::keyClicks(spin, input);
         } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
             slider->setValue(input.toInt());
         } else if (auto* date = qobject_cast<QDateEdit*>(widget)) {
@@ -310,7 +321,8 @@ private Q_SLOTS:
         surface()->ClearSelection();
         QCOMPARE(area()->kindTitle()->text(), QStringLiteral("Window Attributes"));
         QVERIFY(!field<QPushButton>(QStringLiteral("Manage Functions")));
-        QVERIFY(area()->nameField()->isReadOnly());
+        // The window is renamed here too.
+        QVERIFY(!area()->nameField()->isReadOnly());
         int border = -1;
         area()->services().borderTypeChosen = [&border](int chosen) { border = chosen; };
         choose(field<QComboBox>(QStringLiteral("Border Type")), 3);

@@ -5,6 +5,7 @@
 #include "model/ActionsU.h"
 #include "reporting/ErrorReport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace kivo;
 using kivo::testing::projectWith;
@@ -66,6 +69,26 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { setReportDelivery(false); }
+
+    // The open list shows every line whole, however narrow the box is.
+    void openListIsWideEnoughForItsLongestLine()
+    {
+        ConditionBox box(m_project);
+        box.setChecked(true);
+        box.resize(260, box.sizeHint().height());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QAbstractItemView* view = box.conditionList()->view();
+        const QFontMetrics metrics(view->font());
+        int widest = 0;
+        for (const QString& line : listed(box.conditionList()))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        box.conditionList()->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY2(view->viewport()->width() >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(view->viewport()->width()).arg(widest)));
+        box.conditionList()->hidePopup();
+    }
 
     void listFollowsTheItemKindOrder()
     {

@@ -356,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(startedWith[2], QString());
     }
 
-    void modesHaveTheirWidthsAndTheLastOneIsKept()
+    void modesHaveTheirWidthsAndEachItemOpensInItsOwnMode()
     {
         auto form = formFor(itemOf(kItemButton));
         QCOMPARE(form->mode(), TEditItemForm::Mode::KivoFunctions);
@@ -374,14 +374,46 @@ private Q_SLOTS:
         QVERIFY(!form->newButton()->isVisible());
         QVERIFY(form->eventList()->isVisible());
 
-        // Another item without scripts opens in the mode last used.
+        // Another item without scripts shows its steps: the script choice made for one item
+        // (or in another project) does not carry over.
         m_state.CurrentItem = itemOf(kItemLabel);
         form->prepare();
-        QCOMPARE(form->mode(), TEditItemForm::Mode::PascalSourceCode);
-
-        form->kivoFunctionsChoice()->click();
+        QCOMPARE(form->mode(), TEditItemForm::Mode::KivoFunctions);
+        QVERIFY(form->kivoFunctionsChoice()->isChecked());
         QCOMPARE(form->width(), 639);
         QVERIFY(form->stepList()->isVisible());
+        form->hide();
+    }
+
+    // "When The Mouse is Moved Over This Drop Down Menu" and long step names show whole, on
+    // two lines where one is too short.
+    void longEventAndStepNamesAreNotCutOff()
+    {
+        TItem item =
+            itemOf(kItemDropDown, {step(kEventDropDownMouseOver, kActionNumberFieldSaveToDatabase),
+                                   step(kEventDropDownMouseOver, kActionBeep)});
+        auto form = formFor(item);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The mouse-over event is the second line.
+        form->eventList()->setCurrentRow(1);
+        int wrapped = 0;
+        for (QListWidget* list : {form->eventList(), form->stepList()}) {
+            QVERIFY(list->count() > 0);
+            const QFontMetrics metrics(list->font());
+            for (int row = 0; row < list->count(); ++row) {
+                QListWidgetItem* line = list->item(row);
+                const QRect shown = list->visualItemRect(line);
+                QVERIFY2(shown.right() < list->viewport()->width(), qPrintable(line->text()));
+                // Room for the text as the list draws it, wrapped within the row's width.
+                const QRect needed = metrics.boundingRect(QRect(0, 0, shown.width() - 8, 0),
+                                                          Qt::TextWordWrap, line->text());
+                QVERIFY2(needed.height() <= shown.height(), qPrintable(line->text()));
+                if (metrics.horizontalAdvance(line->text()) > shown.width())
+                    ++wrapped;
+            }
+        }
+        QVERIFY(wrapped >= 2); // the long event name and the long step name
         form->hide();
     }
 

@@ -1033,6 +1033,30 @@ private Q_SLOTS:
                                      QStringLiteral("Orders.Extras=")}));
     }
 
+    // A new "Hide a Window" step offers the window its item lies on (a Close button on the
+    // second window hides that window), not the main window.
+    void hideAWindowOffersTheWindowOfTheItem()
+    {
+        Session session{shopProject(), {}, {}};
+        session.state.CurrentWindow = 1;
+        session.state.CurrentItem.ItemType = kItemButton;
+        session.state.CurrentItem.Name = QStringLiteral("Close");
+        TfmFunctions dialog(session.request());
+        dialog.chooseLine(kActionHideWindow);
+        QCOMPARE(dialog.panel()->windowList()->currentText(), QStringLiteral("Orders"));
+        QVERIFY(dialog.store());
+        QCOMPARE(session.state.CurrentItem.Actions[0].ParamsS.value(QStringLiteral("Param1")),
+                 QStringLiteral("Orders"));
+
+        // The timer belongs to no window: the first one is offered, as before.
+        Session timer{shopProject(), {}, {}};
+        timer.state.CurrentWindow = 1;
+        timer.state.CurrentItem.ItemType = kItemTimer;
+        TfmFunctions timerDialog(timer.request());
+        timerDialog.chooseLine(kActionHideWindow);
+        QCOMPARE(timerDialog.panel()->windowList()->currentText(), QStringLiteral("MainWindow"));
+    }
+
     void windowAndComponentChoicesAreStored()
     {
         Session session{shopProject(), {}, {}};

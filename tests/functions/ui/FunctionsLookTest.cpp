@@ -226,6 +226,31 @@ private Q_SLOTS:
         photograph(host, QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // The condition list opened in a narrow box: every line shows whole.
+    void conditionListOpen()
+    {
+        QWidget host;
+        host.setWindowTitle(QStringLiteral("Functions"));
+        auto* column = new QVBoxLayout(&host);
+        column->addStretch(1);
+        auto* box = new ConditionBox(m_project, &host);
+        column->addWidget(box);
+        TKivoAction step;
+        step.ParamsI.insert(QStringLiteral("ConditionID"), 4);
+        step.ParamsS.insert(QStringLiteral("ConditionParam3"), QStringLiteral("Quantity"));
+        box->load(step);
+        host.resize(420, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        box->conditionList()->showPopup();
+        QTest::qWait(400);
+        QCOMPARE(QProcess::execute(QStringLiteral("import"),
+                                   {QStringLiteral("-window"), QStringLiteral("root"),
+                                    m_lookDir + QStringLiteral("/condition-list-open.png")}),
+                 0);
+        box->conditionList()->hidePopup();
+    }
+
     // The Functions dialog on six different entries, as a user sees it after choosing them.
     void functionsDialog_data()
     {

@@ -554,7 +554,7 @@ private Q_SLOTS:
             "Drop Down Menu: MainWindow.Combo1", "Text Box: MainWindow.Memo1",
             "Text List: MainWindow.List1",       "Radio Button Group: MainWindow.Radio1",
             "Web Browser: MainWindow.Web1",      "Date Selector: MainWindow.Cal1",
-            "Number Selector: MainWindow.Num1",  "The Program's Title"};
+            "Number Field: MainWindow.Num1",     "The Program's Title"};
         QTest::newRow("text") << true << int(kValueText) << text;
         QTest::newRow("long text") << true << int(kValueLongText) << text;
         QTest::newRow("file name") << true << int(kValueFileName) << text;

@@ -83,6 +83,26 @@ private Q_SLOTS:
         photograph(QStringLiteral("item-functions-pascal"));
     }
 
+    // Long event and step names of a Drop Down Menu, wrapped instead of cut off.
+    void longNames()
+    {
+        TItem menu;
+        menu.ItemType = kItemDropDown;
+        menu.Name = QStringLiteral("Country");
+        menu.Visual = true;
+        menu.Actions = {step(kEventDropDownMouseOver, kActionNumberFieldSaveToDatabase),
+                        step(kEventDropDownMouseOver, kActionBeep)};
+        const TItem before = m_state.CurrentItem;
+        m_state.CurrentItem = menu;
+        TEditItemForm form(m_project, m_state);
+        form.prepare();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.eventList()->setCurrentRow(1);
+        photograph(QStringLiteral("item-functions-long-names"));
+        m_state.CurrentItem = before;
+    }
+
     void scriptEditor()
     {
         TForm18 form;

@@ -6,6 +6,7 @@
 #include "itemwidgets/ItemWidgetLongText.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
 #include "itemwidgets/ItemWidgetNavigator.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetPlaceholder.h"
@@ -26,7 +27,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -102,7 +102,7 @@ Shown shownBy(const QWidget* widget)
             shown.details << QStringLiteral("horizontal");
         if (box->isReadOnly())
             shown.details << QStringLiteral("readOnly");
-    } else if (const auto* spin = qobject_cast<const QSpinBox*>(widget)) {
+    } else if (const auto* spin = qobject_cast<const ItemNumberField*>(widget)) {
         shown.details
             << QStringLiteral("value=%1").arg(spin->value())
             << (spin->minimum() == INT_MIN && spin->maximum() == INT_MAX
@@ -335,10 +335,10 @@ void ItemWidgetFactoryTest::createsTheWidgetOfEachKind_data()
                        item.MinLimit = 1;
                        item.MaxLimit = 12;
                    })
-        << "QSpinBox"
+        << "kivo::ItemNumberField"
         << "" << QStringList() << kAnySelection << QStringList{"value=5", "range=1..12"};
     QTest::newRow("number selector, equal limits are no limits")
-        << makeItem(kItemNumberSelector, {}, {}, -40) << "QSpinBox"
+        << makeItem(kItemNumberSelector, {}, {}, -40) << "kivo::ItemNumberField"
         << "" << QStringList() << kAnySelection << QStringList{"value=-40", "unlimited"};
     QTest::newRow("number selector, value outside the limits")
         << changed(makeItem(kItemNumberSelector, {}, {}, 50),
@@ -346,7 +346,7 @@ void ItemWidgetFactoryTest::createsTheWidgetOfEachKind_data()
                        item.MinLimit = 10;
                        item.MaxLimit = 0;
                    })
-        << "QSpinBox"
+        << "kivo::ItemNumberField"
         << "" << QStringList() << kAnySelection << QStringList{"value=10", "range=0..10"};
     QTest::newRow("calendar") << makeItem(kItemCalendar, QStringLiteral("31/12/2020"))
                               << "QCalendarWidget"

@@ -7,8 +7,10 @@
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "itemwidgets/ItemWidgetImageButton.h"
+#include "itemwidgets/ItemWidgetNumberField.h"
 #include "itemwidgets/ItemWidgetPicture.h"
 #include "itemwidgets/ItemWidgetTrackBar.h"
+#include "model/DecimalNumbers.h"
 #include "runtime/RuntimeWindow.h"
 
 #include "RuntimeTestSupport.h"
@@ -25,13 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -146,6 +149,7 @@ private Q_SLOTS:
     void splashScreenComesBeforeTheMainWindow();
     void waitingStepsLeaveTheWindowResponsive();
     void timerCyclesThatComeWhileOneWaitsAreSkipped();
+    void numberFieldsKeepTheirDecimals();
 
 private:
     RuntimeProgram& start(const TProject& project);
@@ -333,7 +337,7 @@ void RuntimeProgramTest::itemEventsRunTheirSteps()
             combo->setCurrentIndex(1);
         else if (auto* tabs = qobject_cast<QTabWidget*>(source))
             tabs->setCurrentIndex(1);
-        else if (auto* spin = qobject_cast<QSpinBox*>(source))
+        else if (auto* spin = qobject_cast<ItemNumberField*>(source))
             spin->stepUp();
         else if (auto* calendar = qobject_cast<QCalendarWidget*>(source))
             calendar->setSelectedDate(calendar->selectedDate().addDays(1));
@@ -455,8 +459,8 @@ QString shownBy(QWidget* widget)
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
-    if (auto* spin = qobject_cast<QSpinBox*>(widget))
-        return QString::number(spin->value());
+    if (auto* spin = qobject_cast<ItemNumberField*>(widget))
+        return spin->numberText();
     if (auto* calendar = qobject_cast<QCalendarWidget*>(widget))
         return calendar->selectedDate().toString(Qt::ISODate);
     if (auto* edit = qobject_cast<QDateEdit*>(widget))
@@ -747,6 +751,15 @@ void RuntimeProgramTest::minimisingToTheTrayHidesTheWindowsUntilRestored()
     RuntimeProgram& program = start(project);
 
     QTest::mouseClick(widget(QStringLiteral("ToTray")), Qt::LeftButton);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // A desktop without a tray area: hiding would lose the window for good.
+        QTRY_COMPARE_WITH_TIMEOUT(trace().size(), size_t(1), kWaitMs);
+        QCOMPARE(trace().back().result, RunTraceEntry::Result::Failed);
+        QVERIFY2(trace().back().reason.contains(QStringLiteral("no system tray area")),
+                 qPrintable(trace().back().reason));
+        QVERIFY(program.mainWindow()->isVisible());
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!program.mainWindow()->isVisible(), kWaitMs);
     QVERIFY(program.trayIcon());
     QVERIFY(program.trayIcon()->isVisible());
@@ -784,6 +797,55 @@ void RuntimeProgramTest::windowsAndComponentsFollowGeneralSteps()
     QVERIFY2(trace().back().reason.contains(QStringLiteral("NoSuchWindow")),
              qPrintable(trace().back().reason));
     QVERIFY(program.mainWindow()->isVisible());
+}
+
+// A tip calculator on a German desktop: the bill is typed with a point, shown with a comma,
+// handed on with its decimals, and a computed tip is rounded to the field's decimals. A field
+// stored before decimals existed keeps whole numbers.
+void RuntimeProgramTest::numberFieldsKeepTheirDecimals()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    TProject project = baseProject();
+    TItem bill = makeItem(kItemNumberSelector, QStringLiteral("Bill"), 20, 20, 121, 22);
+    bill.PropsI.insert(kDecimalsProperty, 2);
+    project.ArrWindows[0].ArrItems.push_back(bill);
+    project.ArrWindows[0].ArrItems.push_back(
+        makeItem(kItemNumberSelector, QStringLiteral("Count"), 20, 60, 121, 22));
+    TItem show = makeItem(kItemButton, QStringLiteral("Show"), 200, 20);
+    show.Actions.push_back(
+        setOut(kEventButtonClick, QStringLiteral("[[MainWindow.Bill]] / [[MainWindow.Count]]")));
+    project.ArrWindows[0].ArrItems.push_back(show);
+    TItem tip = makeItem(kItemButton, QStringLiteral("Tip"), 200, 60);
+    tip.Actions.push_back(makeStep(kActionNumberFieldNumber, kEventButtonClick,
+                                   {QStringLiteral("5.6875")}, QStringLiteral("Bill")));
+    project.ArrWindows[0].ArrItems.push_back(tip);
+    start(project);
+
+    auto* field = qobject_cast<ItemNumberField*>(widget(QStringLiteral("Bill")));
+    QVERIFY(field);
+    QCOMPARE(field->decimals(), 2);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("45.50"));
+    QCOMPARE(field->value(), 45.5);
+    QCOMPARE(field->text(), QStringLiteral("45,50"));
+    QCOMPARE(field->numberText(), QStringLiteral("45.50"));
+
+    auto* whole = qobject_cast<ItemNumberField*>(widget(QStringLiteral("Count")));
+    QVERIFY(whole);
+    QCOMPARE(whole->decimals(), 0);
+    whole->setFocus();
+    whole->selectAll();
+    QTest::keyClicks(whole, QStringLiteral("12"));
+    QCOMPARE(whole->text(), QStringLiteral("12"));
+
+    QTest::mouseClick(widget(QStringLiteral("Show")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("45,50 / 12"), kWaitMs);
+    QTest::mouseClick(widget(QStringLiteral("Tip")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("5,69"), kWaitMs);
+    QCOMPARE(field->value(), 5.69);
 }
 
 void RuntimeProgramTest::splashScreenComesBeforeTheMainWindow()

@@ -389,7 +389,7 @@ void RuntimeTest::showsEveryKindOfTheRichProject_data()
                                << "QCheckBox"
                                << "Check Box" << QStringList() << kAnySelection;
     QTest::newRow("number selector") << "Item12"
-                                     << "QSpinBox"
+                                     << "kivo::ItemNumberField"
                                      << "" << QStringList() << kAnySelection;
     QTest::newRow("calendar") << "Item13"
                               << "QCalendarWidget"

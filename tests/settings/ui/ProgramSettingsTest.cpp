@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -554,6 +555,38 @@ private Q_SLOTS:
     }
 
     // --- Splash screen ---------------------------------------------------------------------------
+
+    // The preview shows the splash alone: no program is built or started for it.
+    void previewSplashScreenShowsTheSplashAlone()
+    {
+        SplashScreenDialog& splash = settings().splashDialog();
+        int runs = 0;
+        settings().hooks().runProgram = [&runs] { ++runs; };
+        QPushButton* button = nullptr;
+        for (auto* candidate : splash.findChildren<QPushButton*>())
+            if (candidate->text() == QLatin1String("Preview Splash Screen"))
+                button = candidate;
+        QVERIFY(button);
+        const int messagesBefore = int(m_messages.size());
+        button->click();
+        QCOMPARE(int(m_messages.size()), messagesBefore + 1); // no picture yet
+        QVERIFY(!splash.splashPreviewWindow());
+
+        splash.useBox()->click();
+        m_chosenFile = writeSplashPicture();
+        splash.changeImage();
+        button->click();
+        QPointer<QWidget> shown = splash.splashPreviewWindow();
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(shown->size(), QSize(640, 480));
+        QCOMPARE(runs, 0);
+        QCOMPARE(m_project->SplashPath, m_chosenFile);
+        // A click closes it, as it closes the program's splash.
+        QTest::mouseClick(shown, Qt::LeftButton);
+        QTRY_VERIFY(!shown);
+    }
 
     void splashPictureIsPreviewedAndBadPicturesKeepThePreviousOne()
     {

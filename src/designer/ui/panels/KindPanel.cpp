@@ -12,6 +12,7 @@
 #include "designer/ui/NumberField.h"
 #include "itemwidgets/ItemWidgetValues.h"
 #include "model/ColorText.h"
+#include "model/DecimalNumbers.h"
 #include "model/GlobalFunctionsU.h"
 #include "reporting/Guard.h"
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <stdexcept>
 
@@ -232,6 +234,7 @@ KindPanel::KindPanel(int kind, Context context, QWidget* parent)
         addNumber(QStringLiteral("Default Value"), &TItem::Index);
         addConvertedNumber(QStringLiteral("Min"), &TItem::MinLimit);
         addConvertedNumber(QStringLiteral("Max"), &TItem::MaxLimit);
+        addDecimals();
         break;
     case kItemTextList:
         listCommand(QStringLiteral("Text List"), QStringLiteral("Change"), &TItem::Caption);
@@ -473,6 +476,33 @@ void KindPanel::addConvertedNumber(const QString& caption, int TItem::*field)
         const QString text = QString::number(item().*field);
         if (edit->text() != text)
             edit->setText(text);
+    });
+}
+
+void KindPanel::addDecimals()
+{
+    auto* decimals = new QSpinBox(this);
+    decimals->setObjectName(kDecimalsProperty);
+    decimals->setRange(0, kMostDecimals);
+    decimals->setFixedWidth(56);
+    addRow(kDecimalsProperty, decimals);
+    connect(decimals, &QSpinBox::valueChanged, this, [this](int value) {
+        guarded(kFieldCallSite, [&] {
+            if (numberFieldDecimals(item()) == value)
+                return;
+            beginChange();
+            // Whole numbers, the first state of every Number Field, store nothing: a project
+            // that never uses decimals is written as it always was.
+            if (value == 0)
+                item().PropsI.remove(kDecimalsProperty);
+            else
+                item().PropsI.insert(kDecimalsProperty, value);
+            changed();
+        });
+    });
+    m_loaders.push_back([this, decimals] {
+        const QSignalBlocker blocker(decimals);
+        decimals->setValue(numberFieldDecimals(item()));
     });
 }
 

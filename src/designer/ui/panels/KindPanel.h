@@ -70,6 +70,8 @@ private:
     QComboBox* addChoice(const QString& caption, const QStringList& choices, int TItem::*field);
     void addNumber(const QString& caption, int TItem::*field);
     void addConvertedNumber(const QString& caption, int TItem::*field);
+    // A Number Field's decimals: 0 to kMostDecimals.
+    void addDecimals();
     void addCheck(const QString& caption, bool TItem::*field);
     void addTrueFalse(const QString& caption, bool TItem::*field);
     void addPicture(const QString& caption, QString TItem::*field, bool flash);
