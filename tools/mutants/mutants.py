@@ -30,6 +30,7 @@ import filecmp
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -164,7 +165,13 @@ def main():
     parser.add_argument("--only", default="", help="regular expression over mutation names")
     parser.add_argument("--check", action="store_true",
                         help="only say which mutations still apply; build nothing")
+    parser.add_argument("--in-place", action="store_true",
+                        help="plant the slips in the working tree itself and use --build-dir as "
+                             "it is (each file is put back after its mutation, also on Ctrl+C); "
+                             "saves the scratch copy's first build")
     args = parser.parse_args()
+    # Ctrl+C and a plain kill end the run through the restoring `finally` below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
 
     mutations = parse_list(args.list)
     if args.only:
@@ -174,7 +181,11 @@ def main():
     build = scratch / "build"
     log = scratch / "mutants.log"
     scratch.mkdir(parents=True, exist_ok=True)
-    if not args.check:
+    if args.in_place:
+        scratch, build = ROOT, ROOT / args.build_dir
+        log.write_text("", encoding="utf-8")
+        print(f"In the working tree with {build}, log {log}", flush=True)
+    elif not args.check:
         sync_scratch(scratch)
         log.write_text("", encoding="utf-8")
         if not configure(scratch, build, log):
