@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <string>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -98,9 +100,9 @@ class StartPageTabs : public testing::TestWithParam<TabCase>
 TEST_P(StartPageTabs, ListTheCurrentProjectThenTheHistory)
 {
     const TabCase c = GetParam();
-    const StartPageView view = StartPage::view(c.tab, numberedHistory(12),
-                                               QStringLiteral("/projects/shop.kivo"),
-                                               QStringLiteral("Anna's Shop"));
+    const StartPageView view =
+        StartPage::view(c.tab, numberedHistory(12), QStringLiteral("/projects/shop.kivo"),
+                        QStringLiteral("Anna's Shop"));
     EXPECT_EQ(view.heading, QString::fromLatin1(c.heading));
     EXPECT_EQ(view.searchFieldVisible, c.searchField);
     ASSERT_EQ(view.rows.size(), c.rows.size() + 1);
@@ -127,7 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{StartPageTab::Search,
                 "Search Projects",
                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                true}));
+                true}),
+    [](const testing::TestParamInfo<TabCase>& info) {
+        std::string name;
+        for (const char* c = info.param.heading; *c; ++c) {
+            if (*c != ' ')
+                name += *c;
+        }
+        return name;
+    });
 
 TEST(RecentProjects, SearchShowsTheMatchingRowsFromTheTop)
 {
