@@ -3,6 +3,7 @@
 // developer's machine, and ctest shows it as skipped. Under CI (CI=true) the machine is meant to
 // have everything the suite needs, so there a missing program fails the test instead of letting
 // a hole in the checks pass unnoticed.
+#include <QString>
 #include <QtGlobal>
 
 namespace kivo::testsupport {
