@@ -12,7 +12,8 @@ The list (tools/mutants/mutations.txt by default) holds blocks of `key = value` 
 
 `find` is the text of one line of `file` without its indentation (it must occur exactly once;
 `occurrence = N` picks the Nth of several). `targets` are the build targets that hold the tests,
-`tests` the ctest regular expression whose tests must fail with the slip in place.
+`tests` the ctest regular expression (CMake's syntax: no \\w or \\d) whose tests must fail with the
+slip in place.
 
 The scratch copy lives in BUILD-mutants/ inside the tree (ignored by git) with its own build
 folder; it is brought up to date with the working tree before every run, so only what changed is
