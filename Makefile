@@ -24,7 +24,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build runnable run service install package test bench fuzz fuzz-script format clean
+.PHONY: deps configure build runnable run service install package test mutants bench fuzz fuzz-script format clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES) $(BENCH_PACKAGES) $(NPM_PACKAGE); do \
@@ -74,6 +74,12 @@ test: deps
 	$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
+# Plants each slip of tools/mutants/mutations.txt in a scratch copy ($(BUILD_DIR)-mutants) and
+# checks that its tests catch it; MUTANTS=regex runs only the mutations whose names match.
+MUTANTS ?=
+mutants: deps
+	python3 tools/mutants/mutants.py --build-dir $(BUILD_DIR) --jobs $(JOBS) --only '$(MUTANTS)'
+
 # The builder's own open time needs a display and the benchmark's document: kivo_bench leaves
 # its documents in BENCH_DIR.
 BENCH_DIR = $(CURDIR)/$(BUILD_DIR)/bench-files
@@ -115,4 +121,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(BUILD_DIR)-mutants

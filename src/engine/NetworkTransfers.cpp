@@ -313,7 +313,8 @@ void downloadInternetFile(const QString& address, const QString& destination,
         file.cancelWriting();
         throw;
     }
-    if (!file.commit())
+    // Flushed first: commit() misses a failure of its own last write (a full disk).
+    if (!file.flush() || !file.commit())
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(destination, file.errorString()));
 }

@@ -221,15 +221,23 @@ void copyContents(const QString& from, const QString& to, const std::atomic<bool
         const QByteArray chunk = source.read(kCopyChunk);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
             break;
-        if (target.write(chunk) != chunk.size())
-            break;
+        // A short write (a full disk) is no error to QSaveFile: it must not be committed.
+        if (target.write(chunk) != chunk.size()) {
+            const QString reason = target.error() != QFileDevice::NoError
+                                       ? target.errorString()
+                                       : QStringLiteral("only part of it fits on the disk");
+            target.cancelWriting();
+            throw StepError(
+                QStringLiteral("The file %1 cannot be written: %2.").arg(nativePath(to), reason));
+        }
     }
     if (source.error() != QFileDevice::NoError) {
         target.cancelWriting();
         throw StepError(QStringLiteral("The file %1 cannot be read: %2.")
                             .arg(nativePath(from), source.errorString()));
     }
-    if (!target.commit())
+    // Flushed first: commit() misses a failure of its own last write (a full disk).
+    if (!target.flush() || !target.commit())
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(nativePath(to), target.errorString()));
 }
@@ -276,7 +284,10 @@ void saveDataToFile(const TKivoAction& action, GivenValues& given, ValueResolver
     const QString text = given.keep(values.substituteReferences(textParam(action, "Param13")));
     requireFolderOf(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    const QByteArray bytes = text.toUtf8();
+    // Flushed first: commit() misses a failure of its own last write (a full disk).
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(nativePath(path), file.errorString()));
 }

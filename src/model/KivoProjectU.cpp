@@ -416,11 +416,18 @@ void writeProjectFile(const TProject& project, const QString& path,
                          file.errorString().toStdString());
     try {
         KivoProject::writeDocument(project, file, onProgress);
+    } catch (const WriteError&) {
+        // The user hears which file could not be written, and why.
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        throw WriteError("Cannot write " + path.toStdString() + ": " + reason);
     } catch (...) {
         file.cancelWriting();
         throw;
     }
-    if (!file.commit())
+    // commit() flushes its buffer too, but does not notice when that last write fails (a full
+    // disk): it would put a cut-off project in place of the user's. Flushing first catches it.
+    if (!file.flush() || !file.commit())
         throw WriteError("Cannot write " + path.toStdString() + ": " +
                          file.errorString().toStdString());
 }

@@ -7,7 +7,9 @@
 #include "reporting/Guard.h"
 #include "service/InstallFile.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -127,7 +129,10 @@ void WorkroomCustomFunctions::sendOrder(const TCustomFunctionOrder& order, const
     try {
         const CustomFunctionClient service = client();
         service.postOrder(order);
-        service.uploadProject(order.GUID, writeSnapshot(project));
+        const QString snapshot = writeSnapshot(project);
+        // The snapshot exists for the upload only; it must not stay in the temporary folder.
+        const auto removeSnapshot = qScopeGuard([&snapshot] { QFile::remove(snapshot); });
+        service.uploadProject(order.GUID, snapshot);
     } catch (const std::exception& error) {
         ReportException(error, kOrderCallSite);
         throw CustomFunctionServiceError(kConnectionMessage);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/LimitedChild.h"
+
 #include <functional>
 #include <ostream>
 
@@ -55,9 +57,11 @@ protected:
     QString tempFolder() const { return m_dir.filePath(QStringLiteral("tmp")); }
 
     CommandRun kivo(const QStringList& arguments,
-                    const std::function<void(QProcessEnvironment&)>& adjust = {})
+                    const std::function<void(QProcessEnvironment&)>& adjust = {},
+                    const kivo::testsupport::ChildLimits& limits = {})
     {
         QProcess process;
+        kivo::testsupport::limitProcess(process, limits);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), tempFolder());
         if (adjust)
@@ -170,6 +174,68 @@ TEST_F(HeadlessCommands, AcceptDamagedWritesWhatCouldBeRead)
     EXPECT_TRUE(written.endsWith("</KivoProject>"));
     EXPECT_EQ(written.count("<ComponentItem>"), 5 + 3);
 }
+
+// --- writing that fails halfway -----------------------------------------------------------
+
+struct HalfwaySave
+{
+    const char* name;
+    kivo::testsupport::ChildLimits limits;
+    bool readOnlyFolder; // else the old file itself is read-only
+};
+
+void PrintTo(const HalfwaySave& save, std::ostream* out)
+{
+    *out << save.name;
+}
+
+class WritesThatFail : public HeadlessCommands, public testing::WithParamInterface<HalfwaySave>
+{};
+
+// The project writer is the one the builder's Save uses: a full disk or a file the user may not
+// write must leave the old project as it was and say why.
+TEST_P(WritesThatFail, ResaveKeepsTheOldProjectAndSaysWhy)
+{
+    const HalfwaySave& c = GetParam();
+    const QString folder = path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString output = folder + QStringLiteral("/project.kivo");
+    const QByteArray old = readBytes(QStringLiteral(KIVO_FIXTURES_DIR "/new-project.kivo"));
+    writeBytes(output, old);
+    const QString input = path(QStringLiteral("in.kivo"));
+    writeBytes(input, readBytes(QStringLiteral(KIVO_FIXTURES_DIR "/windows-made.kivo")));
+    if (c.limits.unprivileged) {
+        // The other user reaches the input and a temporary folder of its own, nothing more.
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QFile::setPermissions(m_dir.path(), open);
+        QFile::setPermissions(tempFolder(), open | QFileDevice::WriteOther);
+        QFile::setPermissions(input, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(folder, c.readOnlyFolder ? open : open | QFileDevice::WriteOther);
+        QFile::setPermissions(output, c.readOnlyFolder
+                                          ? QFileDevice::ReadOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther
+                                          : QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    }
+    const CommandRun run = kivo({QStringLiteral("resave"), input, output}, {}, c.limits);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_FALSE(run.crashed) << run.err.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 126) << "the limits could not be set";
+    EXPECT_TRUE(run.err.contains(output)) << run.err.toStdString();
+    EXPECT_EQ(readBytes(output), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("project.kivo")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, WritesThatFail,
+                         testing::Values(HalfwaySave{"OnAFullDisk", {2048, false}, false},
+                                         HalfwaySave{"OntoAReadOnlyFile", {-1, true}, false},
+                                         HalfwaySave{"IntoAReadOnlyFolder", {-1, true}, true}),
+                         [](const testing::TestParamInfo<HalfwaySave>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- clean-up ------------------------------------------------------------------------------
 

@@ -6,7 +6,9 @@
 
 #include <QDir>
 
+#include <cctype>
 #include <set>
+#include <string>
 
 namespace kivo {
 namespace {
@@ -53,7 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{{"Item99999999999", "Item5"}, QStringLiteral("Item6")},
                       // Only characters 5 to 24 are read, whatever the first four are.
                       NameCase{{"Knob12"}, QStringLiteral("Item13")},
-                      NameCase{{"Item-4"}, QStringLiteral("Item1")}));
+                      NameCase{{"Item-4"}, QStringLiteral("Item1")}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+        std::string name = "Gives" + info.param.expected.toStdString() + "After";
+        for (const QString& taken : info.param.names) {
+            for (const QChar c : taken)
+                name += c.isLetterOrNumber() ? char(c.toLatin1()) : '_';
+            name += '_';
+        }
+        return info.param.names.empty() ? name + "Nothing" : name;
+    });
 
 TEST(ItemCatalogueTest, CategoriesInToolboxOrderHoldEveryKindOnce)
 {
@@ -152,7 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultsCase{kItemPanel, 185, 91, "Panel", "clBtnFace"},
         DefaultsCase{kItemDataGrid, 320, 120, "", ""}, DefaultsCase{kItemDBGrid, 320, 120, "", ""},
         DefaultsCase{kItemDBNavigator, 240, 25, "", ""},
-        DefaultsCase{kItemGroupBox, 201, 105, "Group Box", "clBtnFace"}));
+        DefaultsCase{kItemGroupBox, 201, 105, "Group Box", "clBtnFace"}),
+    [](const testing::TestParamInfo<DefaultsCase>& info) {
+        std::string name = "Kind" + std::to_string(info.param.kind);
+        for (const char* c = info.param.caption; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        }
+        return name;
+    });
 
 TEST(ItemCatalogueTest, PicturesAreFullPathsBesideTheBuilder)
 {

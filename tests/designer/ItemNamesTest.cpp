@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 using namespace kivo;
 
 namespace {
@@ -31,6 +34,16 @@ TEST_P(NameCheckTest, decidesAsTheNameFieldDoes)
     EXPECT_EQ(checkItemName(window, 0, QString::fromLatin1(GetParam().name)), GetParam().expected);
 }
 
+// "Ok Button" refused names the case Ok_Button_BadCharacters_4.
+std::string nameOfCase(const testing::TestParamInfo<NameCase>& info)
+{
+    static const char* const kChecks[] = {"Accepted", "Duplicate", "BadCharacters"};
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name + "_" + kChecks[int(info.param.expected)] + "_" + std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
                          ::testing::Values(NameCase{"Item1", NameCheck::Accepted}, // its own name
                                            NameCase{"Item2", NameCheck::Duplicate},
@@ -39,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
                                            NameCase{"Ok_Button-2", NameCheck::Accepted},
                                            NameCase{"Ok Button", NameCheck::BadCharacters},
                                            NameCase{"Ok.Button", NameCheck::BadCharacters},
-                                           NameCase{"1st", NameCheck::Accepted}));
+                                           NameCase{"1st", NameCheck::Accepted}),
+                         nameOfCase);
 
 TEST(ItemNames, duplicateMessageQuotesTheName)
 {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 namespace kivo {
 namespace {
@@ -30,13 +32,22 @@ TEST_P(ToolboxRounding, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(roundHalfToEven(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Toolbox, ToolboxRounding,
-                         ::testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
-                                           RoundCase{3.5, 4}, RoundCase{-0.5, 0},
-                                           RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
-                                           RoundCase{2.4999, 2}, RoundCase{2.5001, 3},
-                                           RoundCase{-2.5001, -3}, RoundCase{7.0, 7},
-                                           RoundCase{std::nan(""), 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Toolbox, ToolboxRounding,
+    ::testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2}, RoundCase{3.5, 4},
+                      RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
+                      RoundCase{2.4999, 2}, RoundCase{2.5001, 3}, RoundCase{-2.5001, -3},
+                      RoundCase{7.0, 7}, RoundCase{std::nan(""), 0}),
+    [](const testing::TestParamInfo<RoundCase>& info) {
+        // 2.5 names the case Round2Point5.
+        if (std::isnan(info.param.value))
+            return std::string("RoundNotANumber");
+        std::string name = (info.param.value < 0 ? "RoundMinus" : "Round") +
+                           std::to_string(std::fabs(info.param.value));
+        name.erase(name.find_last_not_of('0') + 1);
+        const auto point = name.find('.');
+        return point == name.size() - 1 ? name.substr(0, point) : name.replace(point, 1, "Point");
+    });
 
 struct ThumbCase
 {
@@ -76,7 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
         ThumbCase{"strip a little taller", 588, 600, 601, 599, true},
         // 100 x 1/8 = 12.5 and 100 x 3/8 = 37.5, both exact in binary.
         ThumbCase{"half goes down to even", 88, 1, 8, 12, false},
-        ThumbCase{"half goes up to even", 88, 3, 8, 38, false}));
+        ThumbCase{"half goes up to even", 88, 3, 8, 38, false}),
+    [](const testing::TestParamInfo<ThumbCase>& info) {
+        // "down by the pointer's move" names the case DownByThePointerSMove.
+        std::string name;
+        bool upper = true;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 struct DragCase
 {
@@ -109,7 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"a header click moves as if to y 1", 40, 1, 0, 41},
                       DragCase{"ending exactly on the bottom cap's bottom", 495, 10, 5, 500},
                       DragCase{"past the bottom rests 2 px above it", 480, 50, 5, 498},
-                      DragCase{"above the top rests on the top", 3, 0, 10, 0}));
+                      DragCase{"above the top rests on the top", 3, 0, 10, 0}),
+    [](const testing::TestParamInfo<DragCase>& info) {
+        // "down by the pointer's move" names the case DownByThePointerSMove.
+        std::string name;
+        bool upper = true;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 struct StripCase
 {
@@ -148,7 +187,22 @@ INSTANTIATE_TEST_SUITE_P(Toolbox, ToolboxScroll,
                              StripCase{"half of 5 goes down to even", 605, 117, 360, -2},
                              StripCase{"half of 7 goes up to even", 607, 117, 360, -4},
                              StripCase{"half of 3 goes up to even", 603, 117, 360, -2},
-                             StripCase{"thumb as long as its room", 1000, 0, 594, 0}));
+                             StripCase{"thumb as long as its room", 1000, 0, 594, 0}),
+                         [](const testing::TestParamInfo<StripCase>& info) {
+                             // "down by the pointer's move" names the case DownByThePointerSMove.
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = info.param.what; *c; ++c) {
+                                 if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? char(std::toupper(static_cast<unsigned char>(*c)))
+                                               : *c;
+                                 upper = false;
+                             }
+                             return name;
+                         });
 
 } // namespace
 } // namespace kivo

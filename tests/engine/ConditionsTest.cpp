@@ -17,6 +17,7 @@ protected:
                                                      {"MainWindow", "News", kItemCheckBox},
                                                      {"MainWindow", "Fruit", kItemCheckList},
                                                      {"MainWindow", "Count", kItemNumberSelector},
+                                                     {"MainWindow", "Price", kItemTextField},
                                                      {"MainWindow", "Field", kItemTextField},
                                                      {"MainWindow", "Colour", kItemDropDown},
                                                      {"MainWindow", "Notes", kItemTextBox},
@@ -33,6 +34,7 @@ protected:
         host.addItem("MainWindow", "Fruit",
                      {"", std::nullopt, {}, QList<ListEntry>{{"Apples", true}, {"Pears", false}}});
         host.addItem("MainWindow", "Count", {"7", QString("7"), {}, {}});
+        host.addItem("MainWindow", "Price", {"7.5", QString("7.5"), {}, {}});
         host.addItem("MainWindow", "Field", {"Hello World", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Colour", {"Dark Red", std::nullopt, {}, {}});
         host.addItem("MainWindow", "Notes", {"first\r\nSecond LINE", std::nullopt, {}, {}});
@@ -96,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         ConditionCase{"NumberEqual", kNumberFieldEquals, "Count", {}, 7, true},
         ConditionCase{"NumberNotEqual", kNumberFieldEquals, "Count", {}, 70, false},
+        ConditionCase{"NumberLargerThanWanted", kNumberFieldEquals, "Count", {}, 6, false},
+        ConditionCase{"NumberSmallerThanWanted", kNumberFieldEquals, "Count", {}, 8, false},
+        ConditionCase{"DecimalIsNotTheWholeBelow", kNumberFieldEquals, "Price", {}, 7, false},
+        ConditionCase{"DecimalIsNotTheWholeAbove", kNumberFieldEquals, "Price", {}, 8, false},
         ConditionCase{"TextFieldIncludes", kTextFieldIncludes, "Field", "o wor", 0, true},
         ConditionCase{"TextFieldLacks", kTextFieldIncludes, "Field", "moon", 0, false},
         ConditionCase{"EmptyTextIsIncludedEverywhere", kTextFieldIncludes, "Field", "", 0, true},

@@ -2,6 +2,8 @@
 
 #include "platform/Folders.h"
 
+#include "../support/LimitedChild.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -181,6 +183,75 @@ INSTANTIATE_TEST_SUITE_P(
         FileFailure{"LaunchMissing",
                     [](const QString& f) { return fileStep(kActionLaunchFile, f + "/gone.pdf"); },
                     "The file {}/gone.pdf does not exist."}),
+    NameOf());
+
+// --- writing that fails halfway -----------------------------------------------------------
+
+struct HalfwayWrite
+{
+    std::string name;
+    friend void PrintTo(const HalfwayWrite& c, std::ostream* out) { *out << c.name; }
+    // The step that writes "target.txt" in the folder (from "big.txt" or its own text).
+    std::function<TKivoAction(const QString& folder)> make;
+    testsupport::ChildLimits limits;
+    // Whether the folder itself is closed to writing (else only the target file is).
+    bool readOnlyFolder = false;
+};
+
+class WritesThatFailHalfway : public FileSteps, public testing::WithParamInterface<HalfwayWrite>
+{};
+
+TEST_P(WritesThatFailHalfway, KeepTheOldFileAndSaySo)
+{
+    const QByteArray old = "the user's old content, which must survive";
+    write("target.txt", old);
+    write("big.txt", QByteArray(256 * 1024, 'x'));
+    const HalfwayWrite& c = GetParam();
+    if (c.limits.unprivileged) {
+        QFile::setPermissions(path("target.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther);
+        const QFileDevice::Permissions folderPermissions =
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther |
+            (c.readOnlyFolder
+                 ? QFileDevice::Permissions()
+                 : QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        QFile::setPermissions(folder.path(), folderPermissions);
+        if (c.readOnlyFolder)
+            QFile::setPermissions(path("target.txt"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther);
+    }
+    const TKivoAction action = c.make(folder.path());
+    const QByteArray reason =
+        testsupport::inLimitedChild(c.limits, [&] { return reasonOf(run({action})).toUtf8(); });
+    QFile::setPermissions(folder.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(
+        reason.startsWith("The file " + path("target.txt").toUtf8() + " cannot be written: "))
+        << reason.toStdString();
+    EXPECT_EQ(read("target.txt"), old);
+    EXPECT_EQ(files(), QStringList({"big.txt", "target.txt"}));
+}
+
+TKivoAction copyBigFile(const QString& folder)
+{
+    return fileStep(kActionCopyFile, folder + "/big.txt", folder + "/target.txt");
+}
+
+TKivoAction saveLongText(const QString& folder)
+{
+    return saveStep(folder + "/target.txt", QString(256 * 1024, QLatin1Char('y')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WritesThatFailHalfway,
+    testing::Values(HalfwayWrite{"CopyOnAFullDisk", copyBigFile, {64 * 1024, false}},
+                    HalfwayWrite{"SaveDataOnAFullDisk", saveLongText, {64 * 1024, false}},
+                    HalfwayWrite{"CopyOntoAReadOnlyFile", copyBigFile, {-1, true}},
+                    HalfwayWrite{"SaveDataOntoAReadOnlyFile", saveLongText, {-1, true}},
+                    HalfwayWrite{"CopyIntoAReadOnlyFolder", copyBigFile, {-1, true}, true},
+                    HalfwayWrite{"SaveDataIntoAReadOnlyFolder", saveLongText, {-1, true}, true}),
     NameOf());
 
 TEST_F(FileSteps, LaunchStartsProgramsAndOpensDocumentsAndAddresses)

@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QtEndian>
 
+#include <cstdlib>
+#include <string>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -224,7 +227,15 @@ INSTANTIATE_TEST_SUITE_P(ClipboardFile, PastePlacement,
                                          // Off the left or top edge: back to 0.
                                          PlacementCase{-50, -30, 40, 30, 0, 0},
                                          // Wider than the window: its left edge stays visible.
-                                         PlacementCase{20, 20, 600, 30, 0, 30}));
+                                         PlacementCase{20, 20, 600, 30, 0, 30}),
+                         [](const testing::TestParamInfo<PlacementCase>& info) {
+                             const auto number = [](int n) {
+                                 return (n < 0 ? "Minus" : "") + std::to_string(std::abs(n));
+                             };
+                             return "At" + number(info.param.x) + "x" + number(info.param.y) +
+                                    "Size" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(ClipboardFileTest, LineBreaksInTextsKeepTheRecordsLinesInPlace)
 {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <string>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -128,7 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{StartPageTab::Search,
                 "Search Projects",
                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                true}));
+                true}),
+    [](const testing::TestParamInfo<TabCase>& info) {
+        std::string name;
+        for (const char* c = info.param.heading; *c; ++c) {
+            if (*c != ' ')
+                name += *c;
+        }
+        return name;
+    });
 
 TEST(RecentProjects, SearchShowsTheMatchingRowsFromTheTop)
 {

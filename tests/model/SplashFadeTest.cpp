@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <tuple>
 
 using namespace kivo;
@@ -56,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(SplashFade, PremultiplyCases,
                                          ProductCase{0, 255, 0}, ProductCase{1, 128, 0},
                                          ProductCase{100, 130, 50}, ProductCase{128, 128, 64},
                                          ProductCase{254, 254, 253}, ProductCase{255, 1, 1},
-                                         ProductCase{200, 191, 149}));
+                                         ProductCase{200, 191, 149}),
+                         [](const testing::TestParamInfo<ProductCase>& info) {
+                             return "Colour" + std::to_string(info.param.colour) + "Alpha" +
+                                    std::to_string(info.param.alpha);
+                         });
 
 TEST(SplashFade, PicturesWithoutFourBytesPerPixelAreRefused)
 {

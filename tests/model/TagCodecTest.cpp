@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cctype>
+#include <string>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -139,7 +142,19 @@ INSTANTIATE_TEST_SUITE_P(TagCodec, ReadTagIntCases,
                          testing::Values(IntCase{"", -1}, IntCase{"<N></N>", -1},
                                          IntCase{"<N>abc</N>", -1}, IntCase{"<N> 5</N>", -1},
                                          IntCase{"<N>-42</N>", -42}, IntCase{"<N>0</N>", 0},
-                                         IntCase{"<N>2147483647</N>", 2147483647}));
+                                         IntCase{"<N>2147483647</N>", 2147483647}),
+                         [](const testing::TestParamInfo<IntCase>& info) {
+                             const std::string document = info.param.document;
+                             if (document.empty())
+                                 return std::string("NoTag");
+                             std::string name = "Content";
+                             for (const char c : document.substr(3, document.size() - 7))
+                                 name += std::isalnum(static_cast<unsigned char>(c))
+                                             ? std::string(1, c)
+                                         : c == '-' ? std::string("Minus")
+                                                    : std::string("Space");
+                             return name == "Content" ? std::string("EmptyTag") : name;
+                         });
 
 TEST(TagCodec, NumberLikeButInvalidIntegerRaisesConversionError)
 {

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+#include <string>
+
 using namespace kivo;
 using namespace kivo::test;
 
@@ -156,6 +159,17 @@ TEST_P(UndoAvailability, FollowsTheCommands)
     EXPECT_EQ(project.ArrWindows[0].ItemsCount() + 1, c.items);
 }
 
+// "dur" names the case DropUndoRedo.
+std::string nameOfCommands(const testing::TestParamInfo<AvailabilityCase>& info)
+{
+    static const std::map<char, std::string> words{
+        {'d', "Drop"}, {'u', "Undo"}, {'r', "Redo"}, {'c', "Clear"}, {'m', "Change"}};
+    std::string name;
+    for (const char* command = info.param.commands; *command; ++command)
+        name += words.at(*command);
+    return name.empty() ? std::string("Nothing") : name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     UndoRedo, UndoAvailability,
     testing::Values(AvailabilityCase{"", false, false, false, 0},
@@ -184,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AvailabilityCase{"m", false, false, true, 0},
                     AvailabilityCase{"dum", false, false, true, 0},
                     AvailabilityCase{"dumr", false, false, true, 0},
-                    AvailabilityCase{"dmc", false, false, false, 1}));
+                    AvailabilityCase{"dmc", false, false, false, 1}),
+    nameOfCommands);
 
 TEST_F(UndoRedoTest, UndoBringsBackTheWholeProjectWithItsPictures)
 {

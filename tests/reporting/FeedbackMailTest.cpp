@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace kivo {
 
@@ -166,7 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("ada@example.org"),
                      QStringLiteral("Ada"),
                      QStringLiteral("ada@example.org"),
-                     {QStringLiteral("Ada <ada@example.org>"), kLongLine}}));
+                     {QStringLiteral("Ada <ada@example.org>"), kLongLine}}),
+    [](const testing::TestParamInfo<DeliveryCase>& info) {
+        // "wrong password" names the case WrongPassword.
+        std::string name;
+        bool upper = true;
+        for (const char* c = info.param.label; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 struct FailureCase
 {
@@ -226,7 +242,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A server that takes the connection and never greets is given up on at the total
         // limit, not waited for.
         FailureCase{
-            "silent server", FailureCase::SilentServer, {1, 2}, std::chrono::milliseconds(3500)}));
+            "silent server", FailureCase::SilentServer, {1, 2}, std::chrono::milliseconds(3500)}),
+    [](const testing::TestParamInfo<FailureCase>& info) {
+        // "wrong password" names the case WrongPassword.
+        std::string name;
+        bool upper = true;
+        for (const char* c = info.param.label; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 TEST(FeedbackForm, AskForAMessageAndAPlausibleAddress)
 {

@@ -1,3 +1,4 @@
+#include "model/GlobalFunctionsU.h"
 #include "model/GlobalValuesU.h"
 #include "model/KivoProjectU.h"
 #include "platform/UserStore.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -152,6 +154,8 @@ TEST_F(WorkroomTest, OrderPostsThenUploadsTheProjectAndTheRecordIsKept)
     const auto file = requests[1].files.find("file");
     ASSERT_NE(file, requests[1].files.end());
     EXPECT_TRUE(KivoProject::isProjectDocument(QByteArray::fromStdString(file->second.content)));
+    // The snapshot was for the upload only.
+    EXPECT_FALSE(QFileInfo::exists(TempFolder() + QStringLiteral("cfpf.kivo")));
 
     TCustomFunctionRecord record;
     record.GUID = QStringLiteral("3-3-3-3");

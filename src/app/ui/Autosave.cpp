@@ -182,8 +182,8 @@ void Autosave::writeNow()
                 KivoProject::writeProject(copy, document);
                 QSaveFile file(detailsPath);
                 if (file.open(QIODevice::WriteOnly)) {
-                    file.write(detailsText(details));
-                    m_writeOk = file.commit();
+                    const QByteArray text = detailsText(details);
+                    m_writeOk = file.write(text) == text.size() && file.flush() && file.commit();
                 }
             } catch (const std::exception&) {
                 m_writeOk = false;

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -174,9 +175,10 @@ private Q_SLOTS:
         QVERIFY(again.lifecycle.hasUnsavedChanges());
         QCOMPARE(fileBytes(project), original);
 
-        // Saving puts the work in the user's file and the copy goes.
+        // Saving puts the work in the user's file and the copy goes, document and all.
         QVERIFY(again.lifecycle.saveProject());
         QVERIFY(!again.autosave.pendingCopy().has_value());
+        QVERIFY(!QFileInfo::exists(again.autosave.documentPath()));
         TProject saved;
         QVERIFY(KivoProject::readProject(saved, project).complete);
         QCOMPARE(saved.ArrWindows[0].ItemsCount(), 5);
@@ -202,6 +204,7 @@ private Q_SLOTS:
         again.lifecycle.firstActivation();
         QVERIFY2(shown.contains(QStringLiteral("\"Untitled\"")), qPrintable(shown));
         QVERIFY(!again.autosave.pendingCopy().has_value());
+        QVERIFY(!QFileInfo::exists(again.autosave.documentPath()));
         QCOMPARE(again.project.ArrWindows[0].ItemsCount(), -1);
     }
 
@@ -229,6 +232,24 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(builder.autosave.folder()).permissions() &
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    void aCopyThatCouldNotBeWrittenIsTriedAgain()
+    {
+        qputenv(Autosave::kIntervalVariable, "1");
+        Builder builder(m_dir->path());
+        qunsetenv(Autosave::kIntervalVariable);
+        builder.window.show();
+        builder.lifecycle.firstActivation();
+        builder.dropButton();
+        // A folder stands where the copy goes: this write fails.
+        QVERIFY(QDir().mkpath(builder.autosave.documentPath()));
+        builder.autosave.writeNow();
+        builder.autosave.waitForWrite();
+        QVERIFY(!builder.autosave.pendingCopy().has_value());
+        // Once the way is free, the next tick writes the copy without another change.
+        QVERIFY(QDir(builder.autosave.documentPath()).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(builder.autosave.pendingCopy().has_value(), 5000);
     }
 
     void theIntervalComesFromTheEnvironment()

@@ -2,9 +2,14 @@
 // through its ODBC driver. The servers start once for the whole program, in a private
 // temporary folder on local sockets, and stop when it ends.
 
+#include "../../support/RequiredTools.h"
 #include "../DataModuleCases.h"
 #include "TestServers.h"
 #include "functions/ActionCatalogue.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace kivo {
 namespace {
@@ -76,7 +81,7 @@ void skipOrFailWithoutServer(bool ready, bool missing, const QString& problem)
 {
     if (ready)
         return;
-    if (missing)
+    if (missing && !testsupport::missingToolsFail())
         GTEST_SKIP() << "Skipped: " << problem.toStdString();
     FAIL() << problem.toStdString();
 }
@@ -131,7 +136,10 @@ protected:
             return;
         TDbConnection c = postgresConnection();
         c.engine = kDbmsSqlServer;
-        c.parameters = {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")}};
+        // The driver as Debian installs it logs every conversation to a file in /tmp.
+        c.parameters = {{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                        {QStringLiteral("CommLog"), QStringLiteral("0")},
+                        {QStringLiteral("Debug"), QStringLiteral("0")}};
         m_backend = std::make_unique<ServerDatabase>(c, QStringLiteral("QODBC"),
                                                      QStringLiteral("serial primary key"));
         DataModuleCases::SetUp();
@@ -168,12 +176,63 @@ TEST(ServerConnections, WrongPasswordAndDownServerFailWithTheReason)
     }
 }
 
+// Runs last: it takes the MariaDB server away from under a connected module, as a server that
+// stops while a program runs.
+TEST(ServerConnections, AServerThatGoesAwayFailsTheNextStatementWithTheReason)
+{
+    skipOrFailWithoutServer(g_servers->mariaDbReady, g_servers->mariaDbMissing,
+                            g_servers->mariaDbProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    Tpdm module;
+    TDbConnection c;
+    c.engine = kDbmsMySql;
+    c.location = QStringLiteral("localhost");
+    c.user = QStringLiteral("root");
+    c.database = QStringLiteral("shop");
+    c.parameters = {{QStringLiteral("UNIX_SOCKET"), g_servers->mariaDbSocket()}};
+    module.ConnectTo(c);
+    ASSERT_EQ(module.ExecuteSql(QStringLiteral("select 1"), {}).rows.size(), 1);
+
+    g_servers->stopMariaDb();
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        module.ExecuteSql(QStringLiteral("select 1"), {});
+        FAIL() << "a statement ran without its server";
+    } catch (const TDbError& error) {
+        EXPECT_FALSE(error.reason().trimmed().isEmpty());
+    }
+    // Told at once, not after the user gave up waiting.
+    EXPECT_LT(waited.elapsed(), 20000);
+}
+
 } // namespace
 } // namespace kivo
+
+namespace {
+
+// The ODBC driver as Debian sets it up logs every conversation to a file in /tmp: this program
+// gives unixODBC a copy of the driver list with that log turned off.
+void quietOdbcDriver(const QString& folder)
+{
+    QFile system(QStringLiteral("/etc/odbcinst.ini"));
+    if (!system.open(QIODevice::ReadOnly))
+        return;
+    QByteArray drivers = system.readAll();
+    drivers.replace("CommLog=1", "CommLog=0");
+    QFile copy(folder + QStringLiteral("/odbcinst.ini"));
+    if (copy.open(QIODevice::WriteOnly) && copy.write(drivers) == drivers.size())
+        qputenv("ODBCSYSINI", QFile::encodeName(folder));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    const QTemporaryDir odbcSettings;
+    quietOdbcDriver(odbcSettings.path());
     kivo::g_servers = new kivo::Servers;
     testing::AddGlobalTestEnvironment(kivo::g_servers);
     return RUN_ALL_TESTS();

@@ -3,6 +3,7 @@
 // Database servers for tests: PostgreSQL and MariaDB started by the test program itself in a
 // temporary folder on local sockets, so that many test cases share one start-up.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,6 +103,12 @@ public:
                            QStringLiteral("immediate"), QStringLiteral("-w"),
                            QStringLiteral("stop")});
         }
+        stopMariaDb();
+    }
+
+    void stopMariaDb()
+    {
+        mariaDbReady = false;
         if (m_mariadb.state() != QProcess::NotRunning) {
             m_mariadb.terminate();
             if (!m_mariadb.waitForFinished(20000))
@@ -134,9 +141,40 @@ private:
                             arguments);
     }
 
+    // ctest ends a test that runs past its time with SIGKILL, and nothing of the test runs
+    // after that: a small watcher outside it stops the servers and removes their folder once the
+    // test process is gone, however it ended.
+    void watchOverServers()
+    {
+        if (m_watching)
+            return;
+        m_watching = true;
+        const QString folder = m_dir.path();
+        const QString pgCtl = postgresBin() + QStringLiteral("/pg_ctl");
+        const QString asPostgres = isRoot() ? QStringLiteral("runuser -u postgres -- ") : QString();
+        const QString script =
+            QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done\n"
+                           "if [ -f '%2/pg/data/postmaster.pid' ]; then\n"
+                           "  %3'%4' -D '%2/pg/data' -m immediate -w stop\n"
+                           "fi\n"
+                           "if [ -f '%2/my/pid' ]; then kill -9 \"$(cat '%2/my/pid')\"; fi\n"
+                           "rm -rf '%2'\n")
+                .arg(QString::number(QCoreApplication::applicationPid()), folder, asPostgres,
+                     pgCtl);
+        QProcess watcher;
+        // A session of its own, so that whatever ends the test's process group spares it.
+        watcher.setProgram(QStringLiteral("setsid"));
+        watcher.setArguments({QStringLiteral("sh"), QStringLiteral("-c"), script});
+        watcher.setStandardInputFile(QProcess::nullDevice());
+        watcher.setStandardOutputFile(QProcess::nullDevice());
+        watcher.setStandardErrorFile(QProcess::nullDevice());
+        watcher.startDetached();
+    }
+
 public:
     void startPostgres()
     {
+        watchOverServers();
         m_pgBin = postgresBin();
         if (m_pgBin.isEmpty()) {
             postgresMissing = true;
@@ -179,6 +217,7 @@ public:
 
     void startMariaDb()
     {
+        watchOverServers();
         const QString install =
             QStandardPaths::findExecutable(QStringLiteral("mariadb-install-db"));
         QString server = QStandardPaths::findExecutable(QStringLiteral("mariadbd"));
@@ -238,6 +277,7 @@ private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/kivo-servers-XXXXXX")};
     QString m_pgBin;
     QProcess m_mariadb;
+    bool m_watching = false;
 };
 
 } // namespace kivo::test

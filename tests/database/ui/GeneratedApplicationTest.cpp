@@ -5,6 +5,7 @@
 // a PostgreSQL server of the test's own. What the program did is read back from the database
 // and from the program's step trace.
 
+#include "../../support/RequiredTools.h"
 #include "../servers/TestServers.h"
 #include "builder/RunTrace.h"
 #include "database/FormBuilder.h"
@@ -176,6 +177,7 @@ private:
     QTemporaryDir m_dir;
     PrivateDisplay m_display;
     QString m_displayProblem;
+    bool m_displayMissing = false;
     test::TestServers m_servers;
     TProject m_project;
     RunTraceReader m_trace;
@@ -190,6 +192,8 @@ void GeneratedApplicationTest::initTestCase()
     QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("xdg")),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner));
+    m_displayMissing = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+                       QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     m_displayProblem = m_display.start();
 }
 
@@ -714,8 +718,12 @@ void GeneratedApplicationTest::tableAddedAfterTheWizardWorksThroughItsWindows()
 
 void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
 {
-    if (!m_displayProblem.isEmpty())
-        QSKIP(qPrintable(m_displayProblem));
+    if (!m_displayProblem.isEmpty()) {
+        // Only missing programs are a reason to skip; a display that would not start is a fault.
+        if (m_displayMissing && !testsupport::missingToolsFail())
+            QSKIP(qPrintable(m_displayProblem));
+        QFAIL(qPrintable(m_displayProblem));
+    }
     const Application application = sampleApplication();
     QVERIFY(QFile::exists(application.sampleCopy));
     useApplication(application);
@@ -724,10 +732,14 @@ void GeneratedApplicationTest::sampleApplicationWorksThroughItsWindows()
 
 void GeneratedApplicationTest::contactListOnPostgreSqlWorksThroughItsWindows()
 {
-    if (!m_displayProblem.isEmpty())
-        QSKIP(qPrintable(m_displayProblem));
+    if (!m_displayProblem.isEmpty()) {
+        // Only missing programs are a reason to skip; a display that would not start is a fault.
+        if (m_displayMissing && !testsupport::missingToolsFail())
+            QSKIP(qPrintable(m_displayProblem));
+        QFAIL(qPrintable(m_displayProblem));
+    }
     m_servers.startPostgres();
-    if (m_servers.postgresMissing)
+    if (m_servers.postgresMissing && !testsupport::missingToolsFail())
         QSKIP(qPrintable(m_servers.postgresProblem));
     QVERIFY2(m_servers.postgresReady, qPrintable(m_servers.postgresProblem));
 

@@ -4,7 +4,7 @@
 //   KIVO_LOOK_DIR=/tmp/look xvfb-run -a -s "-screen 0 1400x900x24"
 //   build/tests/ItemFunctionsLookTest
 //
-// Without KIVO_LOOK_DIR (the normal test run) there is nothing to do.
+// It checks nothing, so ctest does not run it; without KIVO_LOOK_DIR it has nothing to do.
 
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"

@@ -1,0 +1,248 @@
+// Every general step a button can run, in a running program, looked at on the real widgets it
+// changes: windows moved, resized, hidden, shown and put in full screen, items moved, hidden and
+// shown, the timer started, a web page opened, the tray icon, a beep. (The tray balloon, a
+// message to the user, is looked at with the other dialogs.)
+
+#include "builder/RunTrace.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
+#include "runtime/RuntimeProgram.h"
+#include "runtime/RuntimeWindow.h"
+
+#include "RuntimeTestSupport.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace kivo {
+namespace {
+
+constexpr int kWaitMs = 10000;
+const QString kMain = QStringLiteral("MainWindow");
+const QString kSecond = QStringLiteral("Second");
+const QString kOut = QStringLiteral("Out");
+
+TKivoAction makeStep(int actionId, const QStringList& values = {}, const QString& target = {})
+{
+    const ActionInfo* info = findAction(actionId);
+    TKivoAction step(info ? info->caption : QString());
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    step.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
+    static const char* const kSuffixes[] = {"", "b", "c"};
+    for (int slot = 0; slot < values.size() && slot < 3; ++slot)
+        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
+                            values[slot]);
+    if (!target.isEmpty()) {
+        step.ParamsS.insert(QStringLiteral("Param5"), target);
+        step.ParamsS.insert(QStringLiteral("Param9"), kMain);
+        step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    }
+    return step;
+}
+
+// Records the addresses the program asks the desktop to open, instead of starting a browser.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+struct GeneralCase
+{
+    QList<TKivoAction> steps;
+    // Looks at the widgets once every step is done.
+    std::function<void(RuntimeProgram&, const OpenedAddresses&)> check;
+};
+
+QWidget* itemOf(RuntimeProgram& program, const QString& name)
+{
+    return program.mainWindow()->items().widget(name);
+}
+
+const QMap<QString, GeneralCase>& cases()
+{
+    static const QMap<QString, GeneralCase> table{
+        {QStringLiteral("move a window"),
+         {{makeStep(kActionMoveWindow, {QStringLiteral("120"), QStringLiteral("80"), kSecond})},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QCOMPARE(p.window(kSecond)->pos(), QPoint(120, 80));
+              QVERIFY(p.mainWindow()->pos() != QPoint(120, 80));
+          }}},
+        {QStringLiteral("resize the main window"),
+         {{makeStep(kActionResizeWindow, {QStringLiteral("333"), QStringLiteral("222")})},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QCOMPARE(p.mainWindow()->frameGeometry().size(), QSize(333, 222));
+          }}},
+        {QStringLiteral("move an item"),
+         {{makeStep(kActionMoveComponent, {QStringLiteral("33"), QStringLiteral("44")}, kOut)},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QCOMPARE(itemOf(p, kOut)->pos(), QPoint(33, 44));
+          }}},
+        {QStringLiteral("show a window"),
+         {{makeStep(kActionShowWindow, {kSecond})},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(p.window(kSecond)->isVisible());
+              QVERIFY(p.mainWindow()->isVisible());
+          }}},
+        {QStringLiteral("hide a window"),
+         {{makeStep(kActionShowWindow, {kSecond}), makeStep(kActionHideWindow, {kSecond})},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(!p.window(kSecond)->isVisible());
+              QVERIFY(p.mainWindow()->isVisible());
+          }}},
+        {QStringLiteral("hide an item"),
+         {{makeStep(kActionHideComponent, {kOut})},
+          [](RuntimeProgram& p, const OpenedAddresses&) { QVERIFY(itemOf(p, kOut)->isHidden()); }}},
+        {QStringLiteral("show an item"),
+         {{makeStep(kActionHideComponent, {kOut}), makeStep(kActionShowComponent, {kOut})},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(itemOf(p, kOut)->isVisible());
+          }}},
+        {QStringLiteral("full screen"),
+         {{makeStep(kActionToggleFullScreen)},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(p.mainWindow()->isFullScreen());
+          }}},
+        {QStringLiteral("full screen and back"),
+         {{makeStep(kActionToggleFullScreen), makeStep(kActionToggleFullScreen)},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(!p.mainWindow()->isFullScreen());
+              QVERIFY(p.mainWindow()->isVisible());
+          }}},
+        {QStringLiteral("start the timer"),
+         {{makeStep(kActionStartTimer)},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(p.timerRunning());
+              // Its cycles run the timer's steps.
+              QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QLabel*>(itemOf(p, kOut))->text(),
+                                        QStringLiteral("tick"), kWaitMs);
+          }}},
+        {QStringLiteral("open a web page"),
+         {{makeStep(kActionOpenWebPage, {QStringLiteral("example.org/shop?item=3")})},
+          [](RuntimeProgram&, const OpenedAddresses& addresses) {
+              QCOMPARE(addresses.opened,
+                       QList<QUrl>{QUrl(QStringLiteral("http://example.org/shop?item=3"))});
+          }}},
+        {QStringLiteral("minimise to the tray and restore"),
+         {{makeStep(kActionMinimizeToTray)},
+          [](RuntimeProgram& p, const OpenedAddresses&) {
+              QVERIFY(!p.mainWindow()->isVisible());
+              auto* tray = p.findChild<QSystemTrayIcon*>();
+              QVERIFY(tray);
+              QVERIFY(tray->isVisible());
+              QCOMPARE(tray->toolTip(), QStringLiteral("General Steps"));
+          }}},
+        {QStringLiteral("beep"),
+         {{makeStep(kActionBeep)},
+          [](RuntimeProgram& p, const OpenedAddresses&) { QVERIFY(p.mainWindow()->isVisible()); }}},
+    };
+    return table;
+}
+
+TProject projectRunning(const QList<TKivoAction>& steps)
+{
+    TProject project;
+    project.Title = QStringLiteral("General Steps");
+    project.MilliSeconds = 10;
+    TKivoAction tick = makeStep(kActionLabelText, {QStringLiteral("tick")}, kOut);
+    tick.ParamsI.insert(QStringLiteral("EventID"), int(kEventTimerCycle));
+    project.TimerItem.Actions.push_back(tick);
+    TWindow& window = project.ArrWindows[0];
+    window.Name = kMain;
+    window.Width = 400;
+    window.Height = 300;
+    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
+    out.Caption = QStringLiteral("start");
+    window.ArrItems.push_back(out);
+    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
+    run.Caption = QStringLiteral("Run");
+    run.Actions.assign(steps.begin(), steps.end());
+    window.ArrItems.push_back(run);
+    TWindow second = TProject::newMainWindow();
+    second.Name = kSecond;
+    second.Title = QStringLiteral("Second window");
+    project.ArrWindows.push_back(second);
+    return project;
+}
+
+} // namespace
+
+class GeneralStepsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void cleanup();
+    void everyGeneralStepChangesTheRealWidgets_data();
+    void everyGeneralStepChangesTheRealWidgets();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_tracePath;
+    TProject m_project;
+    std::unique_ptr<RuntimeProgram> m_program;
+    OpenedAddresses m_addresses;
+};
+
+void GeneralStepsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
+    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_addresses, "open");
+}
+
+void GeneralStepsTest::cleanup()
+{
+    m_program.reset();
+    m_addresses.opened.clear();
+    QFile::remove(m_tracePath);
+}
+
+void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString& name : cases().keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets()
+{
+    QFETCH(QString, name);
+    const GeneralCase& c = cases()[name];
+    m_project = projectRunning(c.steps);
+    m_program = std::make_unique<RuntimeProgram>(m_project);
+    m_program->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
+    QVERIFY(!m_program->window(kSecond)->isVisible());
+    QVERIFY(!m_program->timerRunning());
+
+    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+                      Qt::LeftButton);
+    const auto steps = [this] { return RunTraceReader(m_tracePath).readNew(); };
+    std::vector<RunTraceEntry> done;
+    QTRY_VERIFY_WITH_TIMEOUT((done = steps()).size() >= size_t(c.steps.size()), kWaitMs);
+    for (qsizetype i = 0; i < c.steps.size(); ++i) {
+        QCOMPARE(done[size_t(i)].actionId, c.steps[i].ParamsI.value(QStringLiteral("ActionID")));
+        QVERIFY2(done[size_t(i)].result == RunTraceEntry::Result::Done,
+                 qPrintable(done[size_t(i)].reason));
+    }
+    c.check(*m_program, m_addresses);
+}
+
+} // namespace kivo
+
+QTEST_MAIN(kivo::GeneralStepsTest)
+#include "GeneralStepsTest.moc"

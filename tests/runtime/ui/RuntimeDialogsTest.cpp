@@ -1,0 +1,372 @@
+// The dialogs a running program shows its user, shown for real and answered as a user answers
+// them: a message, the box of a step that failed, a script's InputBox and its yes/no question,
+// each with its button, with Escape and with the window's close button. Every other runtime test
+// runs with the dialogs turned into lines on standard output.
+
+#include "builder/RunTrace.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
+#include "runtime/RuntimeProgram.h"
+#include "runtime/RuntimeWindow.h"
+
+#include "RuntimeTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace kivo {
+namespace {
+
+constexpr int kWaitMs = 10000;
+const QString kWindow = QStringLiteral("MainWindow");
+const QString kOut = QStringLiteral("Out");
+const QString kTitle = QStringLiteral("Dialog Test");
+
+// How the user answers a dialog.
+enum class Answer { Accept, Reject, Escape, CloseButton, TypeBob };
+
+TKivoAction makeStep(int actionId, const QStringList& values = {}, const QString& target = {})
+{
+    const ActionInfo* info = findAction(actionId);
+    TKivoAction step(info ? info->caption : QString());
+    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
+    step.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
+    static const char* const kSuffixes[] = {"", "b", "c"};
+    for (int slot = 0; slot < values.size() && slot < 3; ++slot)
+        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
+                            values[slot]);
+    if (!target.isEmpty()) {
+        step.ParamsS.insert(QStringLiteral("Param5"), target);
+        step.ParamsS.insert(QStringLiteral("Param9"), kWindow);
+        step.ParamsI.insert(QStringLiteral("Param10"), 0);
+    }
+    return step;
+}
+
+TKivoAction scriptStep(const QString& source)
+{
+    TKivoAction step(QString::fromLatin1(kScriptCaption));
+    step.ParamsI.insert(QStringLiteral("ActionID"), int(kActionScript));
+    step.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
+    step.ParamsS.insert(QStringLiteral("SourceCode"), source);
+    return step;
+}
+
+// A window with the label Out and a button Run whose click runs the steps.
+TProject projectRunning(std::vector<TKivoAction> steps)
+{
+    TProject project;
+    project.Title = kTitle;
+    TWindow& window = project.ArrWindows[0];
+    window.Name = kWindow;
+    window.Width = 400;
+    window.Height = 300;
+    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
+    out.Caption = QStringLiteral("start");
+    window.ArrItems.push_back(out);
+    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
+    run.Caption = QStringLiteral("Run");
+    run.Actions = std::move(steps);
+    window.ArrItems.push_back(run);
+    return project;
+}
+
+// What the user saw in the dialog they answered.
+struct SeenDialog
+{
+    QString className;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Answers the next modal dialog the program shows, the way a user does.
+class DialogAnswerer : public QObject
+{
+public:
+    explicit DialogAnswerer(Answer answer) : m_answer(answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(10);
+    }
+
+    std::optional<SeenDialog> seen;
+
+private:
+    void look()
+    {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (seen || !dialog || !dialog->isVisible())
+            return;
+        SeenDialog shown;
+        shown.className = QString::fromLatin1(dialog->metaObject()->className());
+        shown.title = dialog->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            shown.text = box->text();
+            shown.icon = box->icon();
+            for (QAbstractButton* button : box->buttons())
+                shown.buttons.append(button->text().remove(QLatin1Char('&')));
+        } else if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+            shown.text = input->labelText();
+        }
+        seen = shown;
+        answer(dialog);
+    }
+
+    void answer(QWidget* dialog)
+    {
+        switch (m_answer) {
+        case Answer::Accept:
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                box->buttons().size() > 1 ? box->button(QMessageBox::Yes)->click()
+                                          : box->buttons().front()->click();
+            else
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            break;
+        case Answer::Reject:
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                box->button(QMessageBox::No)->click();
+            break;
+        case Answer::Escape:
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+            break;
+        case Answer::CloseButton: {
+            // What the window manager sends when its close button is clicked.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            break;
+        }
+        case Answer::TypeBob:
+            if (auto* field = dialog->findChild<QLineEdit*>()) {
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("Bob"));
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+            break;
+        }
+    }
+
+    Answer m_answer;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class RuntimeDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void aMessageWaitsForItsUser_data();
+    void aMessageWaitsForItsUser();
+    void aFailedStepIsShownInAWarningBox_data();
+    void aFailedStepIsShownInAWarningBox();
+    void inputBoxGivesWhatWasTypedOrItsDefault_data();
+    void inputBoxGivesWhatWasTypedOrItsDefault();
+    void questionTakesEitherAnswer_data();
+    void questionTakesEitherAnswer();
+    void trayBalloonComesFromTheTrayIconWithoutStopping();
+
+private:
+    void runAnswering(const TProject& project, Answer answer, const QString& expectedOut);
+    QLabel* out() const
+    {
+        return qobject_cast<QLabel*>(m_program->mainWindow()->items().widget(kOut));
+    }
+    std::vector<RunTraceEntry> trace() const { return RunTraceReader(m_tracePath).readNew(); }
+
+    QTemporaryDir m_dir;
+    QString m_tracePath;
+    TProject m_project;
+    std::unique_ptr<RuntimeProgram> m_program;
+    std::unique_ptr<DialogAnswerer> m_answerer;
+};
+
+void RuntimeDialogsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
+    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
+    // The point here: the dialogs themselves.
+    qunsetenv("KIVO_RUNTIME_NO_DIALOG");
+}
+
+void RuntimeDialogsTest::init()
+{
+    QFile::remove(m_tracePath);
+}
+
+void RuntimeDialogsTest::cleanup()
+{
+    m_answerer.reset();
+    m_program.reset();
+}
+
+// Clicks Run and answers the dialog it brings; the steps after the dialog write Out.
+void RuntimeDialogsTest::runAnswering(const TProject& project, Answer answer,
+                                      const QString& expectedOut)
+{
+    m_project = project;
+    m_program = std::make_unique<RuntimeProgram>(m_project);
+    m_program->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
+    m_answerer = std::make_unique<DialogAnswerer>(answer);
+    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_answerer->seen.has_value(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), expectedOut, kWaitMs);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_program->mainWindow()->isVisible());
+}
+
+void RuntimeDialogsTest::aMessageWaitsForItsUser_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << int(Answer::Accept);
+    QTest::newRow("escape") << int(Answer::Escape);
+    QTest::newRow("close button") << int(Answer::CloseButton);
+}
+
+void RuntimeDialogsTest::aMessageWaitsForItsUser()
+{
+    QFETCH(int, answer);
+    // The label shows "waiting" while the box is up, "after" only once it is answered.
+    TProject project = projectRunning(
+        {makeStep(kActionLabelText, {QStringLiteral("waiting")}, kOut),
+         makeStep(kActionDisplayMessage, {QStringLiteral("Hello [[MainWindow.Out]]")}),
+         makeStep(kActionLabelText, {QStringLiteral("after")}, kOut)});
+    runAnswering(project, Answer(answer), QStringLiteral("after"));
+    const SeenDialog& box = *m_answerer->seen;
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.text, QStringLiteral("Hello waiting"));
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps.size(), size_t(3));
+    QCOMPARE(steps[1].result, RunTraceEntry::Result::Done);
+}
+
+void RuntimeDialogsTest::aFailedStepIsShownInAWarningBox_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << int(Answer::Accept);
+    QTest::newRow("escape") << int(Answer::Escape);
+    QTest::newRow("close button") << int(Answer::CloseButton);
+}
+
+void RuntimeDialogsTest::aFailedStepIsShownInAWarningBox()
+{
+    QFETCH(int, answer);
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    // The failed step ends its event: the step after it does not run, the next click does.
+    TProject project =
+        projectRunning({makeStep(kActionLabelText, {QStringLiteral("failed")}, kOut),
+                        makeStep(kActionDeleteFile, {missing}),
+                        makeStep(kActionLabelText, {QStringLiteral("not reached")}, kOut)});
+    runAnswering(project, Answer(answer), QStringLiteral("failed"));
+    const SeenDialog& box = *m_answerer->seen;
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text, QStringLiteral("The step \"%1\" could not be done.\n\nThe file %2 does "
+                                      "not exist.")
+                           .arg(findAction(kActionDeleteFile)->caption.trimmed(), missing));
+    QTRY_COMPARE_WITH_TIMEOUT(trace().size(), size_t(2), kWaitMs);
+    QTest::qWait(50);
+    QCOMPARE(out()->text(), QStringLiteral("failed"));
+}
+
+void RuntimeDialogsTest::inputBoxGivesWhatWasTypedOrItsDefault_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("typed and confirmed") << int(Answer::TypeBob) << QStringLiteral("got Bob");
+    QTest::newRow("default confirmed") << int(Answer::Accept) << QStringLiteral("got Ann");
+    QTest::newRow("escape gives the default") << int(Answer::Escape) << QStringLiteral("got Ann");
+    QTest::newRow("close button gives the default")
+        << int(Answer::CloseButton) << QStringLiteral("got Ann");
+}
+
+void RuntimeDialogsTest::inputBoxGivesWhatWasTypedOrItsDefault()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    TProject project = projectRunning({scriptStep(QStringLiteral(
+        "MainWindow.Out.Caption := 'got ' + InputBox('Your Name', 'Who are you?', 'Ann');"))});
+    runAnswering(project, Answer(answer), expected);
+    const SeenDialog& dialog = *m_answerer->seen;
+    QCOMPARE(dialog.className, QStringLiteral("QInputDialog"));
+    QCOMPARE(dialog.title, QStringLiteral("Your Name"));
+    QCOMPARE(dialog.text, QStringLiteral("Who are you?"));
+}
+
+void RuntimeDialogsTest::questionTakesEitherAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("yes") << int(Answer::Accept) << QStringLiteral("yes");
+    QTest::newRow("no") << int(Answer::Reject) << QStringLiteral("no");
+    QTest::newRow("escape is no") << int(Answer::Escape) << QStringLiteral("no");
+    QTest::newRow("close button is no") << int(Answer::CloseButton) << QStringLiteral("no");
+}
+
+void RuntimeDialogsTest::questionTakesEitherAnswer()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    TProject project = projectRunning({scriptStep(QStringLiteral(
+        "if MessageDlg('Save the order?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then\n"
+        "  MainWindow.Out.Caption := 'yes'\nelse\n  MainWindow.Out.Caption := 'no';"))});
+    runAnswering(project, Answer(answer), expected);
+    const SeenDialog& box = *m_answerer->seen;
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.text, QStringLiteral("Save the order?"));
+    QCOMPARE(box.buttons.size(), 2);
+}
+
+void RuntimeDialogsTest::trayBalloonComesFromTheTrayIconWithoutStopping()
+{
+    m_project = projectRunning({makeStep(kActionTrayBalloon, {QStringLiteral("Order saved")}),
+                                makeStep(kActionLabelText, {QStringLiteral("after")}, kOut)});
+    m_program = std::make_unique<RuntimeProgram>(m_project);
+    m_program->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
+    QVERIFY(!m_program->findChild<QSystemTrayIcon*>());
+    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+                      Qt::LeftButton);
+    // A balloon asks nothing: the steps after it go on at once.
+    QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("after"), kWaitMs);
+    QVERIFY(!QApplication::activeModalWidget());
+    auto* tray = m_program->findChild<QSystemTrayIcon*>();
+    QVERIFY(tray);
+    QVERIFY(tray->isVisible());
+    QCOMPARE(tray->toolTip(), kTitle);
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps.size(), size_t(2));
+    QCOMPARE(steps[0].result, RunTraceEntry::Result::Done);
+}
+
+} // namespace kivo
+
+QTEST_MAIN(kivo::RuntimeDialogsTest)
+#include "RuntimeDialogsTest.moc"
