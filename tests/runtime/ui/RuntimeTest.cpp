@@ -388,9 +388,10 @@ void RuntimeTest::showsEveryKindOfTheRichProject_data()
     QTest::newRow("check box") << "Item5"
                                << "QCheckBox"
                                << "Check Box" << QStringList() << kAnySelection;
+    // The dump gives the number as the field shows it.
     QTest::newRow("number selector") << "Item12"
                                      << "kivo::ItemNumberField"
-                                     << "" << QStringList() << kAnySelection;
+                                     << "7" << QStringList() << kAnySelection;
     QTest::newRow("calendar") << "Item13"
                               << "QCalendarWidget"
                               << "" << QStringList() << kAnySelection;
