@@ -302,19 +302,19 @@ INSTANTIATE_TEST_SUITE_P(
                    SlotUse::Text, "Site"}),
     NameOf());
 
-TEST_F(Resolver, SlotOneOfAnItemActionTakesNoSubTextFromItsTargetKeys)
+TEST_F(Resolver, SlotOneOfAnItemActionKeepsItsSubTextBesideItsTargetKeys)
 {
-    // Param5 and Param9 of an item action name its item and window, not a start text or a
-    // prefix, even when the slot's flags ask for them.
+    // Param5 and Param9 of an item action name its item and window; the first value's start
+    // text and prefix live in keys of their own, so both survive and neither reads the other.
     TKivoAction action = itemStep(kActionLabelText, "MainWindow", "Label1", 0);
     TValueSlot slot = locationSlot(kSourceFile, file("fields.txt"));
     startAfter(slot, "name=");
     slot.addPrefix = true;
     slot.prefixText = "Dear ";
     writeValueSlot(action, 1, slot);
-    action.ParamsI.insert("Param8", kFlagNo);   // start after Param5
-    action.ParamsI.insert("Param12", kFlagYes); // add Param9
-    EXPECT_EQ(values.resolve(action, 1, SlotUse::Text), "name=Ann;age=3");
+    EXPECT_EQ(action.ParamsS.value("Param5"), "Label1");
+    EXPECT_EQ(action.ParamsS.value("Param9"), "MainWindow");
+    EXPECT_EQ(values.resolve(action, 1, SlotUse::Text), "Dear Ann;age=3");
 }
 
 TEST_F(Resolver, FileNamesTakeBackslashesAndPlaceholders)

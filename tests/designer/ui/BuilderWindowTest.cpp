@@ -94,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(field(PropertiesArea::kWidth)->text(), QStringLiteral("463"));
         QCOMPARE(field(PropertiesArea::kHeight)->text(), QStringLiteral("240"));
         QCOMPARE(properties()->nameField()->text(), QStringLiteral("MainWindow"));
-        QVERIFY(properties()->nameField()->isReadOnly());
+        // A window is renamed in the same box as an item.
+        QVERIFY(!properties()->nameField()->isReadOnly());
         QCOMPARE(viewport()->picture()->size(), QSize(463, 240));
         QCOMPARE(surface()->geometry(), QRect(4, 30, 463 - 8, 240 - 34));
         QCOMPARE(gripPos(DesignViewport::kCornerGrip), QPoint(463, 240));

@@ -136,6 +136,11 @@ const QMap<QString, GeneralCase>& cases()
         {QStringLiteral("minimise to the tray and restore"),
          {{makeStep(kActionMinimizeToTray)},
           [](RuntimeProgram& p, const OpenedAddresses&) {
+              // Without a tray area a hidden window could never be brought back: it stays.
+              if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+                  QVERIFY(p.mainWindow()->isVisible());
+                  return;
+              }
               QVERIFY(!p.mainWindow()->isVisible());
               auto* tray = p.findChild<QSystemTrayIcon*>();
               QVERIFY(tray);
@@ -236,6 +241,13 @@ void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets()
     QTRY_VERIFY_WITH_TIMEOUT((done = steps()).size() >= size_t(c.steps.size()), kWaitMs);
     for (qsizetype i = 0; i < c.steps.size(); ++i) {
         QCOMPARE(done[size_t(i)].actionId, c.steps[i].ParamsI.value(QStringLiteral("ActionID")));
+        if (c.steps[i].ParamsI.value(QStringLiteral("ActionID")) == kActionMinimizeToTray &&
+            !QSystemTrayIcon::isSystemTrayAvailable()) {
+            QVERIFY(done[size_t(i)].result == RunTraceEntry::Result::Failed);
+            QVERIFY2(done[size_t(i)].reason.contains(QStringLiteral("no system tray area")),
+                     qPrintable(done[size_t(i)].reason));
+            continue;
+        }
         QVERIFY2(done[size_t(i)].result == RunTraceEntry::Result::Done,
                  qPrintable(done[size_t(i)].reason));
     }
