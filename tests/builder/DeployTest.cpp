@@ -3,6 +3,7 @@
 #include "model/KivoProjectU.h"
 #include "platform/Folders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,13 +169,20 @@ TEST_P(DeployWebTest, WebItemsGetWhatTheyNeedBesideTheProgram)
         item.Name = QStringLiteral("Item%1").arg(++n);
         m_project.ArrWindows[0].ArrItems.push_back(item);
     }
-    // A stale copy from an older builder is replaced.
-    ASSERT_TRUE(writeBytes(path(QStringLiteral("out/libkivo_runtime_web.so")), "an older one"));
+    // A stale copy from an older builder is replaced, even one of the same size: only its
+    // older time tells it apart.
+    const QString stale = path(QStringLiteral("out/libkivo_runtime_web.so"));
+    ASSERT_TRUE(writeBytes(stale, "old module"));
+    QFile staleFile(stale);
+    ASSERT_TRUE(staleFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(staleFile.setFileTime(QDateTime::currentDateTime().addDays(-30),
+                                      QFileDevice::FileModificationTime));
+    staleFile.close();
     const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
 
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(readBytes(path(QStringLiteral("out/libkivo_runtime_web.so"))),
-              GetParam().module ? QByteArray("web module") : QByteArray("an older one"));
+              GetParam().module ? QByteArray("web module") : QByteArray("old module"));
     EXPECT_EQ(QDir(path(QStringLiteral("out/ruffle"))).entryList(QDir::Files, QDir::Name),
               GetParam().player
                   ? (QStringList{QStringLiteral("core.wasm"), QStringLiteral("ruffle.js")})

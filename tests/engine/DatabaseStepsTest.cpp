@@ -508,5 +508,45 @@ INSTANTIATE_TEST_SUITE_P(
                                 "does not exist"}),
     NameOf());
 
+// A SELECT without a grid shows its records in a message: the first twenty, then how many more
+// there are, or that there are none.
+struct MessageRowsCase
+{
+    const char* name;
+    // Failures name the case instead of dumping its bytes.
+    friend void PrintTo(const MessageRowsCase& c, std::ostream* out) { *out << c.name; }
+    int records;
+    const char* end; // the message's last line
+    int shown;       // records listed before it
+};
+
+class ExecuteSqlMessage : public DatabaseSteps, public testing::WithParamInterface<MessageRowsCase>
+{};
+
+TEST_P(ExecuteSqlMessage, ListsTwentyRecordsAtMost)
+{
+    exec("create table numbers (n integer)");
+    for (int n = 1; n <= GetParam().records; ++n)
+        exec(QStringLiteral("insert into numbers values (%1)").arg(n));
+    TKivoAction sql = dbStep(kActionExecuteSql);
+    set(sql, &TDbKeys::sql, "select n from numbers order by n");
+    EXPECT_EQ(reasonOf(run({sql})), "no failure");
+
+    QStringList expected{QStringLiteral("n")};
+    for (int n = 1; n <= GetParam().shown; ++n)
+        expected << QString::number(n);
+    if (*GetParam().end)
+        expected << QString::fromUtf8(GetParam().end);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], expected.join(QLatin1Char('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ExecuteSqlMessage,
+                         testing::Values(MessageRowsCase{"None", 0, "No records.", 0},
+                                         MessageRowsCase{"Twenty", 20, "", 20},
+                                         MessageRowsCase{"TwentyThree", 23, "… and 3 more records.",
+                                                         20}),
+                         NameOf());
+
 } // namespace
 } // namespace kivo::enginetest

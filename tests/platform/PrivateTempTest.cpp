@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  QFile::link(elsewhere, usual);
                              },
                              false},
+                    // Closed and ours at its end, but a link can be turned elsewhere later.
+                    Prepared{"LinkToAClosedFolderOfOurs",
+                             [](const QString& usual, const QString& elsewhere) {
+                                 ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+                                 QFile::link(elsewhere, usual);
+                             },
+                             false},
                     Prepared{"PlainFile",
                              [](const QString& usual, const QString&) {
                                  QFile file(usual);
@@ -117,6 +124,40 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              false}),
     [](const testing::TestParamInfo<Prepared>& info) { return std::string(info.param.name); });
+
+// A folder that anyone but its owner may enter or read is not private, whichever of those rights
+// is open.
+TEST_F(PrivateTempTest, FolderOpenToGroupOrOthersIsNotPrivate)
+{
+    const QString folder = m_systemTemp.filePath(QStringLiteral("checked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const mode_t mode : {mode_t(0750), mode_t(0705), mode_t(0701), mode_t(0710)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        QString why;
+        EXPECT_FALSE(PrivateTemp::isPrivateFolder(folder, &why)) << std::oct << mode;
+        EXPECT_EQ(why, folder + QStringLiteral(": is open to other users")) << std::oct << mode;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    EXPECT_TRUE(PrivateTemp::isPrivateFolder(folder));
+}
+
+// A closed folder at the usual name that another user made (and may still write to) is never
+// used. Only the superuser can hand a folder to someone else, so others skip this.
+TEST_F(PrivateTempTest, AnotherUsersFolderAtTheUsualNameIsNotUsed)
+{
+    ASSERT_TRUE(QDir().mkpath(usualFolder()));
+    const QByteArray native = QFile::encodeName(usualFolder());
+    ASSERT_EQ(::chmod(native.constData(), 0700), 0);
+    if (::chown(native.constData(), ::geteuid() + 1, uid_t(-1)) != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+
+    QString why;
+    EXPECT_FALSE(PrivateTemp::isPrivateFolder(usualFolder(), &why));
+    EXPECT_EQ(why, usualFolder() + QStringLiteral(": belongs to another user"));
+    const QString folder = PrivateTemp::userFolder();
+    EXPECT_NE(folder, usualFolder() + QLatin1Char('/'));
+    EXPECT_TRUE(PrivateTemp::isPrivateFolder(folder)) << folder.toStdString();
+}
 
 TEST_F(PrivateTempTest, SessionFolderGoesWhenTheSessionEnds)
 {

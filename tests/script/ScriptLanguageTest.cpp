@@ -81,6 +81,11 @@ const ScriptCase kOperators[] = {
     {"BitwiseAndOrXorNot", "WriteLn(12 and 10, ' ', 12 or 3, ' ', 12 xor 10, ' ', not 0);",
      "8 15 6 -1\n"},
     {"Shifts", "WriteLn(1 shl 10, ' ', 1024 shr 3);", "1024 128\n"},
+    // shr moves zeros in from the left, as for any 64-bit integer: a negative number becomes a
+    // large positive one instead of keeping its sign.
+    {"ShrOfANegativeNumberFillsWithZeros",
+     "var a, b: Integer; begin a := -16; b := -1; WriteLn(a shr 2, ' ', b shr 60) end.",
+     "4611686018427387900 15\n"},
     {"AndBindsTighterThanComparison", "WriteLn((1 < 2) and (3 < 4), ' ', not (1 = 1) or True);",
      "True True\n"},
     {"BooleanXor", "WriteLn(True xor True, ' ', True xor False);", "False True\n"},
@@ -133,6 +138,25 @@ const ScriptCase kEqualOperands[] = {
 };
 #undef EQUAL_OPERANDS
 INSTANTIATE_TEST_SUITE_P(EqualOperands, ScriptLanguage, ::testing::ValuesIn(kEqualOperands),
+                         caseName);
+
+// The same six comparisons with the larger operand on the left, where <> must hold although <
+// does not: a slip that makes <> answer like < shows here.
+#define ORDERED_OPERANDS(type, larger, smaller)                                                    \
+    "var a, b: " type "; begin a := " larger "; b := " smaller                                     \
+    "; WriteLn(a = b, a <> b, a < b, a <= b, a > b, a >= b) end."
+const ScriptCase kLargerOnTheLeft[] = {
+    {"Integers", ORDERED_OPERANDS("Integer", "5", "3"), "FalseTrueFalseFalseTrueTrue\n"},
+    {"IntegerAgainstConstant",
+     "var a: Integer; begin a := 5; WriteLn(a = 3, a <> 3, a < 3, a <= 3, a > 3, a >= 3) end.",
+     "FalseTrueFalseFalseTrueTrue\n"},
+    {"Reals", ORDERED_OPERANDS("Double", "2.5", "-1.25"), "FalseTrueFalseFalseTrueTrue\n"},
+    {"Chars", ORDERED_OPERANDS("Char", "'z'", "'a'"), "FalseTrueFalseFalseTrueTrue\n"},
+    {"Strings", ORDERED_OPERANDS("String", "'pears'", "'pear'"), "FalseTrueFalseFalseTrueTrue\n"},
+    {"Booleans", ORDERED_OPERANDS("Boolean", "True", "False"), "FalseTrueFalseFalseTrueTrue\n"},
+};
+#undef ORDERED_OPERANDS
+INSTANTIATE_TEST_SUITE_P(LargerOnTheLeft, ScriptLanguage, ::testing::ValuesIn(kLargerOnTheLeft),
                          caseName);
 
 const ScriptCase kTypesAndRoutines[] = {

@@ -149,7 +149,7 @@ def build_and_test(mutation, build, jobs, log, timeout):
     with open(log, "a", encoding="utf-8") as out:
         out.write("\n$ " + " ".join(map(str, ctest)) + "\n")
         out.flush()
-        result = subprocess.run(ctest, capture_output=True, text=True)
+        result = subprocess.run(ctest, capture_output=True, text=True, errors="replace")
         out.write(result.stdout + result.stderr)
     if "No tests were found" in result.stdout + result.stderr:
         return "no tests"
