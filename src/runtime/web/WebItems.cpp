@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
+#include <QLibraryInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -48,12 +51,83 @@ QString besideProgram(const QString& name)
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
+// One of the files the web engine looks for beside Qt: the variable that names it, the place
+// under Qt's own folders, and where the systems' packages put it.
+struct EnginePart
+{
+    const char* variable;
+    QLibraryInfo::LibraryPath qtFolder;
+    const char* name;
+    QStringList hostFolders;
+};
+
+QString firstExisting(const QStringList& folders, const QString& name)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+// A portable program brings its own Qt but not the web engine, which comes from the computer's
+// packages; its helper program and data lie in the computer's Qt folders, not beside the
+// bundled Qt, where the engine would look (and, not finding its helper, end the program). Each
+// part the engine cannot find on its own is pointed at the computer's copy. Returns the reason
+// when the computer has no helper program at all.
+QString pointWebEngineAtItsFiles()
+{
+    const EnginePart parts[] = {
+        {"QTWEBENGINEPROCESS_PATH",
+         QLibraryInfo::LibraryExecutablesPath,
+         "QtWebEngineProcess",
+         {QStringLiteral("/usr/lib/qt6/libexec"),
+          QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/libexec"),
+          QStringLiteral("/usr/lib/aarch64-linux-gnu/qt6/libexec"),
+          QStringLiteral("/usr/lib64/qt6/libexec"), QStringLiteral("/usr/libexec/qt6"),
+          QStringLiteral("/usr/lib/qt6")}},
+        {"QTWEBENGINE_RESOURCES_PATH",
+         QLibraryInfo::DataPath,
+         "resources",
+         {QStringLiteral("/usr/share/qt6"), QStringLiteral("/usr/lib64/qt6"),
+          QStringLiteral("/usr/lib/qt6")}},
+        {"QTWEBENGINE_LOCALES_PATH",
+         QLibraryInfo::TranslationsPath,
+         "qtwebengine_locales",
+         {QStringLiteral("/usr/share/qt6/translations"),
+          QStringLiteral("/usr/lib64/qt6/translations"),
+          QStringLiteral("/usr/lib/qt6/translations")}},
+    };
+    for (const EnginePart& part : parts) {
+        if (qEnvironmentVariableIsSet(part.variable))
+            continue;
+        const QString name = QString::fromLatin1(part.name);
+        if (QFileInfo::exists(QDir(QLibraryInfo::path(part.qtFolder)).filePath(name)))
+            continue;
+        const QString found = firstExisting(part.hostFolders, name);
+        if (!found.isEmpty())
+            qputenv(part.variable, QFile::encodeName(found));
+        else if (part.qtFolder == QLibraryInfo::LibraryExecutablesPath)
+            return QStringLiteral("Web pages and Flash movies cannot be shown: this computer "
+                                  "lacks the web engine's helper program QtWebEngineProcess "
+                                  "(Debian and Ubuntu have it in the package "
+                                  "libqt6webenginecore6-bin).");
+    }
+    return QString();
+}
+
 WebModule* loadModule()
 {
     WebState& web = state();
     if (web.tried)
         return web.module;
     web.tried = true;
+    web.loadError = pointWebEngineAtItsFiles();
+    if (!web.loadError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(web.loadError));
+        return nullptr;
+    }
     const QString folder =
         web.moduleFolder.isEmpty() ? QCoreApplication::applicationDirPath() : web.moduleFolder;
     const QString path = QDir(folder).filePath(QString::fromLatin1(kWebModuleFile));

@@ -182,16 +182,38 @@ bool processHasLoaded(const char* library, qint64 pid = 0)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
+// The processes whose parent is the given one. Read from each process's stat line, since the
+// kernel's per-task list of children is missing on some systems (sandboxed CI among them).
+QList<qint64> childProcesses(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, so read after the
+        // last closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields =
+            line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children.append(pid);
+    }
+    return children;
+}
+
 // A portable program's process is its start part; the runtime runs as its child.
 bool programHasLoaded(const char* library, qint64 pid)
 {
     if (processHasLoaded(library, pid))
         return true;
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (!children.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& child : children.readAll().split(' ')) {
-        if (!child.trimmed().isEmpty() && processHasLoaded(library, child.trimmed().toLongLong()))
+    for (const qint64 child : childProcesses(pid)) {
+        if (processHasLoaded(library, child))
             return true;
     }
     return false;
@@ -598,6 +620,8 @@ void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
             QTRY_VERIFY_WITH_TIMEOUT(programHasLoaded("libQt6WebEngineCore", pid), kEngineWaitMs);
         else
             QTest::qWait(1000);
+        // The runtime itself must be readable, or "nothing loaded" would prove nothing.
+        QVERIFY(programHasLoaded("libQt6Core", pid));
         const bool loaded = programHasLoaded("libQt6WebEngineCore", pid);
         run.terminate();
         QVERIFY(run.waitForFinished(kEngineWaitMs));
