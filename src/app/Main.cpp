@@ -161,7 +161,9 @@ int main(int argc, char** argv)
     kivo::addMainViews(window, lifecycle, customFunctions);
     lifecycle.onCloseRequest = [&customFunctions] { customFunctions.save(); };
     kivo::addDataViews(window, lifecycle, project, state);
-    kivo::fillHelpMenu(*window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); });
+    kivo::fillHelpMenu(
+        *window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); }, {}, {},
+        [&lifecycle] { lifecycle.openTemplates(); });
     kivo::addSideCommands(window, program);
     kivo::ContextHelp contextHelp;
     contextHelp.designerContext = [&state] {

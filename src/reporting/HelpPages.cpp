@@ -59,18 +59,32 @@ QString localHelpPageName(HelpPage page)
     return {};
 }
 
+QString onlinePageMessage(HelpPage page, const QString& entryCaption)
+{
+    QString does;
+    switch (page) {
+    case HelpPage::Updates:
+        does = QStringLiteral("asks your help server whether a newer Kivo Software Builder is out");
+        break;
+    case HelpPage::Templates:
+        does = QStringLiteral("opens your help server's list of template programs");
+        break;
+    default:
+        does = QStringLiteral("opens the home page of your help server");
+        break;
+    }
+    return QStringLiteral("\"%1\" %2; to use it, set the server's address as %3 in %4.")
+        .arg(entryCaption, does, QString::fromLatin1(ServiceAddresses::kWebBaseKey),
+             QDir::toNativeSeparators(UserStore::defaultPath()));
+}
+
 HelpTarget helpTarget(HelpPage page, const QString& entryCaption)
 {
     if (helpServerConfigured())
         return {helpPageUrl(page), {}};
     const QString local = localHelpPageName(page);
-    if (local.isEmpty()) {
-        return {{},
-                QStringLiteral("No help server is configured, so \"%1\" has nothing to open.\n\n"
-                               "To use a server, set its address as %2 in %3.")
-                    .arg(entryCaption, QString::fromLatin1(ServiceAddresses::kWebBaseKey),
-                         QDir::toNativeSeparators(UserStore::defaultPath()))};
-    }
+    if (local.isEmpty())
+        return {{}, onlinePageMessage(page, entryCaption)};
     const QString path = Folders::dataFile(QStringLiteral("help/") + local);
     if (!QFileInfo(path).isFile()) {
         return {{},

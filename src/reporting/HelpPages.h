@@ -43,6 +43,9 @@ struct HelpTarget
     QString problem;
 };
 HelpTarget helpTarget(HelpPage page, const QString& entryCaption);
+// For a page that exists only on a help server, while none is set: in one sentence, what the
+// entry would do and where to set the server.
+QString onlinePageMessage(HelpPage page, const QString& entryCaption);
 
 // The message for an address the desktop could not open.
 QString helpPageFailedMessage(const QUrl& url);

@@ -34,11 +34,14 @@ ApplicationTypeDialog::ApplicationTypeDialog(QWidget* parent, const QStringList&
     layout->addWidget(heading);
     m_blank = new QRadioButton(QStringLiteral("Blank Application"), this);
     m_data = new QRadioButton(QStringLiteral("Data Management Application"), this);
+    m_template = new QRadioButton(QStringLiteral("Start from a template…"), this);
+    m_template->setObjectName(QStringLiteral("TemplateChoice"));
     m_open = new QRadioButton(QStringLiteral("Open a project…"), this);
     m_open->setObjectName(QStringLiteral("OpenProjectChoice"));
     m_blank->setChecked(true);
     layout->addWidget(m_blank);
     layout->addWidget(m_data);
+    layout->addWidget(m_template);
     layout->addSpacing(6);
     layout->addWidget(m_open);
 
@@ -102,6 +105,7 @@ ApplicationChoice ApplicationTypeDialog::choice() const
     ApplicationChoice chosen;
     chosen.type = chosenType();
     chosen.openOther = m_open->isChecked();
+    chosen.fromTemplate = m_template->isChecked();
     if (m_recent->isChecked() && m_recentList->currentItem())
         chosen.recentPath = m_recentList->currentItem()->data(kPathRole).toString();
     return chosen;

@@ -15,6 +15,8 @@ struct ApplicationChoice
     // TProject::kBlankApplication or TProject::kDataApplication for a new project, else 0.
     int type = 0;
     bool openOther = false;
+    // Start from one of the template programs (the gallery comes next).
+    bool fromTemplate = false;
     QString recentPath;
 };
 
@@ -35,6 +37,7 @@ public:
     QRadioButton* blankChoice() const { return m_blank; }
     QRadioButton* dataChoice() const { return m_data; }
     QRadioButton* openChoice() const { return m_open; }
+    QRadioButton* templateChoice() const { return m_template; }
     QRadioButton* recentChoice() const { return m_recent; }
     QListWidget* recentList() const { return m_recentList; }
 
@@ -47,6 +50,7 @@ private:
     QRadioButton* m_blank = nullptr;
     QRadioButton* m_data = nullptr;
     QRadioButton* m_open = nullptr;
+    QRadioButton* m_template = nullptr;
     QRadioButton* m_recent = nullptr;
     QListWidget* m_recentList = nullptr;
 };

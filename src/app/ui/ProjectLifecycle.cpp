@@ -1,6 +1,7 @@
 #include "app/ui/ProjectLifecycle.h"
 
 #include "app/ui/ApplicationTypeDialog.h"
+#include "app/ui/TemplateGallery.h"
 #include "designer/ItemCatalogue.h"
 #include "designer/LoadPicture.h"
 #include "designer/ui/BuilderWindow.h"
@@ -155,7 +156,14 @@ void ProjectLifecycle::installDefaultDialogs()
             QTimer::singleShot(0, this, [this] { openProjectCommand(); });
         else if (!choice.recentPath.isEmpty())
             QTimer::singleShot(0, this, [this, path = choice.recentPath] { openWithPrompt(path); });
+        else if (choice.fromTemplate)
+            QTimer::singleShot(0, this, [this] { openTemplates(); });
         return choice.type;
+    };
+    m_dialogs.chooseTemplate = [owner] {
+        // A help server may keep more templates than the builder brings along.
+        return TemplateGallery::choose(
+            owner, helpServerConfigured() ? helpPageUrl(HelpPage::Templates) : QUrl());
     };
     m_dialogs.showDataWizard = [owner] {
         QMessageBox::information(
@@ -410,6 +418,11 @@ void ProjectLifecycle::carryOut(int action)
         case kShowApplicationType:
             showApplicationTypeDialog();
             break;
+        case kOpenTemplateCopy:
+            // Opened as a recovered copy is: never saved, so Save asks where to put it.
+            if (openRecovered(m_templatePath, QString()))
+                m_window.openWindow(0);
+            break;
         default:
             break;
         }
@@ -509,8 +522,27 @@ void ProjectLifecycle::print()
 
 void ProjectLifecycle::openTemplates()
 {
-    openHelpPage(HelpPage::Templates, QStringLiteral("Open Templates"), m_dialogs.openUrl,
-                 m_dialogs.showHelpProblem);
+    QString path;
+    {
+        const DialogOpenScope scope(m_state);
+        path = m_dialogs.chooseTemplate();
+    }
+    if (!path.isEmpty())
+        openTemplateCopy(path);
+}
+
+bool ProjectLifecycle::openTemplateCopy(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        const DialogOpenScope scope(m_state);
+        m_dialogs.showFileMissing(path);
+        return false;
+    }
+    m_templatePath = path;
+    if (hasUnsavedChanges())
+        return promptThen(kOpenTemplateCopy);
+    carryOut(kOpenTemplateCopy);
+    return true;
 }
 
 // --- New and open ------------------------------------------------------------------------------

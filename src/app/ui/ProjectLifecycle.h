@@ -46,6 +46,8 @@ struct LifecycleDialogs
     // TProject::kBlankApplication, TProject::kDataApplication, or 0 for Cancel.
     std::function<int()> askApplicationType;
     std::function<void()> showDataWizard;
+    // The template gallery: the chosen template's file, empty when the user cancelled.
+    std::function<QString()> chooseTemplate;
     // Opens a page in the browser; false when the desktop could not.
     std::function<bool(const QUrl&)> openUrl;
     // A help page that has nothing to open, or failed to open: why, and what to do.
@@ -81,6 +83,7 @@ public:
         kOpenDroppedPath = 4,
         kReopenEntry = 5,
         kShowApplicationType = 6,
+        kOpenTemplateCopy = 7,
     };
     // What the first activation of the main window does.
     enum StartupMode { kStarted = 0, kNewProjectAtStart = -1, kOpenAtStart = -2 };
@@ -114,7 +117,12 @@ public:
     bool saveProject();
     bool saveProjectAs();
     void print();
+    // The template gallery; the chosen template opens as a copy (see openTemplateCopy).
     void openTemplates();
+    // Opens a copy of a template as a new project that was never saved, after the save prompt
+    // when there are unsaved changes: saving asks for a file, so the template stays as it is.
+    // True when the copy was opened.
+    bool openTemplateCopy(const QString& path);
     void reopen(int entryIndex);
     void dropFiles(const QStringList& paths);
     // Whether the main window may close now.
@@ -226,6 +234,7 @@ private:
     int m_startupMode = kNewProjectAtStart;
     QString m_startupPath;
     QString m_droppedPath;
+    QString m_templatePath;
     bool m_programSaved = false;
     bool m_unsaved = false;
     QString m_damagedPath;

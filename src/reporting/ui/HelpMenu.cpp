@@ -40,7 +40,7 @@ void showHelpProblem(QWidget* parent, const QString& message)
 }
 
 void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener,
-                  HelpProblemTeller tell)
+                  HelpProblemTeller tell, std::function<void()> showTemplates)
 {
     if (!opener)
         opener = openUrlInBuilder;
@@ -53,7 +53,13 @@ void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener
     addPageAction(menu, QStringLiteral("Online Help"), HelpPage::OnlineHelp, opener, tell);
     addPageAction(menu, QStringLiteral("Kivo FAQs"), HelpPage::Faqs, opener, tell);
     menu.addSeparator();
-    addPageAction(menu, QStringLiteral("Templates"), HelpPage::Templates, opener, tell);
+    if (showTemplates) {
+        QAction* templates = menu.addAction(QStringLiteral("Templates"));
+        QObject::connect(templates, &QAction::triggered, templates,
+                         [showTemplates = std::move(showTemplates)] { showTemplates(); });
+    } else {
+        addPageAction(menu, QStringLiteral("Templates"), HelpPage::Templates, opener, tell);
+    }
     addPageAction(menu, QStringLiteral("Check for Updates"), HelpPage::Updates, opener, tell);
     menu.addSeparator();
     addPageAction(menu, QStringLiteral("Kivo Online"), HelpPage::Home, opener, tell);

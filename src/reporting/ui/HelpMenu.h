@@ -28,9 +28,10 @@ void openHelpPage(HelpPage page, const QString& entryCaption, const UrlOpener& o
 // "Templates", "Check for Updates", separator, "Kivo Online", "About Kivo". F1 is not "Help
 // Contents"' key: it opens the help for where the user is (ContextHelp). The first six open
 // their page (openHelpPage); "About Kivo" calls showAbout, which the main window provides
-// because the about box is its splash window.
+// because the about box is its splash window. With showTemplates, "Templates" calls it (the
+// gallery of template programs that come with the builder) instead of opening a page.
 void fillHelpMenu(QMenu& menu, std::function<void()> showAbout, UrlOpener opener = {},
-                  HelpProblemTeller tell = {});
+                  HelpProblemTeller tell = {}, std::function<void()> showTemplates = {});
 
 // The message box of a help problem, over parent.
 void showHelpProblem(QWidget* parent, const QString& message);

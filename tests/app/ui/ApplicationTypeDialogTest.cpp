@@ -76,6 +76,17 @@ private Q_SLOTS:
         auto* buttons = dialog.findChild<QDialogButtonBox*>();
         QVERIFY(buttons && buttons->button(QDialogButtonBox::Ok));
     }
+
+    void startFromATemplateMakesNoBlankProject()
+    {
+        ApplicationTypeDialog dialog(nullptr, {});
+        QCOMPARE(dialog.templateChoice()->text(), QStringLiteral("Start from a template…"));
+        dialog.templateChoice()->click();
+        const ApplicationChoice choice = dialog.choice();
+        QVERIFY(choice.fromTemplate);
+        QVERIFY(!choice.openOther);
+        QCOMPARE(choice.type, 0);
+    }
 };
 
 QTEST_MAIN(ApplicationTypeDialogTest)

@@ -71,6 +71,7 @@ private:
     QStringList m_asked;
     QStringList m_proposals;
     QList<QUrl> m_openedUrls;
+    QString m_templateChoice;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     TWindow& window0() { return m_project->ArrWindows[0]; }
@@ -122,6 +123,10 @@ private:
             return m_applicationType;
         };
         dialogs.showDataWizard = [this] { m_asked.append(QStringLiteral("wizard")); };
+        dialogs.chooseTemplate = [this] {
+            m_asked.append(QStringLiteral("templates"));
+            return m_templateChoice;
+        };
         dialogs.openUrl = [this](const QUrl& url) {
             m_openedUrls.append(url);
             return true;
@@ -258,6 +263,7 @@ private Q_SLOTS:
         m_asked.clear();
         m_proposals.clear();
         m_openedUrls.clear();
+        m_templateChoice.clear();
         makeLifecycle({});
         // The start-up question is answered here, so that the tests below start from a shown
         // builder with a blank project.
@@ -874,20 +880,64 @@ private Q_SLOTS:
         QCOMPARE(m_asked.count(QStringLiteral("save prompt Untitled")), 2);
     }
 
-    void openTemplatesOpensTheProgramsPageOfTheHelpServer()
+    // A template opens as a copy: a new project that was never saved, so that saving asks for
+    // a file and the template itself is never written; unsaved work is asked about first.
+    void aTemplateOpensAsAnUnsavedCopy()
     {
-        UserStore::setDefaultPath(path(QStringLiteral("help-registry.ini")));
-        const auto forgetStore = qScopeGuard([] { UserStore::setDefaultPath({}); });
-        command(BuilderWindow::Command::OpenTemplates)->trigger();
-        QVERIFY(m_openedUrls.isEmpty());
-        QCOMPARE(m_asked.size(), 1);
-        QVERIFY2(m_asked[0].contains(QLatin1String("No help server is configured")),
-                 qPrintable(m_asked[0]));
+        const QString chosen = path(QStringLiteral("quiz-template.kivo"));
+        TProject quiz;
+        quiz.Title = QStringLiteral("Quiz");
+        TItem start;
+        start.ItemType = kItemButton;
+        start.Name = QStringLiteral("StartButton");
+        start.Caption = QStringLiteral("Start the Quiz");
+        start.Visual = true;
+        start.ParentName = QStringLiteral("Panel10");
+        start.Width = 120;
+        start.Height = 28;
+        quiz.ArrWindows[0].ArrItems.push_back(start);
+        KivoProject::writeProject(quiz, chosen);
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
 
-        UserStore().setValue(QString::fromLatin1(ServiceAddresses::kWebBaseKey),
-                             QStringLiteral("http://help.kivo.test/"));
+        // Unsaved work first: Cancel keeps it and opens nothing.
+        dropItem(kItemLabel);
+        m_templateChoice = chosen;
+        m_saveAnswers = {SavePromptAnswer::Cancel};
         command(BuilderWindow::Command::OpenTemplates)->trigger();
-        QCOMPARE(m_openedUrls, QList<QUrl>{QUrl(QStringLiteral("http://help.kivo.test/programs"))});
+        QCOMPARE(m_asked, (QStringList{QStringLiteral("templates"),
+                                       QStringLiteral("save prompt Untitled")}));
+        QCOMPARE(window0().ArrItems.size(), size_t(1));
+        QCOMPARE(window0().ArrItems[0].ItemType, int(kItemLabel));
+
+        m_asked.clear();
+        m_saveAnswers = {SavePromptAnswer::DontSave};
+        command(BuilderWindow::Command::OpenTemplates)->trigger();
+        QCOMPARE(m_project->Title, QStringLiteral("Quiz"));
+        QCOMPARE(window0().ArrItems.size(), size_t(1));
+        QCOMPARE(window0().ArrItems[0].Name, QStringLiteral("StartButton"));
+        QVERIFY(m_life->projectPath().isEmpty());
+        QVERIFY(m_life->hasUnsavedChanges());
+        QVERIFY(!m_life->history().paths().contains(chosen));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quiz - Kivo Software Builder"));
+
+        // Saving asks where, and the template stays as it was.
+        m_asked.clear();
+        m_saveFileNames = {path(QStringLiteral("my-quiz.kivo"))};
+        command(BuilderWindow::Command::SaveProject)->trigger();
+        QCOMPARE(m_asked, QStringList{QStringLiteral("save dialog")});
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("my-quiz.kivo"))));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+
+        // Cancelling the gallery leaves the project alone.
+        m_asked.clear();
+        m_templateChoice.clear();
+        command(BuilderWindow::Command::OpenTemplates)->trigger();
+        QCOMPARE(m_asked, QStringList{QStringLiteral("templates")});
+        QCOMPARE(m_life->projectPath(), path(QStringLiteral("my-quiz.kivo")));
     }
 
     void anOpenedProjectShowsItsBackgroundPicture_data()

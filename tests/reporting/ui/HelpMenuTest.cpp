@@ -62,32 +62,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("localPage"); // empty: nothing opens, the user is told why
+        QTest::addColumn<QString>("wouldDo");   // what the entry does with a server
         QTest::newRow("contents") << "Help Contents"
-                                  << "index.html";
+                                  << "index.html"
+                                  << "";
         QTest::newRow("online help") << "Online Help"
-                                     << "index.html";
+                                     << "index.html"
+                                     << "";
         QTest::newRow("faqs") << "Kivo FAQs"
-                              << "faq.html";
-        QTest::newRow("templates") << "Templates"
-                                   << "";
-        QTest::newRow("updates") << "Check for Updates"
-                                 << "";
-        QTest::newRow("home") << "Kivo Online"
+                              << "faq.html"
                               << "";
+        QTest::newRow("templates") << "Templates"
+                                   << ""
+                                   << "opens your help server's list of template programs";
+        QTest::newRow("updates")
+            << "Check for Updates"
+            << ""
+            << "asks your help server whether a newer Kivo Software Builder is out";
+        QTest::newRow("home") << "Kivo Online"
+                              << ""
+                              << "opens the home page of your help server";
     }
 
     void entriesWithoutAServer()
     {
         QFETCH(QString, entry);
         QFETCH(QString, localPage);
+        QFETCH(QString, wouldDo);
         trigger(entry);
         if (localPage.isEmpty()) {
+            // One sentence: what the entry would do, and where the server is set.
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(m_told.size(), 1);
-            QVERIFY2(m_told[0].contains(
-                         QStringLiteral("No help server is configured, so \"%1\"").arg(entry)),
+            QVERIFY2(m_told[0].startsWith(QStringLiteral("\"%1\" %2; ").arg(entry, wouldDo)),
                      qPrintable(m_told[0]));
             QVERIFY(m_told[0].contains(QLatin1String("Service/WebBase")));
+            QVERIFY(m_told[0].contains(UserStore::defaultPath()));
+            QCOMPARE(m_told[0].count(QLatin1Char('.')) - UserStore::defaultPath().count(u'.'), 1);
             return;
         }
         QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(QLatin1Char('\n'))));
