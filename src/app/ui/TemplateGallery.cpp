@@ -35,9 +35,10 @@ class TemplateRowDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    // As wide as the list makes it: the description wraps instead of scrolling sideways.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {option.rect.width(), kPictureHeight + 2 * kRowPadding};
+        return {1, kPictureHeight + 2 * kRowPadding};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -162,6 +163,7 @@ TemplateGallery::TemplateGallery(const QList<TemplateEntry>& entries, QWidget* p
     m_list->setItemDelegate(new TemplateRowDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const TemplateEntry& entry : entries) {
         auto* row = new QListWidgetItem(entry.name, m_list);
         row->setData(kPathRole, entry.path);

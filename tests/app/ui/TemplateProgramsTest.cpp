@@ -24,7 +24,6 @@
 #include <QTime>
 #include <QWidget>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -79,7 +78,6 @@ private Q_SLOTS:
         QTest::newRow("quiz") << "03-quiz";
         QTest::newRow("picture viewer") << "04-picture-viewer";
         QTest::newRow("alarm clock") << "05-alarm-clock";
-        // QTest::newRow("media player") << "06-media-player";
     }
 
     void templateWorks()
@@ -131,7 +129,12 @@ private Q_SLOTS:
         running.setProcessEnvironment(environment);
         running.start(program, {});
         QVERIFY(running.waitForStarted());
-        auto stop = qScopeGuard([&running] {
+        auto stop = qScopeGuard([&running, tracePath] {
+            if (QTest::currentTestFailed())
+                qWarning("the program %s; it wrote:\n%s\nIts steps:\n%s",
+                         running.state() == QProcess::Running ? "still ran" : "had ended",
+                         running.readAllStandardError().constData(),
+                         qPrintable(fileText(tracePath)));
             running.terminate();
             if (!running.waitForFinished(5000))
                 running.kill();
@@ -148,7 +151,6 @@ private Q_SLOTS:
             {QStringLiteral("03-quiz"), [this] { playQuiz(); }},
             {QStringLiteral("04-picture-viewer"), [this] { showAPicture(); }},
             {QStringLiteral("05-alarm-clock"), [this, &running] { ringTheAlarm(running); }},
-            {QStringLiteral("06-media-player"), [this] { playASound(); }},
         };
         drivers.at(file)();
         if (QTest::currentTestFailed())
@@ -276,47 +278,6 @@ private:
         // It rang once: the next ticks skip the alarm's steps.
         const RunTraceEntry next = nextStepOf(kActionBeep);
         QCOMPARE(next.result, RunTraceEntry::Result::Skipped);
-    }
-
-    // A sound made here, its path typed: the media player loads and plays it.
-    void playASound()
-    {
-        const QString path = m_home + QStringLiteral("/tone.wav");
-        QVERIFY(writeTone(path));
-        type(0, QStringLiteral("TrackPath"), path);
-        click(0, QStringLiteral("Play"));
-        const RunTraceEntry played = nextStepOf(kActionMediaLoadPlay);
-        QVERIFY2(played.result == RunTraceEntry::Result::Done, qPrintable(played.resultText()));
-        QCOMPARE(played.values.last(), path);
-        click(0, QStringLiteral("PauseResume"));
-        const RunTraceEntry paused = nextStepOf(kActionMediaPausePlay);
-        QVERIFY2(paused.result == RunTraceEntry::Result::Done, qPrintable(paused.resultText()));
-    }
-
-    // Half a second of a 440 Hz tone, 8 kHz mono 16 bit.
-    static bool writeTone(const QString& path)
-    {
-        constexpr int kRate = 8000;
-        constexpr int kSamples = kRate / 2;
-        QByteArray data;
-        for (int i = 0; i < kSamples; ++i) {
-            const auto sample = qint16(8000 * std::sin(2 * M_PI * 440 * i / kRate));
-            data.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
-        }
-        const auto le32 = [](quint32 v) {
-            QByteArray bytes;
-            for (int shift = 0; shift < 32; shift += 8)
-                bytes.append(char((v >> shift) & 0xff));
-            return bytes;
-        };
-        const auto le16 = [](quint16 v) {
-            return QByteArray().append(char(v & 0xff)).append(char(v >> 8));
-        };
-        QByteArray wav = "RIFF" + le32(36 + quint32(data.size())) + "WAVEfmt " + le32(16) +
-                         le16(1) + le16(1) + le32(kRate) + le32(kRate * 2) + le16(2) + le16(16) +
-                         "data" + le32(quint32(data.size())) + data;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
     }
 
     // --- driving the running program ----------------------------------------------------------
