@@ -7,6 +7,7 @@
 // Run it after changing a template here and commit what it wrote: the builder ships the files
 // from templates/, and the build draws their pictures.
 
+#include "database/WizardResult.h"
 #include "designer/ItemCatalogue.h"
 #include "engine/Conditions.h"
 #include "functions/ActionCatalogue.h"
@@ -596,6 +597,49 @@ TProject contactForm()
     return project;
 }
 
+// The database application wizard's answers for a contacts table of its own, with no user
+// accounts; the database is a file in the user's home folder, made at the first start.
+TProject contactList()
+{
+    TProject project;
+    TDesignerState state;
+    TDataContext context{project, state};
+    TWizardAnswers answers;
+    answers.SampleTable = false;
+    answers.TableConnection.Dbms = kDbmsAccess;
+    answers.TableConnection.Location = QStringLiteral("~/Contacts.mdb");
+    answers.TableConnection.Database = QStringLiteral("contacts");
+    answers.TableName = QStringLiteral("contacts");
+    answers.TableFieldRows = {{QStringLiteral("name"), QStringLiteral("String")},
+                              {QStringLiteral("phone"), QStringLiteral("String")},
+                              {QStringLiteral("email"), QStringLiteral("String")}};
+    answers.PrimaryKey = QStringLiteral("name");
+    answers.UserTypes = WizardUserTypes::None;
+    FinishWizard(context, answers, QString());
+    project.Title = QStringLiteral("Contact List");
+
+    // A new contact book starts with a few sample records, once: only while it is empty.
+    const auto sql = [](const QString& statement) {
+        TKivoAction made = step(kActionExecuteSql, kEventProgramLaunch);
+        made.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("contacts"));
+        made.ParamsI.insert(QStringLiteral("Param2"), int(kDbmsAccess));
+        made.ParamsS.insert(QStringLiteral("Param3"), QStringLiteral("contacts"));
+        made.ParamsS.insert(QStringLiteral("Param13"), QStringLiteral("~/Contacts.mdb"));
+        made.ParamsS.insert(QStringLiteral("Param9"), statement);
+        return made;
+    };
+    project.ProgramItem.Actions.push_back(
+        sql(QStringLiteral("create table if not exists contacts (name varchar(255) primary key, "
+                           "phone varchar(255), email varchar(255))")));
+    project.ProgramItem.Actions.push_back(
+        sql(QStringLiteral("insert into contacts (name, phone, email) "
+                           "select * from (select 'Ada Lovelace', '555-0101', 'ada@example.com' "
+                           "union all select 'Grace Hopper', '555-0102', 'grace@example.com' "
+                           "union all select 'Alan Turing', '555-0103', 'alan@example.com') "
+                           "where not exists (select 1 from contacts)")));
+    return project;
+}
+
 struct Template
 {
     QString file;
@@ -639,8 +683,29 @@ const QList<Template>& templates()
          QStringLiteral("Visitors write a message that is sent to you by e-mail.\n"
                         "Fill in your mail server's settings in the Send button's step."),
          &contactForm},
+        {QStringLiteral("09-contact-list"), QStringLiteral("Contact List"),
+         QStringLiteral("Names, phone numbers and e-mail addresses in a database.\n"
+                        "Made with the database wizard; add, list, edit and delete contacts."),
+         &contactList},
     };
     return all;
+}
+
+// Steps get random identifiers when they are made; numbered in order instead, a template written
+// again from unchanged code is the same file, so that only real changes show in the history.
+void numberSteps(TProject& project)
+{
+    int next = 1000;
+    const auto number = [&next](TItem& item) {
+        for (TKivoAction& each : item.Actions)
+            each.ParamsI.insert(QStringLiteral("UniqueID"), next++);
+    };
+    for (TWindow& window : project.ArrWindows)
+        for (TItem& item : window.ArrItems)
+            number(item);
+    number(project.ProgramItem);
+    number(project.TimerItem);
+    number(project.TrayItem);
 }
 
 bool writeText(const QString& path, const QString& text)
@@ -670,6 +735,7 @@ int main(int argc, char** argv)
     }
     for (const kivo::Template& each : kivo::templates()) {
         kivo::TProject project = each.make();
+        kivo::numberSteps(project);
         const QString base = folder.filePath(each.file);
         kivo::KivoProject::writeProject(project, base + QStringLiteral(".kivo"));
         if (!kivo::writeText(base + QStringLiteral(".txt"),

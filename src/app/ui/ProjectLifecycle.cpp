@@ -2,6 +2,8 @@
 
 #include "app/ui/ApplicationTypeDialog.h"
 #include "app/ui/TemplateGallery.h"
+#include "database/TableGenerator.h"
+#include "database/WizardResult.h"
 #include "designer/ItemCatalogue.h"
 #include "designer/LoadPicture.h"
 #include "designer/ui/BuilderWindow.h"
@@ -82,6 +84,17 @@ QString extensionOf(const QString& path)
 }
 
 constexpr QLatin1StringView kProjectExtension(".kivo");
+
+// A template made with the database wizard names a database file of its own, as "Finish" does;
+// like "Finish", opening it makes that file when it is not there yet, so that the program runs.
+void makeMissingDatabaseFile(const TProject& project)
+{
+    if (project.Type != TProject::kDataApplication)
+        return;
+    const QString missing = newDatabaseFilePath(projectConnection(project));
+    if (!missing.isEmpty())
+        createDatabaseFile(missing);
+}
 
 } // namespace
 
@@ -420,8 +433,10 @@ void ProjectLifecycle::carryOut(int action)
             break;
         case kOpenTemplateCopy:
             // Opened as a recovered copy is: never saved, so Save asks where to put it.
-            if (openRecovered(m_templatePath, QString()))
+            if (openRecovered(m_templatePath, QString())) {
+                makeMissingDatabaseFile(m_project);
                 m_window.openWindow(0);
+            }
             break;
         default:
             break;

@@ -12,12 +12,14 @@
 #include "reporting/ErrorReport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +168,36 @@ private Q_SLOTS:
         QVERIFY(life.projectPath().isEmpty());
         QVERIFY(life.hasUnsavedChanges());
         QCOMPARE(contentOf(quiz), before);
+    }
+
+    // The contact list keeps its contacts in a database file of its own in the home folder:
+    // opening the template makes the file, as the database wizard's "Finish" does, and leaves
+    // a file that is already there alone.
+    void aDatabaseTemplateGetsItsDatabaseFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", dir.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+        TProject project;
+        TDesignerState state;
+        UserStore store(dir.filePath(QStringLiteral("registry.ini")));
+        BuilderWindow window(project, state);
+        ProjectLifecycle life(window, project, state, store, {},
+                              test::lifecycleFilesIn(dir.path()));
+        const QString contacts = shippedTemplate(QStringLiteral("Contact List"));
+        QVERIFY(life.openTemplateCopy(contacts));
+        QCOMPARE(project.Type, int(TProject::kDataApplication));
+        const QString file = dir.filePath(QStringLiteral("Contacts.mdb"));
+        QVERIFY(QFileInfo(file).isFile());
+
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("contacts the user made");
+        kept.close();
+        life.dialogs().askSave = [](const QString&) { return SavePromptAnswer::DontSave; };
+        QVERIFY(life.openTemplateCopy(contacts));
+        QCOMPARE(contentOf(file), QByteArray("contacts the user made"));
     }
 };
 

@@ -7,6 +7,8 @@
 #include "../../support/PrivateDisplay.h"
 #include "../../support/RequiredTools.h"
 #include "builder/RunTrace.h"
+#include "database/TableGenerator.h"
+#include "database/WizardResult.h"
 #include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetFactory.h"
 #include "model/GlobalValuesU.h"
@@ -19,6 +21,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -78,6 +84,7 @@ private Q_SLOTS:
         QTest::newRow("quiz") << "03-quiz";
         QTest::newRow("picture viewer") << "04-picture-viewer";
         QTest::newRow("alarm clock") << "05-alarm-clock";
+        QTest::newRow("contact list") << "09-contact-list";
     }
 
     void templateWorks()
@@ -110,6 +117,13 @@ private Q_SLOTS:
         }
         m_home = m_dir.filePath(file + QStringLiteral("-home"));
         QVERIFY(QDir().mkpath(m_home));
+        // Opening a wizard-made template in the builder makes its database file, as the
+        // wizard's "Finish" does; here for the home folder the program gets.
+        if (m_project.Type == TProject::kDataApplication) {
+            const TConnectionSettings connection = projectConnection(m_project);
+            QCOMPARE(connection.Location, QStringLiteral("~/Contacts.mdb"));
+            QVERIFY(createDatabaseFile(m_home + QStringLiteral("/Contacts.mdb")));
+        }
         const QString tracePath = m_dir.filePath(file + QStringLiteral(".trace"));
         QFile::remove(tracePath);
         m_trace.setPath(tracePath);
@@ -151,6 +165,7 @@ private Q_SLOTS:
             {QStringLiteral("03-quiz"), [this] { playQuiz(); }},
             {QStringLiteral("04-picture-viewer"), [this] { showAPicture(); }},
             {QStringLiteral("05-alarm-clock"), [this, &running] { ringTheAlarm(running); }},
+            {QStringLiteral("09-contact-list"), [this] { addAContact(); }},
         };
         drivers.at(file)();
         if (QTest::currentTestFailed())
@@ -278,6 +293,65 @@ private:
         // It rang once: the next ticks skip the alarm's steps.
         const RunTraceEntry next = nextStepOf(kActionBeep);
         QCOMPARE(next.result, RunTraceEntry::Result::Skipped);
+    }
+
+    // The sample contacts come at the first start; a contact added through the form is in the
+    // database file, and the list of all contacts opens.
+    void addAContact()
+    {
+        for (int statement = 0; statement < 2; ++statement) {
+            const RunTraceEntry samples = nextStepOf(kActionExecuteSql);
+            QVERIFY2(samples.result == RunTraceEntry::Result::Done,
+                     qPrintable(samples.resultText()));
+        }
+        const QString file = m_home + QStringLiteral("/Contacts.mdb");
+        QCOMPARE(rows(file, QStringLiteral("select name from contacts order by name")),
+                 (QStringList{QStringLiteral("Ada Lovelace"), QStringLiteral("Alan Turing"),
+                              QStringLiteral("Grace Hopper")}));
+
+        click(0, QStringLiteral("contacts_ds"));
+        const int form = windowIndex(QStringLiteral("Window3"));
+        QCOMPARE(title(form), QStringLiteral("Add New Record"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(title(form)), kWaitMs);
+        type(form, QStringLiteral("name_db"), QStringLiteral("Marie Curie"));
+        type(form, QStringLiteral("phone_db"), QStringLiteral("555-0199"));
+        type(form, QStringLiteral("email_db"), QStringLiteral("marie@example.com"));
+        click(form, QStringLiteral("Item7"));
+        const RunTraceEntry added = nextStepOf(kActionAddRecord);
+        QVERIFY2(added.result == RunTraceEntry::Result::Done, qPrintable(added.resultText()));
+        QCOMPARE(rows(file, QStringLiteral("select phone, email from contacts where name = "
+                                           "'Marie Curie'")),
+                 QStringList{QStringLiteral("555-0199|marie@example.com")});
+        QCOMPARE(rows(file, QStringLiteral("select count(*) from contacts")),
+                 QStringList{QStringLiteral("4")});
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(title(form)), kWaitMs);
+        click(0, QStringLiteral("contacts_vr"));
+        const RunTraceEntry listed = nextStepOf(kActionDBGridLoadTable);
+        QVERIFY2(listed.result == RunTraceEntry::Result::Done, qPrintable(listed.resultText()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("View All: Contacts")), kWaitMs);
+    }
+
+    // Each row of a query on an SQLite file, its fields joined by "|".
+    static QStringList rows(const QString& file, const QString& sql)
+    {
+        QStringList found;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+            db.setDatabaseName(file);
+            QSqlQuery query(db);
+            if (!db.open() || !query.exec(sql))
+                found << QStringLiteral("error: ") + query.lastError().text();
+            while (query.next()) {
+                QStringList fields;
+                for (int f = 0; f < query.record().count(); ++f)
+                    fields << query.value(f).toString();
+                found << fields.join(u'|');
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return found;
     }
 
     // --- driving the running program ----------------------------------------------------------
