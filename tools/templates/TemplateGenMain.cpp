@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -558,7 +559,7 @@ TProject webKiosk()
 
 TProject contactForm()
 {
-    TProject project = newProject(QStringLiteral("Contact Form"), 460, 470);
+    TProject project = newProject(QStringLiteral("Contact Form"), 460, 460);
     WindowMaker w(project, 0);
     w.heading(QStringLiteral("Heading"), QStringLiteral("Write to us"), 24, 16, 400);
     w.label(QStringLiteral("Setup"),
@@ -566,13 +567,22 @@ TProject contactForm()
                            "button and fill in the address, mail server, user name and\n"
                            "password of its step \"Email Data\"."),
             24, 52, 410, 52);
-    w.label(QStringLiteral("NameLabel"), QStringLiteral("Your name:"), 24, 122, 100);
-    w.field(QStringLiteral("SenderName"), QString(), 130, 118, 300);
-    w.label(QStringLiteral("EmailLabel"), QStringLiteral("Your e-mail:"), 24, 158, 100);
-    w.field(QStringLiteral("SenderEmail"), QString(), 130, 154, 300);
-    w.label(QStringLiteral("MessageLabel"), QStringLiteral("Message:"), 24, 194, 100);
-    w.add(kItemTextBox, QStringLiteral("MessageText"), QString(), 130, 190, 300, 190);
-    w.button(QStringLiteral("Send"), QStringLiteral("Send"), 310, 396, 120);
+    // The inputs sit in a group box of their own, so that they move together in the designer.
+    w.add(kItemGroupBox, QStringLiteral("MessageBox"), QStringLiteral("Your message"), 16, 110, 420,
+          290);
+    const QString box = QStringLiteral("MessageBox");
+    w.label(QStringLiteral("NameLabel"), QStringLiteral("Your name:"), 12, 30, 100).ParentName =
+        box;
+    w.field(QStringLiteral("SenderName"), QString(), 110, 26, 296).ParentName = box;
+    w.label(QStringLiteral("EmailLabel"), QStringLiteral("Your e-mail:"), 12, 66, 100).ParentName =
+        box;
+    w.field(QStringLiteral("SenderEmail"), QString(), 110, 62, 296).ParentName = box;
+    w.label(QStringLiteral("MessageLabel"), QStringLiteral("Message:"), 12, 102, 100).ParentName =
+        box;
+    TItem& text = w.add(kItemTextBox, QStringLiteral("MessageText"), QString(), 110, 98, 296, 176);
+    text.ParentName = box;
+    text.Location = QStringLiteral("0"); // a vertical scroll bar; long lines wrap
+    w.button(QStringLiteral("Send"), QStringLiteral("Send"), 316, 412, 120);
 
     TKivoAction mail = step(kActionEmailData, kEventButtonClick);
     writeValueSlot(mail, 1, direct(QStringLiteral("you@example.com")));
@@ -617,6 +627,23 @@ TProject contactList()
     answers.UserTypes = WizardUserTypes::None;
     FinishWizard(context, answers, QString());
     project.Title = QStringLiteral("Contact List");
+    // Without a login area the main window's buttons sit where it would have been: they move
+    // up under a heading, and the window takes their size.
+    TWindow& main = project.ArrWindows[0];
+    int top = main.Height;
+    for (const TItem& each : main.ArrItems)
+        top = std::min(top, each.Y);
+    int bottom = 0;
+    for (TItem& each : main.ArrItems) {
+        each.Y += 84 - top;
+        bottom = std::max(bottom, each.Y + each.Height);
+    }
+    main.Height = bottom + 40;
+    WindowMaker w(project, 0);
+    w.heading(QStringLiteral("Heading"), QStringLiteral("Contact List"), 24, 16, 360);
+    w.label(QStringLiteral("Intro"),
+            QStringLiteral("Your contacts, kept in Contacts.mdb in your home folder."), 24, 50,
+            380);
 
     // A new contact book starts with a few sample records, once: only while it is empty.
     const auto sql = [](const QString& statement) {
