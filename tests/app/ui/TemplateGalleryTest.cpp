@@ -7,6 +7,7 @@
 #include "app/ui/ApplicationTypeDialog.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "designer/ui/BuilderWindow.h"
+#include "model/KivoProjectU.h"
 #include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
@@ -67,7 +68,13 @@ private Q_SLOTS:
             QCOMPARE(entry.description.count(u'\n'), 1);
             const QImage picture(entry.picture);
             QVERIFY2(!picture.isNull(), qPrintable(entry.path));
-            QVERIFY(picture.width() >= 300 && picture.height() >= 200);
+            // The main window as designed, under a title bar.
+            QFile document(entry.path);
+            QVERIFY(document.open(QIODevice::ReadOnly));
+            TProject project;
+            QVERIFY(KivoProject::readDocument(project, document.readAll()).complete);
+            QCOMPARE(picture.width(), project.ArrWindows[0].Width);
+            QVERIFY(picture.height() > project.ArrWindows[0].Height);
             // Not an empty frame: the items were drawn, with their texts.
             QSet<QRgb> colours;
             for (int y = 40; y < picture.height(); y += 2)
