@@ -401,7 +401,7 @@ TProject quiz()
     }
 
     WindowMaker r(project, result);
-    r.heading(QStringLiteral("Done"), QStringLiteral("Well done!"), 24, 20, 390);
+    r.heading(QStringLiteral("Done"), QStringLiteral("Quiz finished"), 24, 20, 390);
     r.label(QStringLiteral("Score"), QString(), 24, 70, 390, 24).Font.Size = 11;
     r.button(QStringLiteral("PlayAgain"), QStringLiteral("Play Again"), 24, 170);
     r.button(QStringLiteral("CloseQuiz"), QStringLiteral("Close"), 294, 170);
