@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QTest::newRow("quiz") << "03-quiz";
         QTest::newRow("picture viewer") << "04-picture-viewer";
         QTest::newRow("alarm clock") << "05-alarm-clock";
+        QTest::newRow("web kiosk") << "07-web-kiosk";
         QTest::newRow("contact list") << "09-contact-list";
     }
 
@@ -165,6 +167,7 @@ private Q_SLOTS:
             {QStringLiteral("03-quiz"), [this] { playQuiz(); }},
             {QStringLiteral("04-picture-viewer"), [this] { showAPicture(); }},
             {QStringLiteral("05-alarm-clock"), [this, &running] { ringTheAlarm(running); }},
+            {QStringLiteral("07-web-kiosk"), [this] { openALocalPage(); }},
             {QStringLiteral("09-contact-list"), [this] { addAContact(); }},
         };
         drivers.at(file)();
@@ -293,6 +296,23 @@ private:
         // It rang once: the next ticks skip the alarm's steps.
         const RunTraceEntry next = nextStepOf(kActionBeep);
         QCOMPARE(next.result, RunTraceEntry::Result::Skipped);
+    }
+
+    // A page on this computer, its address typed: the browser opens it.
+    void openALocalPage()
+    {
+        const QString page = m_home + QStringLiteral("/welcome.html");
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Welcome</title></head><body><h1>Welcome to the kiosk</h1>"
+                   "</body></html>");
+        file.close();
+        const QString address = QUrl::fromLocalFile(page).toString();
+        type(0, QStringLiteral("Address"), address);
+        click(0, QStringLiteral("Go"));
+        const RunTraceEntry opened = nextStepOf(kActionBrowserOpen);
+        QVERIFY2(opened.result == RunTraceEntry::Result::Done, qPrintable(opened.resultText()));
+        QCOMPARE(opened.values.last(), address);
     }
 
     // The sample contacts come at the first start; a contact added through the form is in the
