@@ -120,6 +120,32 @@ private Q_SLOTS:
         QVERIFY(m_told.isEmpty());
     }
 
+    // The builder's own menu shows the gallery of templates that come with it: no page opens
+    // and nothing is said about a server, with or without one.
+    void templatesShowsTheGalleryWhenTheBuilderHasOne()
+    {
+        int shown = 0;
+        QMenu menu;
+        fillHelpMenu(
+            menu, [] {},
+            [this](const QUrl& url) {
+                m_opened << url;
+                return true;
+            },
+            [this](const QString& message) { m_told << message; }, [&shown] { ++shown; });
+        QStringList entries;
+        for (QAction* action : menu.actions())
+            entries << action->text();
+        QCOMPARE(
+            entries.mid(0, 5),
+            (QStringList{QStringLiteral("Help Contents"), QStringLiteral("Online Help"),
+                         QStringLiteral("Kivo FAQs"), QString(), QStringLiteral("Templates")}));
+        menu.actions().at(4)->trigger();
+        QCOMPARE(shown, 1);
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_told.isEmpty());
+    }
+
     void aPageThatDoesNotOpenIsReported()
     {
         m_openerSucceeds = false;
