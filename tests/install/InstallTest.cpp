@@ -70,7 +70,9 @@ TEST_F(InstallTest, LaysOutTheBuilderWithItsFoldersAndDesktopFiles)
          {"bin/kivo", "lib/kivo/kivo", "lib/kivo/exe/PlainProgram.exe", "lib/kivo/data/mplayer.exe",
           "lib/kivo/data/dicon.ico", "lib/kivo/data/help/index.html",
           "lib/kivo/data/help/getting-started.html", "lib/kivo/data/help/steps.html",
-          "lib/kivo/bin/0.png", "share/applications/kivo.desktop", "share/mime/packages/kivo.xml",
+          "lib/kivo/data/templates/03-quiz.kivo", "lib/kivo/data/templates/03-quiz.txt",
+          "lib/kivo/data/templates/03-quiz.png", "lib/kivo/bin/0.png",
+          "share/applications/kivo.desktop", "share/mime/packages/kivo.xml",
           "share/doc/kivo/copyright", "share/doc/kivo/LICENSE",
           "share/doc/kivo/LICENSE.RUNTIME-EXCEPTION"})
         EXPECT_TRUE(QFileInfo(installed(QLatin1String(file))).isFile()) << file;
@@ -111,7 +113,8 @@ TEST_F(InstallTest, DesktopEntryAndFileTypePassTheirValidators)
 
 TEST_F(InstallTest, InstalledBuilderRunsAndBuildsAProgram)
 {
-    const ProcessRun version = run(installed(QStringLiteral("bin/kivo")), {QStringLiteral("--version")});
+    const ProcessRun version =
+        run(installed(QStringLiteral("bin/kivo")), {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
     EXPECT_TRUE(version.output.contains(QLatin1String(KIVO_VERSION)))
         << version.output.toStdString();
