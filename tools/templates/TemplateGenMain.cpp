@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -607,6 +608,64 @@ TProject contactForm()
     return project;
 }
 
+// Whether any step of the project names the item of that window (as its target, in a
+// reference, or in a condition).
+bool isNamedBySteps(const TProject& project, const QString& window, const QString& item)
+{
+    const QString reference = componentReference(window, item);
+    const auto names = [&](const TItem& each) {
+        for (const TKivoAction& step : each.Actions) {
+            for (const auto& [key, value] : step.ParamsS) {
+                if (value.contains(reference) || value.contains(QLatin1Char('.') + item))
+                    return true;
+                if (value == item && key != QLatin1String("Caption"))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const TWindow& each : project.ArrWindows)
+        for (const TItem& placed : each.ArrItems)
+            if (names(placed))
+                return true;
+    return names(project.ProgramItem) || names(project.TimerItem) || names(project.TrayItem);
+}
+
+// The wizard names the labels and buttons nobody refers to "Item" and a number; in a template
+// they get names that say what they are, as a user who tidies up would give them.
+void nameGenericItems(TProject& project)
+{
+    static const QRegularExpression generic(QStringLiteral("^Item\\d+$"));
+    for (TWindow& window : project.ArrWindows) {
+        QStringList taken;
+        for (const TItem& each : window.ArrItems)
+            taken << each.Name;
+        bool headingNamed = false;
+        for (TItem& each : window.ArrItems) {
+            if (!generic.match(each.Name).hasMatch() ||
+                isNamedBySteps(project, window.Name, each.Name))
+                continue;
+            QString words = each.Caption;
+            words.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9 ]")));
+            QString name;
+            for (const QString& word : words.split(u' ', Qt::SkipEmptyParts))
+                name += word.left(1).toUpper() + word.mid(1);
+            if (each.ItemType == kItemLabel && !headingNamed && each.Font.Size > 8) {
+                name = QStringLiteral("Heading");
+                headingNamed = true;
+            } else if (each.ItemType == kItemLabel) {
+                name += QStringLiteral("Label");
+            } else if (each.ItemType == kItemButton) {
+                name += QStringLiteral("Button");
+            }
+            if (name.isEmpty() || !name.at(0).isLetter() || taken.contains(name))
+                continue;
+            taken << name;
+            each.Name = name;
+        }
+    }
+}
+
 // The database application wizard's answers for a contacts table of its own, with no user
 // accounts; the database is a file in the user's home folder, made at the first start.
 TProject contactList()
@@ -627,6 +686,7 @@ TProject contactList()
     answers.UserTypes = WizardUserTypes::None;
     FinishWizard(context, answers, QString());
     project.Title = QStringLiteral("Contact List");
+    nameGenericItems(project);
     // Without a login area the main window's buttons sit where it would have been: they move
     // up under a heading, and the window takes their size.
     TWindow& main = project.ArrWindows[0];

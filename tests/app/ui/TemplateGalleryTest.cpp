@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
@@ -75,6 +76,15 @@ private Q_SLOTS:
             QVERIFY(KivoProject::readDocument(project, document.readAll()).complete);
             QCOMPARE(picture.width(), project.ArrWindows[0].Width);
             QVERIFY(picture.height() > project.ArrWindows[0].Height);
+            // Finished: no automatic item names and no captions an item is placed with.
+            static const QRegularExpression automatic(QStringLiteral("^Item\\d+$"));
+            for (const TWindow& window : project.ArrWindows) {
+                for (const TItem& item : window.ArrItems) {
+                    const QString where = entry.name + u' ' + window.Name + u'.' + item.Name;
+                    QVERIFY2(!automatic.match(item.Name).hasMatch(), qPrintable(where));
+                    QVERIFY2(!item.Caption.startsWith(QLatin1String("My ")), qPrintable(where));
+                }
+            }
             // Not an empty frame: the items were drawn, with their texts.
             QSet<QRgb> colours;
             for (int y = 40; y < picture.height(); y += 2)

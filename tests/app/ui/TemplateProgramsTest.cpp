@@ -336,7 +336,7 @@ private:
         type(form, QStringLiteral("name_db"), QStringLiteral("Marie Curie"));
         type(form, QStringLiteral("phone_db"), QStringLiteral("555-0199"));
         type(form, QStringLiteral("email_db"), QStringLiteral("marie@example.com"));
-        click(form, QStringLiteral("Item7"));
+        click(form, QStringLiteral("SaveButton"));
         const RunTraceEntry added = nextStepOf(kActionAddRecord);
         QVERIFY2(added.result == RunTraceEntry::Result::Done, qPrintable(added.resultText()));
         QCOMPARE(rows(file, QStringLiteral("select phone, email from contacts where name = "
