@@ -363,8 +363,11 @@ void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QS
 
     if (account >= 0)
         addLoginArea(context, answers, account, sampleCopy);
-    // The program's main window carries the application's name.
+    // The program's main window carries the application's name, and so do its messages and
+    // questions (they are titled with the program's title) unless the user named the program.
     project.ArrWindows[0].Title = readableName(table.Name);
+    if (project.Title.trimmed().isEmpty() || project.Title == TProject().Title)
+        project.Title = project.ArrWindows[0].Title;
     project.Type = TProject::kDataApplication;
 }
 

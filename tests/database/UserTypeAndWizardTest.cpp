@@ -239,6 +239,19 @@ protected:
     const QString sampleCopy = QStringLiteral("/tmp/kivo/sampledb.mdb");
 };
 
+TEST_F(WizardTest, AProgramTitleTheUserGaveIsKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Untitled", "Products"}, {"", "Products"}, {"  ", "Products"}, {"My Shop", "My Shop"}};
+    for (const auto& [given, kept] : cases) {
+        project = TProject();
+        project.Title = QString::fromLatin1(given);
+        FinishWizard(context, TWizardAnswers{}, sampleCopy);
+        EXPECT_EQ(project.Title, QString::fromLatin1(kept)) << given;
+        EXPECT_EQ(window(0).Title, QStringLiteral("Products")) << given;
+    }
+}
+
 TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
 {
     FinishWizard(context, TWizardAnswers{}, sampleCopy);
@@ -261,8 +274,10 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     EXPECT_EQ(text(window(table.NRFIndex).ArrItems.back().Actions[0], "Param13"), sampleCopy);
 
     EXPECT_EQ(project.Type, TProject::kDataApplication);
-    // The program's window carries the application's name.
+    // The program's window carries the application's name, and so does the program: its
+    // messages are titled with it.
     EXPECT_EQ(window(0).Title, QStringLiteral("Products"));
+    EXPECT_EQ(project.Title, QStringLiteral("Products"));
     EXPECT_EQ(window(0).Height, 340);
     const TItem* panel = item(0, "login_panel");
     ASSERT_NE(panel, nullptr);
