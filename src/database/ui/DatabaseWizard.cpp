@@ -24,6 +24,7 @@ namespace kivo {
 namespace {
 
 constexpr int kFieldsLeftCallSite = 5132;
+constexpr int kFieldRowsShown = 4;
 
 QLabel* wrappedText(const QString& text, QWidget* parent)
 {
@@ -140,7 +141,8 @@ QWidget* DatabaseWizard::buildTablePage()
     m_tableName->setObjectName(QStringLiteral("tableName"));
     m_tableRows->addRow(QStringLiteral("Table:"), m_tableName);
     m_tableFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_tableFields->setFixedHeight(110);
+    // A few fields and the blank row for the next one, without scrolling.
+    m_tableFields->fitRows(kFieldRowsShown);
     m_tableRows->addRow(QStringLiteral("Fields:"), m_tableFields);
     m_primaryKey = new QComboBox(group);
     m_primaryKey->setObjectName(QStringLiteral("primaryKey"));
@@ -204,7 +206,7 @@ QWidget* DatabaseWizard::buildUserTypePage()
     m_userTypeName->setObjectName(QStringLiteral("userTypeName"));
     m_userRows->addRow(QStringLiteral("Table:"), m_userTypeName);
     m_userFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_userFields->setFixedHeight(90);
+    m_userFields->fitRows(kFieldRowsShown);
     m_userRows->addRow(QStringLiteral("Fields:"), m_userFields);
     inner->addWidget(m_userRows);
     column->addWidget(group, 1);

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void wizardNavigationSkipsSamplePages();
     void wizardValidation_data();
     void wizardValidation();
+    void wizardFieldListsShowThreeFieldsAndTheBlankRow();
     void rowActionBoxOpensFormsAndResets();
     void deleteDisposesOfTheBoxLater();
     void missingFormIsReportedInsteadOfOpened();
@@ -103,6 +104,19 @@ void DataDialogsTest::fieldsEditorKeepsAnEmptyRowAtTheBottom()
     QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, box)));
     QCOMPARE(editor.item(1, 1)->text(), QStringLiteral("Integer"));
     QCOMPARE(editor.fieldRows()[1].Type, QStringLiteral("Integer"));
+
+    // So is a name typed into its name cell: the row shows "email", not " email".
+    editor.closePersistentEditor(editor.item(1, 1));
+    editor.setFocus();
+    editor.setCurrentCell(1, 0);
+    editor.editItem(editor.item(1, 0));
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(line);
+    QCOMPARE(line->text(), QString());
+    QTest::keyClicks(line, QStringLiteral("email"));
+    QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, line)));
+    QCOMPARE(editor.item(1, 0)->text(), QStringLiteral("email"));
+    QCOMPARE(editor.fieldRows()[1].Name, QStringLiteral("email"));
 }
 
 void DataDialogsTest::leavingTheFieldsRefillsTheChoicesAndKeepsTheSelection()
@@ -301,6 +315,36 @@ void DataDialogsTest::wizardValidation()
         QCOMPARE(wizard.page(), 4);
         QCOMPARE(messages, QStringList{message});
     }
+}
+
+// A contact list's three fields and the blank row for a fourth fit without scrolling, on the
+// table's page and on the user type's page alike.
+void DataDialogsTest::wizardFieldListsShowThreeFieldsAndTheBlankRow()
+{
+    DatabaseWizard wizard;
+    wizard.showMessage = [](const QString&) {};
+    wizard.ownTableChoice()->setChecked(true);
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    wizard.next();
+    QCOMPARE(wizard.page(), 2);
+    const std::vector<TFieldRow> three{
+        {"name", "String"}, {"phone", "String"}, {"email", "String"}};
+    const auto allRowsShown = [&](FieldsEditor* editor) {
+        editor->setFieldRows(three);
+        QApplication::processEvents();
+        const QRect blank = editor->visualItemRect(editor->item(3, 0));
+        return editor->rowCount() == 4 && editor->viewport()->rect().contains(blank);
+    };
+    QVERIFY(allRowsShown(wizard.tableFields()));
+    wizard.tableRows()->setLocation(QStringLiteral("/data/x.mdb"));
+    wizard.tableRows()->setDatabase(QStringLiteral("x"));
+    wizard.tableName()->setText(QStringLiteral("contacts"));
+    wizard.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    wizard.next();
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QVERIFY(allRowsShown(wizard.userFields()));
 }
 
 void DataDialogsTest::rowActionBoxOpensFormsAndResets()
