@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kFieldsLeftCallSite = 5132;
 constexpr int kFieldRowsShown = 4;
+constexpr int kUserTypePage = 4;
 
 QLabel* wrappedText(const QString& text, QWidget* parent)
 {
@@ -300,11 +301,27 @@ void DatabaseWizard::showPage(int page)
     m_pages->setCurrentIndex(page);
     m_previous->setEnabled(page > kWizardFirstPage);
     m_next->setText(page == kWizardLastPage ? QStringLiteral("Finish") : QStringLiteral("&Next"));
+    if (page == kUserTypePage)
+        offerTheTablesDatabase();
     if (page == kWizardLastPage) {
         const TWizardAnswers current = answers();
         m_finishTable->setText(current.SampleTable ? QString::fromLatin1(kSampleTableName)
                                                    : current.TableName);
     }
+}
+
+// The accounts usually live beside the records: the user type's page starts from the database
+// the table's page named, until the user gives one of its own.
+void DatabaseWizard::offerTheTablesDatabase()
+{
+    if (!m_ownTable->isChecked() || !m_userRows->location().trimmed().isEmpty() ||
+        !m_userRows->database().trimmed().isEmpty())
+        return;
+    m_userRows->setDbms(m_tableRows->dbms());
+    m_userRows->setLocation(m_tableRows->location());
+    m_userRows->setPort(m_tableRows->port());
+    m_userRows->setDatabase(m_tableRows->database());
+    m_userRows->setParameters(m_tableRows->parameters());
 }
 
 void DatabaseWizard::next()

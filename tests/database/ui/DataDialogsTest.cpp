@@ -7,6 +7,7 @@
 #include "database/ui/DbmsRows.h"
 #include "database/ui/DeclarationDialogs.h"
 #include "database/ui/FieldsEditor.h"
+#include "functions/ActionCatalogue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void wizardValidation_data();
     void wizardValidation();
     void wizardFieldListsShowThreeFieldsAndTheBlankRow();
+    void userTypePageStartsFromTheTablesDatabase();
     void rowActionBoxOpensFormsAndResets();
     void deleteDisposesOfTheBoxLater();
     void missingFormIsReportedInsteadOfOpened();
@@ -345,6 +347,56 @@ void DataDialogsTest::wizardFieldListsShowThreeFieldsAndTheBlankRow()
     wizard.next();
     QCOMPARE(wizard.page(), 4);
     QVERIFY(allRowsShown(wizard.userFields()));
+}
+
+void DataDialogsTest::userTypePageStartsFromTheTablesDatabase()
+{
+    DatabaseWizard wizard;
+    QStringList messages;
+    wizard.showMessage = [&](const QString& message) { messages << message; };
+    wizard.ownTableChoice()->setChecked(true);
+    wizard.next();
+    wizard.tableRows()->setDbms(kDbmsPostgreSql);
+    wizard.tableRows()->setLocation(QStringLiteral("db.example.org"));
+    wizard.tableRows()->setPort(QStringLiteral("5433"));
+    wizard.tableRows()->setDatabase(QStringLiteral("phonebook"));
+    wizard.tableRows()->setParameters({{QStringLiteral("User"), QStringLiteral("ada")}});
+    wizard.tableName()->setText(QStringLiteral("contacts"));
+    wizard.tableFields()->setFieldRows({{"name", "String"}});
+    wizard.next();
+    wizard.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(wizard.userRows()->dbms(), int(kDbmsPostgreSql));
+    QCOMPARE(wizard.userRows()->location(), QStringLiteral("db.example.org"));
+    QCOMPARE(wizard.userRows()->port(), QStringLiteral("5433"));
+    QCOMPARE(wizard.userRows()->database(), QStringLiteral("phonebook"));
+    QCOMPARE(wizard.userRows()->parameters(),
+             (TPairList{{QStringLiteral("User"), QStringLiteral("ada")}}));
+
+    // What the user then gives on the user type's page stays when they come back to it.
+    wizard.userRows()->setDatabase(QStringLiteral("accounts"));
+    wizard.userRows()->setLocation(QStringLiteral("users.example.org"));
+    wizard.previousButton()->click();
+    wizard.previousButton()->click();
+    QCOMPARE(wizard.page(), 2);
+    wizard.tableRows()->setDatabase(QStringLiteral("other"));
+    wizard.next();
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QCOMPARE(wizard.userRows()->database(), QStringLiteral("accounts"));
+    QCOMPARE(wizard.userRows()->location(), QStringLiteral("users.example.org"));
+
+    // The sample table names no database of the user's: the page starts empty.
+    DatabaseWizard sample;
+    sample.showMessage = [&](const QString& message) { messages << message; };
+    sample.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    sample.next();
+    sample.next();
+    QCOMPARE(sample.page(), 4);
+    QCOMPARE(sample.userRows()->location(), QString());
+    QCOMPARE(sample.userRows()->database(), QString());
 }
 
 void DataDialogsTest::rowActionBoxOpensFormsAndResets()
