@@ -96,6 +96,10 @@ QString validateUserTypePage(const TWizardAnswers& answers)
         return QStringLiteral("Please specify which field keeps the username.");
     if (answers.PasswordField.trimmed().isEmpty())
         return QStringLiteral("Please specify which field keeps the password.");
+    // With one field for both, the login holds for anyone who types the same word twice.
+    if (answers.UsernameField.trimmed().compare(answers.PasswordField.trimmed(),
+                                                Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Please keep the username and the password in different fields.");
     return {};
 }
 

@@ -488,7 +488,7 @@ const std::vector<TFieldRow> kOneField{{"name", "String"}};
 INSTANTIATE_TEST_SUITE_P(
     Pages, WizardValidationTest,
     testing::Values(
-        ValidationCase{"Complete", 0, "a.mdb", "a", "t", kOneField, "name", "name", "", ""},
+        ValidationCase{"Complete", 0, "a.mdb", "a", "t", kOneField, "name", "pass", "", ""},
         ValidationCase{"AccessWithoutLocation", 0, "  ", "a", "t", kOneField, "u", "p",
                        "Please enter the database's location.",
                        "Please enter the database's location."},
@@ -533,7 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"NoUsernameField", 1, "", "a", "t", kOneField, "", "p", "",
                        "Please specify which field keeps the username."},
         ValidationCase{"NoPasswordField", 1, "", "a", "t", kOneField, "u", "", "",
-                       "Please specify which field keeps the password."}),
+                       "Please specify which field keeps the password."},
+        // One field for both would let in whoever types the same word twice.
+        ValidationCase{"OneFieldForUsernameAndPassword", 1, "", "a", "t", kOneField, "name",
+                       " Name ", "",
+                       "Please keep the username and the password in different fields."}),
     [](const testing::TestParamInfo<ValidationCase>& info) {
         return std::string(info.param.name);
     });
