@@ -123,16 +123,24 @@ QString fieldMap(const std::vector<TField>& fields, const QString& windowName)
 }
 
 // The grid's column titles: the readable words of each field ("First name" for first_name).
-// Two fields that read alike keep their own names, so that no column takes another's values.
+// Titles are told apart regardless of case, as the grid finds its columns: a field whose words
+// another title has already keeps its own name, or its name and a number, so that no column
+// takes another's values.
 QStringList gridTitles(const std::vector<TField>& fields)
 {
     QStringList titles;
-    for (const TField& field : fields) {
-        const QString words = readableName(field.Name);
-        const bool taken = std::any_of(titles.cbegin(), titles.cend(), [&](const QString& t) {
-            return t.compare(words, Qt::CaseInsensitive) == 0;
+    const auto taken = [&titles](const QString& title) {
+        return std::any_of(titles.cbegin(), titles.cend(), [&](const QString& t) {
+            return t.compare(title, Qt::CaseInsensitive) == 0;
         });
-        titles << (taken ? field.Name : words);
+    };
+    for (const TField& field : fields) {
+        QString title = readableName(field.Name);
+        if (taken(title))
+            title = field.Name;
+        for (int number = 2; taken(title); ++number)
+            title = field.Name + QStringLiteral(" %1").arg(number);
+        titles << title;
     }
     return titles;
 }

@@ -187,16 +187,19 @@ TEST_F(TableGeneratorTest, GridColumnsAreTitledInWordsAndEveryLoadPutsTheFieldsU
     TTableRequest request = accessTable("contacts", {{"first_name", "String"},
                                                      {"EmailAddress", "String"},
                                                      {"email_address", "String"},
+                                                     {"Email address", "String"},
                                                      {"customerID", "Integer"}});
     request.Permissions = {TPermissions{true, true, true, true}};
     CreateTable(context, request);
     const TEntity& table = project.ArrEntities[0];
-    // Two fields that read alike keep apart: the second keeps its own name as its title.
+    // Fields that read alike keep apart: the second keeps its own name as its title, the third,
+    // whose own name is taken too, gets a number.
     EXPECT_EQ(item(table.VAFIndex, "contacts_db")->Caption,
-              QStringLiteral("First name||||Email address||||email_address||||Customer ID||||"));
+              QStringLiteral("First name||||Email address||||email_address||||Email address "
+                             "2||||Customer ID||||"));
     const QString pairs = QStringLiteral("first_name=First name||||EmailAddress=Email "
-                                         "address||||email_address=email_address||||"
-                                         "customerID=Customer ID||||");
+                                         "address||||email_address=email_address||||Email "
+                                         "address=Email address 2||||customerID=Customer ID||||");
     // The loads of the grid: after a change, and from the overview's and the main window's
     // View All Records buttons.
     const TItem& change = window(table.ERFIndex).ArrItems.back();
