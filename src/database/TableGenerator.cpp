@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace kivo {
@@ -31,7 +32,7 @@ struct TableKeys
     QString primaryKey;
     QString parameters;
     int dbms = 0;
-    QString fieldPairs; // field=field for every field, for loading the grid
+    QString fieldPairs; // field=column title for every field, for loading the grid
     QString gridReference;
     QString gridName;
 };
@@ -121,6 +122,40 @@ QString fieldMap(const std::vector<TField>& fields, const QString& windowName)
     return map;
 }
 
+// The grid's column titles: the readable words of each field ("First name" for first_name).
+// Titles are told apart regardless of case, as the grid finds its columns: a field whose words
+// another title has already keeps its own name, or its name and a number, so that no column
+// takes another's values.
+QStringList gridTitles(const std::vector<TField>& fields)
+{
+    QStringList titles;
+    const auto taken = [&titles](const QString& title) {
+        return std::any_of(titles.cbegin(), titles.cend(), [&](const QString& t) {
+            return t.compare(title, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (const TField& field : fields) {
+        QString title = readableName(field.Name);
+        if (taken(title))
+            title = field.Name;
+        for (int number = 2; taken(title); ++number)
+            title = field.Name + QStringLiteral(" %1").arg(number);
+        titles << title;
+    }
+    return titles;
+}
+
+// field=title for every field: the grid loads each field into the column of its title.
+QString gridFieldPairs(const std::vector<TField>& fields)
+{
+    const QStringList titles = gridTitles(fields);
+    QString pairs;
+    for (size_t f = 0; f < fields.size(); ++f)
+        pairs += fields[f].Name + QLatin1Char('=') + titles[qsizetype(f)] +
+                 QLatin1String(kListSeparator);
+    return pairs;
+}
+
 TableKeys keysOf(const TTableRequest& request, const std::vector<TField>& fields)
 {
     TableKeys keys;
@@ -131,9 +166,7 @@ TableKeys keysOf(const TTableRequest& request, const std::vector<TField>& fields
     keys.primaryKey = request.PrimaryKey;
     keys.parameters = request.Connection.parameterList();
     keys.dbms = request.Connection.Dbms;
-    for (const TField& field : fields)
-        keys.fieldPairs +=
-            field.Name + QLatin1Char('=') + field.Name + QLatin1String(kListSeparator);
+    keys.fieldPairs = gridFieldPairs(fields);
     keys.gridName = request.Name + QStringLiteral("_db");
     return keys;
 }
@@ -180,8 +213,8 @@ int viewAllForm(TDataContext& context, const TTableRequest& request,
     FormBuilder form(context, index);
     form.label(10, 10, QStringLiteral("View ") + words + QStringLiteral(" records"));
     QString columns;
-    for (const TField& field : fields)
-        columns += field.Name + QLatin1String(kListSeparator);
+    for (const QString& title : gridTitles(fields))
+        columns += title + QLatin1String(kListSeparator);
     const int grid =
         form.add(kItemDBGrid, 20, 50, 400, 250, request.Name + QStringLiteral("_db"), columns);
     form.item(grid).Location = request.PrimaryKey;
@@ -258,9 +291,7 @@ TableKeys rowKeysOf(const TProject& project, const TEntity& table)
     TableKeys keys;
     keys.table = table.Name;
     keys.gridName = table.Name + QStringLiteral("_db");
-    for (const TField& field : table.ArrFields)
-        keys.fieldPairs +=
-            field.Name + QLatin1Char('=') + field.Name + QLatin1String(kListSeparator);
+    keys.fieldPairs = gridFieldPairs(table.ArrFields);
     if (!validWindowIndex(project, table.VAFIndex))
         return keys;
     for (const TItem& item : project.ArrWindows[size_t(table.VAFIndex)].ArrItems) {
@@ -424,6 +455,21 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
     addTableRows(context, tableIndex);
     closeOnSignOut(project, project.ArrEntities[size_t(tableIndex)]);
     return tableIndex;
+}
+
+std::vector<TPermissions> newTablePermissions(const TProject& project)
+{
+    std::vector<TPermissions> permissions(project.ArrUserTypes.size(),
+                                          TPermissions{true, true, true, true});
+    const auto signsIn = [](const TUserType& type) {
+        return !type.PasswordField.trimmed().isEmpty();
+    };
+    // The wizard's login: a first user type without a password (the guest) and accounts after
+    // it.
+    if (permissions.size() > 1 && !signsIn(project.ArrUserTypes[0]) &&
+        std::any_of(project.ArrUserTypes.cbegin() + 1, project.ArrUserTypes.cend(), signsIn))
+        permissions[0] = TPermissions{};
+    return permissions;
 }
 
 QString tablePrimaryKey(const TProject& project, int tableIndex)

@@ -17,6 +17,12 @@ std::vector<TField> tableFieldsFromRows(const std::vector<TFieldRow>& rows);
 // and on the main window. Returns the table's index.
 int CreateTable(TDataContext& context, const TTableRequest& request);
 
+// The permissions New Table starts with: every user type may do everything, except the guest
+// (a first user type without a password, with accounts that sign in after it). The first user
+// type's rows go on the main window, where the login is, and would open the records to anyone
+// before signing in.
+std::vector<TPermissions> newTablePermissions(const TProject& project);
+
 // The key field a table's View All grid finds its records by (its declared primary key).
 QString tablePrimaryKey(const TProject& project, int tableIndex);
 // The database a table's generated steps use; nothing when they name none.

@@ -96,6 +96,10 @@ QString validateUserTypePage(const TWizardAnswers& answers)
         return QStringLiteral("Please specify which field keeps the username.");
     if (answers.PasswordField.trimmed().isEmpty())
         return QStringLiteral("Please specify which field keeps the password.");
+    // With one field for both, the login holds for anyone who types the same word twice.
+    if (answers.UsernameField.trimmed().compare(answers.PasswordField.trimmed(),
+                                                Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Please keep the username and the password in different fields.");
     return {};
 }
 
@@ -363,8 +367,11 @@ void FinishWizard(TDataContext& context, const TWizardAnswers& answers, const QS
 
     if (account >= 0)
         addLoginArea(context, answers, account, sampleCopy);
-    // The program's main window carries the application's name.
+    // The program's main window carries the application's name, and so do its messages and
+    // questions (they are titled with the program's title) unless the user named the program.
     project.ArrWindows[0].Title = readableName(table.Name);
+    if (project.Title.trimmed().isEmpty() || project.Title == TProject().Title)
+        project.Title = project.ArrWindows[0].Title;
     project.Type = TProject::kDataApplication;
 }
 

@@ -146,14 +146,15 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     EXPECT_EQ(number(reload, "Param10"), 3);
     EXPECT_EQ(text(reload, "Param5"), QStringLiteral("tblThings_db"));
     EXPECT_EQ(text(reload, "Param11b"), QStringLiteral("5432"));
+    // Each field goes into the column of its readable title.
     EXPECT_EQ(text(reload, "Param9b"),
-              QStringLiteral("title=title||||notes=notes||||count=count||||price=price||||"
-                             "due=due||||"));
+              QStringLiteral("title=Title||||notes=Notes||||count=Count||||price=Price||||"
+                             "due=Due||||"));
 
     const TItem* grid = item(3, "tblThings_db");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->ItemType, kItemDBGrid);
-    EXPECT_EQ(grid->Caption, QStringLiteral("title||||notes||||count||||price||||due||||"));
+    EXPECT_EQ(grid->Caption, QStringLiteral("Title||||Notes||||Count||||Price||||Due||||"));
     EXPECT_EQ(grid->Location, QStringLiteral("title"));
     const TItem* edit = item(3, "tblThings_es");
     ASSERT_NE(edit, nullptr);
@@ -178,6 +179,37 @@ TEST_F(TableGeneratorTest, ChangeRecordAndViewAllStepsNameTheGridAndTheInputs)
     // Deleting asks first.
     EXPECT_EQ(text(remove->Actions[0], "Param7b"),
               QStringLiteral("Delete the selected Things record?"));
+}
+
+TEST_F(TableGeneratorTest, GridColumnsAreTitledInWordsAndEveryLoadPutsTheFieldsUnderThem)
+{
+    CreateUserType(context, userType("Member"));
+    TTableRequest request = accessTable("contacts", {{"first_name", "String"},
+                                                     {"EmailAddress", "String"},
+                                                     {"email_address", "String"},
+                                                     {"Email address", "String"},
+                                                     {"customerID", "Integer"}});
+    request.Permissions = {TPermissions{true, true, true, true}};
+    CreateTable(context, request);
+    const TEntity& table = project.ArrEntities[0];
+    // Fields that read alike keep apart: the second keeps its own name as its title, the third,
+    // whose own name is taken too, gets a number.
+    EXPECT_EQ(item(table.VAFIndex, "contacts_db")->Caption,
+              QStringLiteral("First name||||Email address||||email_address||||Email address "
+                             "2||||Customer ID||||"));
+    const QString pairs = QStringLiteral("first_name=First name||||EmailAddress=Email "
+                                         "address||||email_address=email_address||||Email "
+                                         "address=Email address 2||||customerID=Customer ID||||");
+    // The loads of the grid: after a change, and from the overview's and the main window's
+    // View All Records buttons.
+    const TItem& change = window(table.ERFIndex).ArrItems.back();
+    EXPECT_EQ(text(change.Actions.back(), "Param9b"), pairs);
+    for (const int windowIndex : {project.ArrUserTypes[0].OFIndex, 0}) {
+        const TItem* view = item(windowIndex, "contacts_vr");
+        ASSERT_NE(view, nullptr) << windowIndex;
+        EXPECT_EQ(actionId(view->Actions[0]), kActionDBGridLoadTable);
+        EXPECT_EQ(text(view->Actions[0], "Param9b"), pairs) << windowIndex;
+    }
 }
 
 TEST_F(TableGeneratorTest, TableWithoutQualifyingFieldsStillGetsWorkingForms)
@@ -411,6 +443,45 @@ TEST_F(TableGeneratorTest, StoredFormIndexesOutOfRangeAreSkipped)
     addTableRows(context, 0);
     DeleteTable(project, 0);
     EXPECT_EQ(project.Entities(), -1);
+}
+
+TEST(NewTablePermissionsTest, TheGuestOfAProjectWithSignInGetsNothingEveryoneElseEverything)
+{
+    const TPermissions all{true, true, true, true};
+    const auto typed = [](const char* name, const char* password) {
+        TUserType type;
+        type.Name = QString::fromLatin1(name);
+        type.PasswordField = QString::fromLatin1(password);
+        return type;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<TUserType> types;
+        std::vector<TPermissions> expected;
+    } cases[] = {
+        {"no user types", {}, {}},
+        {"only a guest", {typed("Guest", "")}, {all}},
+        {"user types without sign-in", {typed("Guest", ""), typed("Staff", "")}, {all, all}},
+        {"guest and accounts",
+         {typed("Guest", ""), typed("Members", "password"), typed("Staff", "")},
+         {TPermissions{}, all, all}},
+        {"a blank password field is none", {typed("Guest", ""), typed("Staff", "  ")}, {all, all}},
+        // Without a guest in front there is no record row before the login to keep closed.
+        {"accounts first", {typed("Members", "pass"), typed("Staff", "")}, {all, all}},
+    };
+    for (const auto& each : cases) {
+        TProject project;
+        project.ArrUserTypes = each.types;
+        const std::vector<TPermissions> given = newTablePermissions(project);
+        ASSERT_EQ(given.size(), each.expected.size()) << each.name;
+        for (size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(given[i].Read, each.expected[i].Read) << each.name << ' ' << i;
+            EXPECT_EQ(given[i].Write, each.expected[i].Write) << each.name << ' ' << i;
+            EXPECT_EQ(given[i].Update, each.expected[i].Update) << each.name << ' ' << i;
+            EXPECT_EQ(given[i].Delete, each.expected[i].Delete) << each.name << ' ' << i;
+        }
+    }
 }
 
 TEST(ReadableNameTest, NamesBecomeWordsAPersonReads)

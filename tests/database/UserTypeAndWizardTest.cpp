@@ -239,6 +239,19 @@ protected:
     const QString sampleCopy = QStringLiteral("/tmp/kivo/sampledb.mdb");
 };
 
+TEST_F(WizardTest, AProgramTitleTheUserGaveIsKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Untitled", "Products"}, {"", "Products"}, {"  ", "Products"}, {"My Shop", "My Shop"}};
+    for (const auto& [given, kept] : cases) {
+        project = TProject();
+        project.Title = QString::fromLatin1(given);
+        FinishWizard(context, TWizardAnswers{}, sampleCopy);
+        EXPECT_EQ(project.Title, QString::fromLatin1(kept)) << given;
+        EXPECT_EQ(window(0).Title, QStringLiteral("Products")) << given;
+    }
+}
+
 TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
 {
     FinishWizard(context, TWizardAnswers{}, sampleCopy);
@@ -261,8 +274,10 @@ TEST_F(WizardTest, AllDefaultsMakeTheSampleApplication)
     EXPECT_EQ(text(window(table.NRFIndex).ArrItems.back().Actions[0], "Param13"), sampleCopy);
 
     EXPECT_EQ(project.Type, TProject::kDataApplication);
-    // The program's window carries the application's name.
+    // The program's window carries the application's name, and so does the program: its
+    // messages are titled with it.
     EXPECT_EQ(window(0).Title, QStringLiteral("Products"));
+    EXPECT_EQ(project.Title, QStringLiteral("Products"));
     EXPECT_EQ(window(0).Height, 340);
     const TItem* panel = item(0, "login_panel");
     ASSERT_NE(panel, nullptr);
@@ -473,7 +488,7 @@ const std::vector<TFieldRow> kOneField{{"name", "String"}};
 INSTANTIATE_TEST_SUITE_P(
     Pages, WizardValidationTest,
     testing::Values(
-        ValidationCase{"Complete", 0, "a.mdb", "a", "t", kOneField, "name", "name", "", ""},
+        ValidationCase{"Complete", 0, "a.mdb", "a", "t", kOneField, "name", "pass", "", ""},
         ValidationCase{"AccessWithoutLocation", 0, "  ", "a", "t", kOneField, "u", "p",
                        "Please enter the database's location.",
                        "Please enter the database's location."},
@@ -518,7 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"NoUsernameField", 1, "", "a", "t", kOneField, "", "p", "",
                        "Please specify which field keeps the username."},
         ValidationCase{"NoPasswordField", 1, "", "a", "t", kOneField, "u", "", "",
-                       "Please specify which field keeps the password."}),
+                       "Please specify which field keeps the password."},
+        // One field for both would let in whoever types the same word twice.
+        ValidationCase{"OneFieldForUsernameAndPassword", 1, "", "a", "t", kOneField, "name",
+                       " Name ", "",
+                       "Please keep the username and the password in different fields."}),
     [](const testing::TestParamInfo<ValidationCase>& info) {
         return std::string(info.param.name);
     });

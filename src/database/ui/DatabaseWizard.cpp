@@ -24,6 +24,8 @@ namespace kivo {
 namespace {
 
 constexpr int kFieldsLeftCallSite = 5132;
+constexpr int kFieldRowsShown = 4;
+constexpr int kUserTypePage = 4;
 
 QLabel* wrappedText(const QString& text, QWidget* parent)
 {
@@ -140,7 +142,8 @@ QWidget* DatabaseWizard::buildTablePage()
     m_tableName->setObjectName(QStringLiteral("tableName"));
     m_tableRows->addRow(QStringLiteral("Table:"), m_tableName);
     m_tableFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_tableFields->setFixedHeight(110);
+    // A few fields and the blank row for the next one, without scrolling.
+    m_tableFields->fitRows(kFieldRowsShown);
     m_tableRows->addRow(QStringLiteral("Fields:"), m_tableFields);
     m_primaryKey = new QComboBox(group);
     m_primaryKey->setObjectName(QStringLiteral("primaryKey"));
@@ -204,7 +207,7 @@ QWidget* DatabaseWizard::buildUserTypePage()
     m_userTypeName->setObjectName(QStringLiteral("userTypeName"));
     m_userRows->addRow(QStringLiteral("Table:"), m_userTypeName);
     m_userFields = new FieldsEditor(QStringLiteral("Field Name"), QStringLiteral("Type"), group);
-    m_userFields->setFixedHeight(90);
+    m_userFields->fitRows(kFieldRowsShown);
     m_userRows->addRow(QStringLiteral("Fields:"), m_userFields);
     inner->addWidget(m_userRows);
     column->addWidget(group, 1);
@@ -298,11 +301,27 @@ void DatabaseWizard::showPage(int page)
     m_pages->setCurrentIndex(page);
     m_previous->setEnabled(page > kWizardFirstPage);
     m_next->setText(page == kWizardLastPage ? QStringLiteral("Finish") : QStringLiteral("&Next"));
+    if (page == kUserTypePage)
+        offerTheTablesDatabase();
     if (page == kWizardLastPage) {
         const TWizardAnswers current = answers();
         m_finishTable->setText(current.SampleTable ? QString::fromLatin1(kSampleTableName)
                                                    : current.TableName);
     }
+}
+
+// The accounts usually live beside the records: the user type's page starts from the database
+// the table's page named, until the user gives one of its own.
+void DatabaseWizard::offerTheTablesDatabase()
+{
+    if (!m_ownTable->isChecked() || !m_userRows->location().trimmed().isEmpty() ||
+        !m_userRows->database().trimmed().isEmpty())
+        return;
+    m_userRows->setDbms(m_tableRows->dbms());
+    m_userRows->setLocation(m_tableRows->location());
+    m_userRows->setPort(m_tableRows->port());
+    m_userRows->setDatabase(m_tableRows->database());
+    m_userRows->setParameters(m_tableRows->parameters());
 }
 
 void DatabaseWizard::next()

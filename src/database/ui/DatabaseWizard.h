@@ -63,6 +63,7 @@ private:
     QWidget* buildUserTypePage();
     QWidget* buildFinishPage();
     void showPage(int page);
+    void offerTheTablesDatabase();
 
     int m_page = 0;
     QStackedWidget* m_pages = nullptr;

@@ -146,7 +146,7 @@ TableDialog::TableDialog(const TProject& project, QWidget* parent)
 
 void TableDialog::fillUserTypes()
 {
-    m_permissions.assign(m_project.ArrUserTypes.size(), TPermissions{true, true, true, true});
+    m_permissions = newTablePermissions(m_project);
     const QSignalBlocker blocker(m_userTypes);
     m_userTypes->clear();
     for (const TUserType& userType : m_project.ArrUserTypes)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 namespace kivo {
@@ -41,6 +42,29 @@ public:
     }
 };
 
+// The name cell: what is typed, without the blank filler's space in front of it.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(index.data().toString().trimmed());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            model->setData(index, line->text().trimmed());
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 QString cell(const QTableWidget* table, int row, int column)
 {
     const QTableWidgetItem* item = table->item(row, column);
@@ -59,6 +83,7 @@ FieldsEditor::FieldsEditor(const QString& nameTitle, const QString& typeTitle, Q
     horizontalHeader()->resizeSection(1, 110);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(22);
+    setItemDelegateForColumn(0, new NameDelegate(this));
     setItemDelegateForColumn(1, new TypeDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
@@ -112,6 +137,12 @@ QStringList FieldsEditor::fieldNames() const
             names.append(name);
     }
     return names;
+}
+
+void FieldsEditor::fitRows(int rows)
+{
+    setFixedHeight(horizontalHeader()->sizeHint().height() +
+                   rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
 }
 
 void FieldsEditor::refillChoice(QComboBox* choice, const QStringList& names)

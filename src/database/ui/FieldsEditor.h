@@ -28,6 +28,9 @@ public:
     // The trimmed, non-blank names in row order.
     QStringList fieldNames() const;
 
+    // Just tall enough for its header and the given number of rows, whatever the font.
+    void fitRows(int rows);
+
     // Fills a choice with names, selecting the text chosen before when it is still there.
     static void refillChoice(QComboBox* choice, const QStringList& names);
 

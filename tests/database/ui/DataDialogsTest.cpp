@@ -7,6 +7,7 @@
 #include "database/ui/DbmsRows.h"
 #include "database/ui/DeclarationDialogs.h"
 #include "database/ui/FieldsEditor.h"
+#include "functions/ActionCatalogue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void wizardNavigationSkipsSamplePages();
     void wizardValidation_data();
     void wizardValidation();
+    void wizardFieldListsShowThreeFieldsAndTheBlankRow();
+    void userTypePageStartsFromTheTablesDatabase();
     void rowActionBoxOpensFormsAndResets();
     void deleteDisposesOfTheBoxLater();
     void missingFormIsReportedInsteadOfOpened();
@@ -103,6 +106,19 @@ void DataDialogsTest::fieldsEditorKeepsAnEmptyRowAtTheBottom()
     QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, box)));
     QCOMPARE(editor.item(1, 1)->text(), QStringLiteral("Integer"));
     QCOMPARE(editor.fieldRows()[1].Type, QStringLiteral("Integer"));
+
+    // So is a name typed into its name cell: the row shows "email", not " email".
+    editor.closePersistentEditor(editor.item(1, 1));
+    editor.setFocus();
+    editor.setCurrentCell(1, 0);
+    editor.editItem(editor.item(1, 0));
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(line);
+    QCOMPARE(line->text(), QString());
+    QTest::keyClicks(line, QStringLiteral("email"));
+    QVERIFY(QMetaObject::invokeMethod(&editor, "commitData", Q_ARG(QWidget*, line)));
+    QCOMPARE(editor.item(1, 0)->text(), QStringLiteral("email"));
+    QCOMPARE(editor.fieldRows()[1].Name, QStringLiteral("email"));
 }
 
 void DataDialogsTest::leavingTheFieldsRefillsTheChoicesAndKeepsTheSelection()
@@ -301,6 +317,86 @@ void DataDialogsTest::wizardValidation()
         QCOMPARE(wizard.page(), 4);
         QCOMPARE(messages, QStringList{message});
     }
+}
+
+// A contact list's three fields and the blank row for a fourth fit without scrolling, on the
+// table's page and on the user type's page alike.
+void DataDialogsTest::wizardFieldListsShowThreeFieldsAndTheBlankRow()
+{
+    DatabaseWizard wizard;
+    wizard.showMessage = [](const QString&) {};
+    wizard.ownTableChoice()->setChecked(true);
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    wizard.next();
+    QCOMPARE(wizard.page(), 2);
+    const std::vector<TFieldRow> three{
+        {"name", "String"}, {"phone", "String"}, {"email", "String"}};
+    const auto allRowsShown = [&](FieldsEditor* editor) {
+        editor->setFieldRows(three);
+        QApplication::processEvents();
+        const QRect blank = editor->visualItemRect(editor->item(3, 0));
+        return editor->rowCount() == 4 && editor->viewport()->rect().contains(blank);
+    };
+    QVERIFY(allRowsShown(wizard.tableFields()));
+    wizard.tableRows()->setLocation(QStringLiteral("/data/x.mdb"));
+    wizard.tableRows()->setDatabase(QStringLiteral("x"));
+    wizard.tableName()->setText(QStringLiteral("contacts"));
+    wizard.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    wizard.next();
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QVERIFY(allRowsShown(wizard.userFields()));
+}
+
+void DataDialogsTest::userTypePageStartsFromTheTablesDatabase()
+{
+    DatabaseWizard wizard;
+    QStringList messages;
+    wizard.showMessage = [&](const QString& message) { messages << message; };
+    wizard.ownTableChoice()->setChecked(true);
+    wizard.next();
+    wizard.tableRows()->setDbms(kDbmsPostgreSql);
+    wizard.tableRows()->setLocation(QStringLiteral("db.example.org"));
+    wizard.tableRows()->setPort(QStringLiteral("5433"));
+    wizard.tableRows()->setDatabase(QStringLiteral("phonebook"));
+    wizard.tableRows()->setParameters({{QStringLiteral("User"), QStringLiteral("ada")}});
+    wizard.tableName()->setText(QStringLiteral("contacts"));
+    wizard.tableFields()->setFieldRows({{"name", "String"}});
+    wizard.next();
+    wizard.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(wizard.userRows()->dbms(), int(kDbmsPostgreSql));
+    QCOMPARE(wizard.userRows()->location(), QStringLiteral("db.example.org"));
+    QCOMPARE(wizard.userRows()->port(), QStringLiteral("5433"));
+    QCOMPARE(wizard.userRows()->database(), QStringLiteral("phonebook"));
+    QCOMPARE(wizard.userRows()->parameters(),
+             (TPairList{{QStringLiteral("User"), QStringLiteral("ada")}}));
+
+    // What the user then gives on the user type's page stays when they come back to it.
+    wizard.userRows()->setDatabase(QStringLiteral("accounts"));
+    wizard.userRows()->setLocation(QStringLiteral("users.example.org"));
+    wizard.previousButton()->click();
+    wizard.previousButton()->click();
+    QCOMPARE(wizard.page(), 2);
+    wizard.tableRows()->setDatabase(QStringLiteral("other"));
+    wizard.next();
+    wizard.next();
+    QCOMPARE(wizard.page(), 4);
+    QCOMPARE(wizard.userRows()->database(), QStringLiteral("accounts"));
+    QCOMPARE(wizard.userRows()->location(), QStringLiteral("users.example.org"));
+
+    // The sample table names no database of the user's: the page starts empty.
+    DatabaseWizard sample;
+    sample.showMessage = [&](const QString& message) { messages << message; };
+    sample.userTypesChoice(WizardUserTypes::MultipleWithOwn)->setChecked(true);
+    sample.next();
+    sample.next();
+    QCOMPARE(sample.page(), 4);
+    QCOMPARE(sample.userRows()->location(), QString());
+    QCOMPARE(sample.userRows()->database(), QString());
 }
 
 void DataDialogsTest::rowActionBoxOpensFormsAndResets()

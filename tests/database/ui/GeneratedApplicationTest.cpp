@@ -386,7 +386,7 @@ QString GeneratedApplicationTest::buildApplication(const Application& applicatio
     FinishWizard(context, application.answers, application.sampleCopy);
     if (application.addTableAfterWizard) {
         // "New Table" after the wizard: the dialog starts from the project's database and
-        // gives every user type every permission.
+        // its permissions, which give the guest nothing.
         TTableRequest notes;
         notes.Connection = projectConnection(m_project);
         notes.Name = QStringLiteral("notes");
@@ -394,8 +394,7 @@ QString GeneratedApplicationTest::buildApplication(const Application& applicatio
                            {QStringLiteral("pages"), QStringLiteral("Integer")},
                            {QStringLiteral("body"), QStringLiteral("Text")}};
         notes.PrimaryKey = QStringLiteral("title");
-        notes.Permissions.assign(m_project.ArrUserTypes.size(),
-                                 TPermissions{true, true, true, true});
+        notes.Permissions = newTablePermissions(m_project);
         CreateTable(context, notes);
     }
     const QString program = m_dir.filePath(QStringLiteral("Shop.exe"));
@@ -459,10 +458,12 @@ void GeneratedApplicationTest::useApplication(const Application& application)
     const int account = 1;
     const TUserType& accountType = m_project.ArrUserTypes[size_t(account)];
     const int overview = accountType.OFIndex;
-    // The main window carries the application's name and, with accounts, no record buttons.
+    // The main window carries the application's name and, with accounts, no record buttons,
+    // for the wizard's table and for one added later alike.
     QCOMPARE(title(0), readableName(m_project.ArrEntities[0].Name));
     for (const TItem& each : m_project.ArrWindows[0].ArrItems)
-        QVERIFY2(!each.Name.endsWith(QStringLiteral("_vr")) || application.addTableAfterWizard,
+        QVERIFY2(!each.Name.endsWith(QStringLiteral("_vr")) &&
+                     !each.Name.endsWith(QStringLiteral("_ds")),
                  qPrintable(each.Name));
 
     const QString tracePath = m_dir.filePath(QStringLiteral("shop.trace"));

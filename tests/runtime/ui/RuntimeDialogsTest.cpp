@@ -1,13 +1,20 @@
 // The dialogs a running program shows its user, shown for real and answered as a user answers
 // them: a message, the box of a step that failed, a script's InputBox and its yes/no question,
-// each with its button, with Escape and with the window's close button. Every other runtime test
-// runs with the dialogs turned into lines on standard output.
+// the question of a table's "Delete Selected" button, each with its button, with Escape and with
+// the window's close button. Every other runtime test runs with the dialogs turned into lines on
+// standard output.
 
 #include "builder/RunTrace.h"
+#include "database/DataRequests.h"
+#include "database/TableGenerator.h"
+#include "database/UserTypeGenerator.h"
+#include "database/WizardResult.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "runtime/RuntimeProgram.h"
 #include "runtime/RuntimeWindow.h"
+
+#include "itemwidgets/ItemWidgetDbGrid.h"
 
 #include "RuntimeTestSupport.h"
 
@@ -20,6 +27,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,9 +194,13 @@ private Q_SLOTS:
     void inputBoxGivesWhatWasTypedOrItsDefault();
     void questionTakesEitherAnswer_data();
     void questionTakesEitherAnswer();
+    void deleteSelectedDeletesOnlyAfterYes_data();
+    void deleteSelectedDeletesOnlyAfterYes();
     void trayBalloonComesFromTheTrayIconWithoutStopping();
 
 private:
+    QString contactsFile(const QStringList& names);
+    QStringList storedNames(const QString& file) const;
     void runAnswering(const TProject& project, Answer answer, const QString& expectedOut);
     QLabel* out() const
     {
@@ -342,6 +356,135 @@ void RuntimeDialogsTest::questionTakesEitherAnswer()
     QCOMPARE(box.title, kTitle);
     QCOMPARE(box.text, QStringLiteral("Save the order?"));
     QCOMPARE(box.buttons.size(), 2);
+}
+
+// A database file with a contacts table holding the names.
+QString RuntimeDialogsTest::contactsFile(const QStringList& names)
+{
+    const QString file = m_dir.filePath(QStringLiteral("contacts.mdb"));
+    QFile::remove(file);
+    if (!createDatabaseFile(file))
+        return {};
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("create table contacts (name text primary "
+                                                     "key, phone text, email text)")))
+            return {};
+        for (const QString& name : names) {
+            query.prepare(QStringLiteral("insert into contacts values (?, '555', 'x@y.z')"));
+            query.addBindValue(name);
+            if (!query.exec())
+                return {};
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return file;
+}
+
+QStringList RuntimeDialogsTest::storedNames(const QString& file) const
+{
+    QStringList names;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("select name from contacts order by name")))
+            names << QStringLiteral("error: ") + query.lastError().text();
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return names;
+}
+
+void RuntimeDialogsTest::deleteSelectedDeletesOnlyAfterYes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all{QStringLiteral("Alice Brown"), QStringLiteral("Bob Smith"),
+                          QStringLiteral("Carol White")};
+    QTest::newRow("yes") << int(Answer::Accept)
+                         << QStringList{QStringLiteral("Alice Brown"),
+                                        QStringLiteral("Carol White")};
+    QTest::newRow("no") << int(Answer::Reject) << all;
+    QTest::newRow("escape is no") << int(Answer::Escape) << all;
+    QTest::newRow("close button is no") << int(Answer::CloseButton) << all;
+}
+
+// The windows a table gets, run: View All Records on the main window lists the records, a click
+// selects one, and "Delete Selected" asks before the record leaves the database file.
+void RuntimeDialogsTest::deleteSelectedDeletesOnlyAfterYes()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, kept);
+    const QString file = contactsFile({QStringLiteral("Alice Brown"), QStringLiteral("Bob Smith"),
+                                       QStringLiteral("Carol White")});
+    QVERIFY(!file.isEmpty());
+    m_project = TProject();
+    m_project.Title = kTitle;
+    TDesignerState state;
+    TDataContext context{m_project, state};
+    TUserTypeRequest guest;
+    guest.Name = QStringLiteral("Guest");
+    CreateUserType(context, guest);
+    TTableRequest contacts;
+    contacts.Connection.Dbms = kDbmsAccess;
+    contacts.Connection.Location = file;
+    contacts.Name = QStringLiteral("contacts");
+    contacts.FieldRows = {{QStringLiteral("name"), QStringLiteral("String")},
+                          {QStringLiteral("phone"), QStringLiteral("String")},
+                          {QStringLiteral("email"), QStringLiteral("String")}};
+    contacts.PrimaryKey = QStringLiteral("name");
+    contacts.Permissions = newTablePermissions(m_project);
+    const int table = CreateTable(context, contacts);
+    const QString viewAll =
+        m_project.ArrWindows[size_t(m_project.ArrEntities[size_t(table)].VAFIndex)].Name;
+
+    m_program = std::make_unique<RuntimeProgram>(m_project);
+    m_program->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
+    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("contacts_vr")),
+                      Qt::LeftButton);
+    RuntimeWindow* records = m_program->window(viewAll);
+    QVERIFY(records);
+    QTRY_VERIFY_WITH_TIMEOUT(records->isVisible(), kWaitMs);
+    auto* grid = qobject_cast<ItemDbGrid*>(records->items().widget(QStringLiteral("contacts_db")));
+    QVERIFY(grid);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), 3, kWaitMs);
+    // The columns are titled in words.
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Email"));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("Bob Smith"));
+    QTRY_COMPARE_WITH_TIMEOUT(trace().size(), size_t(2), kWaitMs);
+
+    // The user clicks Bob's row, then Delete Selected, and answers the question.
+    const QRect bob = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, bob.center());
+    QCOMPARE(grid->selectedRow(), 1);
+    m_answerer = std::make_unique<DialogAnswerer>(Answer(answer));
+    QTest::mouseClick(records->items().widget(QStringLiteral("contacts_ds")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_answerer->seen.has_value(), kWaitMs);
+    const SeenDialog& box = *m_answerer->seen;
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.title, kTitle);
+    QCOMPARE(box.text, QStringLiteral("Delete the selected Contacts record?"));
+    QCOMPARE(box.buttons.size(), 2);
+
+    // The delete step and the grid's new load have run: the file holds what the answer kept.
+    QTRY_COMPARE_WITH_TIMEOUT(trace().size(), size_t(4), kWaitMs);
+    const std::vector<RunTraceEntry> steps = trace();
+    QCOMPARE(steps[2].values.value(0), QStringLiteral("Bob Smith"));
+    QCOMPARE(steps[2].values.contains(QStringLiteral("not deleted")),
+             Answer(answer) != Answer::Accept);
+    QCOMPARE(steps[2].result, RunTraceEntry::Result::Done);
+    QCOMPARE(storedNames(file), kept);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->model()->rowCount(), int(kept.size()), kWaitMs);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(records->isVisible());
 }
 
 void RuntimeDialogsTest::trayBalloonComesFromTheTrayIconWithoutStopping()
