@@ -2,10 +2,13 @@
 // through its ODBC driver. The servers start once for the whole program, in a private
 // temporary folder on local sockets, and stop when it ends.
 
+#include "../../engine/EngineTestSupport.h"
 #include "../../support/RequiredTools.h"
 #include "../DataModuleCases.h"
 #include "TestServers.h"
+#include "engine/StepRunner.h"
 #include "functions/ActionCatalogue.h"
+#include "functions/PairList.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,6 +177,58 @@ TEST(ServerConnections, WrongPasswordAndDownServerFailWithTheReason)
     } catch (const TDbError& error) {
         EXPECT_FALSE(error.reason().isEmpty());
     }
+}
+
+// A running program's database step while its server stops and comes back: the step while it
+// is away fails at once with the reason, and the first one after it is back works, on the
+// connection the program kept open.
+TEST(ServerConnections, AProgramsDatabaseStepsGoOnWhenTheServerComesBack)
+{
+    skipOrFailWithoutServer(g_servers->postgresReady, g_servers->postgresMissing,
+                            g_servers->postgresProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    const QTemporaryDir folder;
+    enginetest::RecordingHost host;
+    const TProject project = enginetest::projectWith({QStringLiteral("MainWindow")}, {});
+    const EngineSettings settings = enginetest::settingsIn(folder);
+    StepRunner program(project, host, settings);
+
+    TKivoAction sql = enginetest::step(kActionExecuteSql);
+    const TDbKeys& keys = findAction(kActionExecuteSql)->db;
+    sql.ParamsI.insert(keys.engine, kDbmsPostgreSql);
+    sql.ParamsS.insert(keys.location, g_servers->postgresSocketDir());
+    sql.ParamsS.insert(keys.database, QStringLiteral("postgres"));
+    sql.ParamsS.insert(keys.parameters,
+                       encodePairList({{QStringLiteral("User"), QLatin1String(kPostgresUser)}}));
+    sql.ParamsS.insert(keys.sql, QStringLiteral("select 40 + 2 as answer"));
+    const auto click = [&] {
+        host.calls.clear();
+        const EventResult result =
+            program.runEvent(QStringLiteral("MainWindow"), enginetest::buttonWith({sql}), 12);
+        return result.failure() ? result.failure()->reason : QStringLiteral("no failure");
+    };
+    const QString answered = QStringLiteral("message:answer\n42");
+
+    ASSERT_EQ(click(), QStringLiteral("no failure"));
+    EXPECT_EQ(host.calls, QStringList{answered});
+
+    g_servers->stopPostgres();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        const QString reason = click();
+        EXPECT_NE(reason, QStringLiteral("no failure")) << "attempt " << attempt;
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << "attempt " << attempt;
+        EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(QLatin1Char('|')).toStdString();
+        // Told at once, not after the user gave up waiting.
+        EXPECT_LT(waited.elapsed(), 20000) << "attempt " << attempt;
+    }
+
+    g_servers->startPostgresAgain();
+    ASSERT_TRUE(g_servers->postgresReady) << g_servers->postgresProblem.toStdString();
+    EXPECT_EQ(click(), QStringLiteral("no failure"));
+    EXPECT_EQ(host.calls, QStringList{answered});
 }
 
 // Runs last: it takes the MariaDB server away from under a connected module, as a server that

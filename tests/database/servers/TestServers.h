@@ -205,14 +205,31 @@ public:
              QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
         if (!postgresProblem.isEmpty())
             return;
+        startPostgresAgain();
+    }
+
+    // Starts the PostgreSQL server made by startPostgres() once more, after stopPostgres().
+    void startPostgresAgain()
+    {
         postgresProblem =
             runAsPostgres(m_pgBin + QStringLiteral("/pg_ctl"),
                           {QStringLiteral("-D"), pgData(), QStringLiteral("-l"),
-                           folder + QStringLiteral("/log"), QStringLiteral("-o"),
+                           m_dir.filePath(QStringLiteral("pg/log")), QStringLiteral("-o"),
                            QStringLiteral("-k %1 -c listen_addresses= -F").arg(postgresSocketDir()),
                            QStringLiteral("-w"), QStringLiteral("-t"),
                            QString::number(kStartSeconds), QStringLiteral("start")});
         postgresReady = postgresProblem.isEmpty();
+    }
+
+    // Stops the PostgreSQL server as its administrator would ("fast": the connections end).
+    void stopPostgres()
+    {
+        if (!postgresReady)
+            return;
+        postgresReady = false;
+        runAsPostgres(m_pgBin + QStringLiteral("/pg_ctl"),
+                      {QStringLiteral("-D"), pgData(), QStringLiteral("-m"), QStringLiteral("fast"),
+                       QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
     void startMariaDb()
