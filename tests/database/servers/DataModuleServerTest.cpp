@@ -182,12 +182,10 @@ TEST(ServerConnections, WrongPasswordAndDownServerFailWithTheReason)
 // A running program's database step while its server stops and comes back: the step while it
 // is away fails at once with the reason, and the first one after it is back works, on the
 // connection the program kept open.
-TEST(ServerConnections, AProgramsDatabaseStepsGoOnWhenTheServerComesBack)
+void stepsGoOnWhenTheServerComesBack(int engine, const TPairList& parameters,
+                                     const std::function<void()>& stopServer,
+                                     const std::function<QString()>& startServerAgain)
 {
-    skipOrFailWithoutServer(g_servers->postgresReady, g_servers->postgresMissing,
-                            g_servers->postgresProblem);
-    if (IsSkipped() || HasFailure())
-        return;
     const QTemporaryDir folder;
     enginetest::RecordingHost host;
     const TProject project = enginetest::projectWith({QStringLiteral("MainWindow")}, {});
@@ -196,11 +194,12 @@ TEST(ServerConnections, AProgramsDatabaseStepsGoOnWhenTheServerComesBack)
 
     TKivoAction sql = enginetest::step(kActionExecuteSql);
     const TDbKeys& keys = findAction(kActionExecuteSql)->db;
-    sql.ParamsI.insert(keys.engine, kDbmsPostgreSql);
-    sql.ParamsS.insert(keys.location, g_servers->postgresSocketDir());
-    sql.ParamsS.insert(keys.database, QStringLiteral("postgres"));
-    sql.ParamsS.insert(keys.parameters,
-                       encodePairList({{QStringLiteral("User"), QLatin1String(kPostgresUser)}}));
+    sql.ParamsI.insert(keys.engine, engine);
+    sql.ParamsS.insert(keys.location, engine == kDbmsPostgreSql ? g_servers->postgresSocketDir()
+                                                                : QStringLiteral("localhost"));
+    sql.ParamsS.insert(keys.database, engine == kDbmsPostgreSql ? QStringLiteral("postgres")
+                                                                : QStringLiteral("shop"));
+    sql.ParamsS.insert(keys.parameters, encodePairList(parameters));
     sql.ParamsS.insert(keys.sql, QStringLiteral("select 40 + 2 as answer"));
     const auto click = [&] {
         host.calls.clear();
@@ -213,7 +212,7 @@ TEST(ServerConnections, AProgramsDatabaseStepsGoOnWhenTheServerComesBack)
     ASSERT_EQ(click(), QStringLiteral("no failure"));
     EXPECT_EQ(host.calls, QStringList{answered});
 
-    g_servers->stopPostgres();
+    stopServer();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QElapsedTimer waited;
         waited.start();
@@ -225,10 +224,42 @@ TEST(ServerConnections, AProgramsDatabaseStepsGoOnWhenTheServerComesBack)
         EXPECT_LT(waited.elapsed(), 20000) << "attempt " << attempt;
     }
 
-    g_servers->startPostgresAgain();
-    ASSERT_TRUE(g_servers->postgresReady) << g_servers->postgresProblem.toStdString();
+    const QString problem = startServerAgain();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_EQ(click(), QStringLiteral("no failure"));
     EXPECT_EQ(host.calls, QStringList{answered});
+}
+
+TEST(ServerConnections, AProgramsPostgresStepsGoOnWhenTheServerComesBack)
+{
+    skipOrFailWithoutServer(g_servers->postgresReady, g_servers->postgresMissing,
+                            g_servers->postgresProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    stepsGoOnWhenTheServerComesBack(
+        kDbmsPostgreSql, {{QStringLiteral("User"), QLatin1String(kPostgresUser)}},
+        [] { g_servers->stopPostgres(); },
+        [] {
+            g_servers->startPostgresAgain();
+            return g_servers->postgresProblem;
+        });
+}
+
+TEST(ServerConnections, AProgramsMariaDbStepsGoOnWhenTheServerComesBack)
+{
+    skipOrFailWithoutServer(g_servers->mariaDbReady, g_servers->mariaDbMissing,
+                            g_servers->mariaDbProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    stepsGoOnWhenTheServerComesBack(
+        kDbmsMySql,
+        {{QStringLiteral("User"), QStringLiteral("root")},
+         {QStringLiteral("UNIX_SOCKET"), g_servers->mariaDbSocket()}},
+        [] { g_servers->stopMariaDb(); },
+        [] {
+            g_servers->startMariaDbAgain();
+            return g_servers->mariaDbProblem;
+        });
 }
 
 // Runs last: it takes the MariaDB server away from under a connected module, as a server that
