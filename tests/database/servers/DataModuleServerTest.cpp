@@ -205,29 +205,31 @@ void stepsGoOnWhenTheServerComesBack(int engine, const TPairList& parameters,
         host.calls.clear();
         const EventResult result =
             program.runEvent(QStringLiteral("MainWindow"), enginetest::buttonWith({sql}), 12);
-        return result.failure() ? result.failure()->reason : QStringLiteral("no failure");
+        return (result.failure() ? result.failure()->reason : QStringLiteral("no failure"))
+            .toStdString();
     };
-    const QString answered = QStringLiteral("message:answer\n42");
+    const auto shown = [&] { return host.calls.join(QLatin1Char('|')).toStdString(); };
+    const std::string answered = "message:answer\n42";
 
-    ASSERT_EQ(click(), QStringLiteral("no failure"));
-    EXPECT_EQ(host.calls, QStringList{answered});
+    ASSERT_EQ(click(), "no failure");
+    EXPECT_EQ(shown(), answered);
 
     stopServer();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QElapsedTimer waited;
         waited.start();
-        const QString reason = click();
-        EXPECT_NE(reason, QStringLiteral("no failure")) << "attempt " << attempt;
-        EXPECT_FALSE(reason.trimmed().isEmpty()) << "attempt " << attempt;
-        EXPECT_TRUE(host.calls.isEmpty()) << host.calls.join(QLatin1Char('|')).toStdString();
+        const std::string reason = click();
+        EXPECT_NE(reason, "no failure") << "attempt " << attempt;
+        EXPECT_FALSE(QString::fromStdString(reason).trimmed().isEmpty()) << "attempt " << attempt;
+        EXPECT_EQ(shown(), "") << "attempt " << attempt;
         // Told at once, not after the user gave up waiting.
         EXPECT_LT(waited.elapsed(), 20000) << "attempt " << attempt;
     }
 
     const QString problem = startServerAgain();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    EXPECT_EQ(click(), QStringLiteral("no failure"));
-    EXPECT_EQ(host.calls, QStringList{answered});
+    EXPECT_EQ(click(), "no failure");
+    EXPECT_EQ(shown(), answered);
 }
 
 TEST(ServerConnections, AProgramsPostgresStepsGoOnWhenTheServerComesBack)
