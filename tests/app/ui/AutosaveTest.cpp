@@ -90,7 +90,8 @@ QLabel* problemNotice(BuilderWindow& window)
 }
 
 // The child process of a copy that cannot be written: two tries, then what the user was shown.
-int runFailingChild(const QString& folder, const QString& project)
+// A picture of the window may be asked for, to look at the notice (shot: where it goes).
+int runFailingChild(const QString& folder, const QString& project, const QString& shot)
 {
     setReportDelivery(false);
     Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
@@ -113,6 +114,8 @@ int runFailingChild(const QString& folder, const QString& project)
         out << "visible: " << notice->isVisible() << "\nsaid: " << notice->text() << '\n';
     out << "boxes: " << boxes.seen.join(QLatin1Char(',')) << '\n';
     out << "pending: " << builder.autosave.pendingCopy().has_value() << '\n';
+    if (!shot.isEmpty())
+        builder.window.grab().save(shot);
     return 0;
 }
 
@@ -439,7 +442,8 @@ int main(int argc, char** argv)
     }
     if (argc >= 4 && std::strcmp(argv[1], "--failing-autosave-child") == 0) {
         QApplication app(argc, argv);
-        return runFailingChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return runFailingChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
     QApplication app(argc, argv);
     AutosaveTest test;
