@@ -159,7 +159,6 @@ int main(int argc, char** argv)
                                      QApplication::arguments().mid(1));
     kivo::ProgramCommands program(window, project, state, lifecycle);
     kivo::addMainViews(window, lifecycle, customFunctions);
-    lifecycle.onCloseRequest = [&customFunctions] { customFunctions.save(); };
     kivo::addDataViews(window, lifecycle, project, state);
     kivo::fillHelpMenu(
         *window.helpMenu(), [] { kivo::SplashWindow::showAboutBox(); }, {}, {},

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -231,8 +232,8 @@ public:
     {
         using Result = decltype(work());
         if (std::this_thread::get_id() == m_thread.get_id())
-            return work();
-        std::packaged_task<Result()> task(std::move(work));
+            return noteFailures(work);
+        std::packaged_task<Result()> task([this, &work] { return noteFailures(work); });
         std::future<Result> done = task.get_future();
         {
             const std::lock_guard lock(m_mutex);
@@ -247,6 +248,12 @@ public:
     void connect(const TDbConnection& wanted)
     {
         const QString key = wanted.key();
+        // A statement failed on this connection: the server may have gone away (stopped,
+        // restarted, the network dropped) and the connection would fail every statement from
+        // now on. It is opened afresh; if the server is still away, the opening says why.
+        const auto failed = m_connections.constFind(key);
+        if (failed != m_connections.cend() && m_failed.remove(*failed))
+            closeConnection(*failed);
         const auto found = m_connections.constFind(key);
         if (found != m_connections.cend()) {
             QSqlDatabase db = QSqlDatabase::database(*found, false);
@@ -271,17 +278,23 @@ public:
 
     void closeCurrent()
     {
-        if (m_current.isEmpty())
-            return;
-        const QString key = m_connections.key(m_current);
-        m_connections.remove(key);
+        if (!m_current.isEmpty())
+            closeConnection(m_current);
+    }
+
+    void closeConnection(QString name) // a copy: the name may live in m_connections
+    {
+        m_connections.remove(m_connections.key(name));
+        m_failed.remove(name);
+        m_engines.remove(name);
         m_tables.clear();
         {
-            QSqlDatabase db = QSqlDatabase::database(m_current, false);
+            QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
         }
-        QSqlDatabase::removeDatabase(m_current);
-        m_current.clear();
+        QSqlDatabase::removeDatabase(name);
+        if (m_current == name)
+            m_current.clear();
     }
 
     QSqlDatabase db() const
@@ -300,6 +313,18 @@ public:
     void forgetTables() { m_tables.clear(); }
 
 private:
+    // Runs work on this thread and remembers the connection a database failure came from.
+    template <typename F> auto noteFailures(F& work) -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (const TDbError&) {
+            if (!m_current.isEmpty())
+                m_failed.insert(m_current);
+            throw;
+        }
+    }
+
     void loop()
     {
         for (;;) {
@@ -326,6 +351,7 @@ private:
             QSqlDatabase::removeDatabase(name);
         }
         m_connections.clear();
+        m_failed.clear();
         m_tables.clear();
         m_current.clear();
     }
@@ -474,6 +500,7 @@ private:
 
     QHash<QString, QString> m_connections; // by TDbConnection::key()
     QHash<QString, int> m_engines;         // by connection name
+    QSet<QString> m_failed;                // connections a statement failed on, by name
     TableCache m_tables;
     QString m_current;
     int m_connectionCount = 0;

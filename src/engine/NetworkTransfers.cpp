@@ -47,6 +47,19 @@ struct Transfer
     }
 };
 
+// A write may take only part of the bytes; the next one then says why the rest cannot go.
+bool writeWhole(QFileDevice& file, const char* data, qint64 size)
+{
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 piece = file.write(data + written, size - written);
+        if (piece <= 0)
+            return false;
+        written += piece;
+    }
+    return true;
+}
+
 size_t receive(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
@@ -59,7 +72,7 @@ size_t receive(char* data, size_t size, size_t count, void* userData)
     }
     if (transfer->memory) {
         transfer->memory->append(data, bytes);
-    } else if (transfer->file && transfer->file->write(data, bytes) != bytes) {
+    } else if (transfer->file && !writeWhole(*transfer->file, data, bytes)) {
         transfer->sinkFailed = true;
         return 0;
     }
@@ -124,7 +137,11 @@ QString failureReason(CURL* curl, CURLcode code, const Transfer& transfer)
         return QStringLiteral("The program is closing.");
     // A full disk or a vanished folder: say so rather than what curl makes of it.
     if (transfer.sinkFailed && transfer.file)
-        return QStringLiteral("The file cannot be written: %1.").arg(transfer.file->errorString());
+        return QStringLiteral("The file %1 cannot be written: %2.")
+            .arg(QDir::toNativeSeparators(transfer.file->fileName()),
+                 transfer.file->error() != QFileDevice::NoError
+                     ? transfer.file->errorString()
+                     : QStringLiteral("only part of it fits on the disk"));
     if (transfer.sinkFailed && transfer.upload)
         return QStringLiteral("The file cannot be read: %1.").arg(transfer.upload->errorString());
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
@@ -298,7 +315,9 @@ void downloadInternetFile(const QString& address, const QString& destination,
     if (target.isDir())
         throw StepError(QStringLiteral("%1 is a folder, not a file.").arg(destination));
     QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: curl hands over pieces of 16 KB, and a failed write then says why (a full
+    // disk) instead of "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(destination, file.errorString()));
     const CurlHandle handle = newHandle();

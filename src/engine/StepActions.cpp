@@ -285,11 +285,27 @@ void saveDataToFile(const TKivoAction& action, GivenValues& given, ValueResolver
     requireFolderOf(path);
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
-    // Flushed first: commit() misses a failure of its own last write (a full disk).
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit())
+    // Unbuffered, so that a failed write says why (a full disk) instead of "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw StepError(QStringLiteral("The file %1 cannot be written: %2.")
                             .arg(nativePath(path), file.errorString()));
+    // A write may take only part of the bytes; the next one then says why the rest cannot go.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 piece = file.write(bytes.constData() + written, bytes.size() - written);
+        if (piece <= 0)
+            break;
+        written += piece;
+    }
+    // Flushed first: commit() misses a failure of its own last write.
+    if (written != bytes.size() || !file.flush() || !file.commit()) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("only part of it fits on the disk");
+        file.cancelWriting();
+        throw StepError(
+            QStringLiteral("The file %1 cannot be written: %2.").arg(nativePath(path), reason));
+    }
 }
 
 void launch(GivenValues& given, ProgramHost& host)

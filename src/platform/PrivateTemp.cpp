@@ -179,7 +179,13 @@ QString PrivateTemp::sessionFolder()
         if (!makePrivateFolder(folder, nullptr)) {
             // Never write into something we did not make; a folder of our own is always there.
             QByteArray pattern = QFile::encodeName(folder) + "-XXXXXX";
-            folder = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : user;
+            if (!::mkdtemp(pattern.data())) {
+                // Nothing could be made (a temporary folder the user may not write in): the
+                // scratch files go to the user folder, which may be the shared temporary folder
+                // itself, so it is never taken for a session that is removed at the end.
+                return user;
+            }
+            folder = QFile::decodeName(pattern);
         }
         folder = withSeparator(folder);
         state.sessionFolders[QDir::tempPath()] = folder;

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "HttpTestServer.h"
 
 #include "platform/Folders.h"
 
@@ -191,15 +192,19 @@ struct HalfwayWrite
 {
     std::string name;
     friend void PrintTo(const HalfwayWrite& c, std::ostream* out) { *out << c.name; }
-    // The step that writes "target.txt" in the folder (from "big.txt" or its own text).
-    std::function<TKivoAction(const QString& folder)> make;
+    // The step that writes "target.txt" in the folder (from "big.txt", its own text, or the
+    // test's web server at that address).
+    std::function<TKivoAction(const QString& folder, const QString& web)> make;
     testsupport::ChildLimits limits;
     // Whether the folder itself is closed to writing (else only the target file is).
     bool readOnlyFolder = false;
 };
 
 class WritesThatFailHalfway : public FileSteps, public testing::WithParamInterface<HalfwayWrite>
-{};
+{
+protected:
+    HttpTestServer web;
+};
 
 TEST_P(WritesThatFailHalfway, KeepTheOldFileAndSaySo)
 {
@@ -222,26 +227,32 @@ TEST_P(WritesThatFailHalfway, KeepTheOldFileAndSaySo)
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ReadOther | QFileDevice::WriteOther);
     }
-    const TKivoAction action = c.make(folder.path());
+    const TKivoAction action = c.make(folder.path(), web.url("/large"));
     const QByteArray reason =
         testsupport::inLimitedChild(c.limits, [&] { return reasonOf(run({action})).toUtf8(); });
     QFile::setPermissions(folder.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(
-        reason.startsWith("The file " + path("target.txt").toUtf8() + " cannot be written: "))
+    EXPECT_TRUE(reason.contains("The file " + path("target.txt").toUtf8() + " cannot be written: "))
         << reason.toStdString();
+    // The reason says what stood in the way.
+    EXPECT_FALSE(reason.contains("Unknown error")) << reason.toStdString();
     EXPECT_EQ(read("target.txt"), old);
     EXPECT_EQ(files(), QStringList({"big.txt", "target.txt"}));
 }
 
-TKivoAction copyBigFile(const QString& folder)
+TKivoAction copyBigFile(const QString& folder, const QString&)
 {
     return fileStep(kActionCopyFile, folder + "/big.txt", folder + "/target.txt");
 }
 
-TKivoAction saveLongText(const QString& folder)
+TKivoAction saveLongText(const QString& folder, const QString&)
 {
     return saveStep(folder + "/target.txt", QString(256 * 1024, QLatin1Char('y')));
+}
+
+TKivoAction downloadLargeFile(const QString& folder, const QString& web)
+{
+    return fileStep(kActionDownloadFile, web, folder + "/target.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                     HalfwayWrite{"CopyOntoAReadOnlyFile", copyBigFile, {-1, true}},
                     HalfwayWrite{"SaveDataOntoAReadOnlyFile", saveLongText, {-1, true}},
                     HalfwayWrite{"CopyIntoAReadOnlyFolder", copyBigFile, {-1, true}, true},
-                    HalfwayWrite{"SaveDataIntoAReadOnlyFolder", saveLongText, {-1, true}, true}),
+                    HalfwayWrite{"SaveDataIntoAReadOnlyFolder", saveLongText, {-1, true}, true},
+                    HalfwayWrite{"DownloadOnAFullDisk", downloadLargeFile, {64 * 1024, false}},
+                    HalfwayWrite{"DownloadOntoAReadOnlyFile", downloadLargeFile, {-1, true}},
+                    HalfwayWrite{
+                        "DownloadIntoAReadOnlyFolder", downloadLargeFile, {-1, true}, true}),
     NameOf());
 
 TEST_F(FileSteps, LaunchStartsProgramsAndOpensDocumentsAndAddresses)

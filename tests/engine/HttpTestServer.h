@@ -17,6 +17,8 @@ class HttpTestServer
 {
 public:
     static constexpr int kBigSize = 5000;
+    // Larger than a file-size limit a test sets, to fill a "disk" halfway through a download.
+    static constexpr int kLargeSize = 256 * 1024;
 
     HttpTestServer()
     {
@@ -25,6 +27,7 @@ public:
                                       "binary\xff",
                                       10));
         page("/big", std::string(kBigSize, 'x'));
+        page("/large", std::string(kLargeSize, 'w'));
         m_server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
             response.set_content("no such page", "text/plain");

@@ -3,6 +3,8 @@
 #include "model/GlobalFunctionsU.h"
 #include "platform/Folders.h"
 
+#include "../support/LimitedChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +203,37 @@ TEST_F(PrivateTempTest, StaleSessionsOfEndedProcessesAreRemovedAtTheNextStart)
     EXPECT_TRUE(QFileInfo::exists(unrelated));
     running.kill();
     running.waitForFinished();
+}
+
+// A temporary folder the user may not write in: nothing can be made there, and the end of the
+// session must not take the folder's other files with it.
+TEST_F(PrivateTempTest, AnUnwritableTemporaryFolderLosesNothingAtTheEnd)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test makes the folder unwritable for another user, as the superuser";
+    const QString shared = m_systemTemp.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString other = shared + QStringLiteral("/someone-elses-work.txt");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    // The temporary folder is closed to the other user; only a folder in it is open.
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, open));
+    ASSERT_TRUE(QFile::setPermissions(m_systemTemp.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+    const QByteArray answer = testsupport::inLimitedChild({-1, true}, [&] {
+        const QString folder = PrivateTemp::sessionFolder();
+        PrivateTemp::endSession();
+        return QFile::encodeName(folder);
+    });
+    EXPECT_FALSE(answer.startsWith('<')) << answer.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo(shared).isDir());
 }
 
 } // namespace

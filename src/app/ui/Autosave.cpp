@@ -1,17 +1,21 @@
 #include "app/ui/Autosave.h"
 
 #include "app/ui/ProjectLifecycle.h"
+#include "designer/ui/BuilderWindow.h"
 #include "model/KivoProjectU.h"
+#include "platform/FileProblems.h"
 #include "reporting/Guard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
 #include <QUrl>
 
@@ -58,6 +62,7 @@ Autosave::Autosave(ProjectLifecycle& lifecycle, QString folder, int intervalMs, 
         discard();
     };
     m_lifecycle.offerRecovery = [this] { return offerPendingCopy(); };
+    m_lifecycle.onClosing = [this] { discard(); };
 }
 
 Autosave::~Autosave()
@@ -66,6 +71,7 @@ Autosave::~Autosave()
     m_lifecycle.onChanged = {};
     m_lifecycle.onSavedOrReplaced = {};
     m_lifecycle.offerRecovery = {};
+    m_lifecycle.onClosing = {};
 }
 
 QString Autosave::defaultFolder()
@@ -158,8 +164,13 @@ void Autosave::writeNow()
 {
     if (m_writer || !m_lifecycle.hasUnsavedChanges())
         return;
-    if (!QDir().mkpath(m_folder))
+    if (!QDir().mkpath(m_folder)) {
+        const QString why = whyNotWritable(documentPath());
+        writeFailed(why.isEmpty() ? QStringLiteral("the folder %1 cannot be made")
+                                        .arg(QDir::toNativeSeparators(m_folder))
+                                  : why);
         return;
+    }
     // The recovery folder holds the user's work: only the user may look into it.
     QFile::setPermissions(m_folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -173,6 +184,7 @@ void Autosave::writeNow()
     details.written = QDateTime::currentDateTime();
     m_changedSinceCopy = false;
     m_writeOk = false;
+    m_writeFailure.clear();
     const QString document = documentPath();
     const QString detailsPath = m_folder + QLatin1String(kDetailsName);
     m_writer.reset(
@@ -181,12 +193,16 @@ void Autosave::writeNow()
                 // A ".kivo" path is written to a temporary file and renamed over the old copy.
                 KivoProject::writeProject(copy, document);
                 QSaveFile file(detailsPath);
-                if (file.open(QIODevice::WriteOnly)) {
-                    const QByteArray text = detailsText(details);
-                    m_writeOk = file.write(text) == text.size() && file.flush() && file.commit();
-                }
-            } catch (const std::exception&) {
+                const QByteArray text = detailsText(details);
+                m_writeOk = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                            file.flush() && file.commit();
+                if (!m_writeOk.load())
+                    m_writeFailure =
+                        QStringLiteral("Cannot write %1: %2")
+                            .arg(QDir::toNativeSeparators(detailsPath), file.errorString());
+            } catch (const std::exception& error) {
                 m_writeOk = false;
+                m_writeFailure = QString::fromLocal8Bit(error.what());
             }
         }));
     connect(m_writer.get(), &QThread::finished, this, &Autosave::writeFinished);
@@ -199,11 +215,50 @@ void Autosave::writeFinished()
         return;
     m_writer->wait();
     m_writer.reset();
-    // A copy that failed is tried again at the next tick.
-    if (!m_writeOk)
-        m_changedSinceCopy = true;
-    else if (onWritten)
+    if (!m_writeOk) {
+        writeFailed(m_writeFailure);
+        return;
+    }
+    clearProblem();
+    if (onWritten)
         onWritten();
+}
+
+void Autosave::writeFailed(const QString& reason)
+{
+    // Tried again at the next tick, without another change.
+    m_changedSinceCopy = true;
+    QString why = reason.trimmed();
+    while (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    if (why.isEmpty())
+        why = QStringLiteral("the copy could not be written");
+    const bool alreadyShown = !m_problem.isEmpty();
+    m_problem = why;
+    if (alreadyShown)
+        return;
+    QStatusBar* bar = m_lifecycle.window().statusBar();
+    if (!m_problemLabel) {
+        m_problemLabel = new QLabel(bar);
+        m_problemLabel->setObjectName(QLatin1String(kProblemLabelName));
+        m_problemLabel->setTextFormat(Qt::PlainText);
+        bar->addWidget(m_problemLabel, 1);
+    }
+    m_problemLabel->setText(
+        QStringLiteral("Your unsaved work could not be copied for recovery (%1). Save the "
+                       "project to keep it safe.")
+            .arg(why));
+    m_problemLabel->setToolTip(m_problemLabel->text());
+    m_problemLabel->show();
+    // A status bar made only now, under a window already shown, would stay hidden.
+    bar->show();
+}
+
+void Autosave::clearProblem()
+{
+    m_problem.clear();
+    if (m_problemLabel)
+        m_problemLabel->hide();
 }
 
 void Autosave::waitForWrite()
@@ -219,6 +274,8 @@ void Autosave::discard()
     waitForWrite();
     QFile::remove(m_folder + QLatin1String(kDetailsName));
     QFile::remove(documentPath());
+    // Saved or left as meant: nothing is at risk any more.
+    clearProblem();
 }
 
 } // namespace kivo

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QThread;
 class QWidget;
 
@@ -35,7 +37,9 @@ enum class RecoveryAnswer { Restore, Discard };
 // process costs at most those minutes. The copy is taken from the model on the user-interface
 // thread and written by the project writer on a thread of its own, atomically. Saving, opening
 // or starting a project and closing the builder normally remove it; a copy found at start-up
-// is offered back to the user.
+// is offered back to the user. A copy that cannot be written (a full disk, a folder the user
+// may not write in) is said once in the main window's status bar, never in a box that would
+// interrupt the user at every try; the next copy that succeeds takes the notice away.
 class Autosave : public QObject
 {
     Q_OBJECT
@@ -44,6 +48,8 @@ public:
     static constexpr int kDefaultIntervalSeconds = 120;
     static constexpr const char* kIntervalVariable = "KIVO_AUTOSAVE_SECONDS";
     static constexpr const char* kFolderVariable = "KIVO_RECOVERY_DIR";
+    // The status bar's notice of a copy that could not be written.
+    static constexpr const char* kProblemLabelName = "AutosaveProblem";
 
     // folder empty: the user's recovery folder; intervalMs 0: from the environment.
     explicit Autosave(ProjectLifecycle& lifecycle, QString folder = {}, int intervalMs = 0,
@@ -76,6 +82,8 @@ public:
     void discard();
     // Called when a copy was written (on the user-interface thread).
     std::function<void()> onWritten;
+    // Why the last copy could not be written; empty while copies succeed.
+    QString problem() const { return m_problem; }
 
     // The question itself, for the window.
     static RecoveryAnswer askWithMessageBox(const RecoveryCopy& copy, QWidget* parent);
@@ -83,6 +91,8 @@ public:
 private:
     void tick();
     void writeFinished();
+    void writeFailed(const QString& reason);
+    void clearProblem();
 
     ProjectLifecycle& m_lifecycle;
     QString m_folder;
@@ -90,6 +100,10 @@ private:
     bool m_changedSinceCopy = false;
     std::unique_ptr<QThread> m_writer;
     std::atomic<bool> m_writeOk{false};
+    // Set by the writer thread, read once it has finished.
+    QString m_writeFailure;
+    QString m_problem;
+    QPointer<QLabel> m_problemLabel;
 };
 
 } // namespace kivo

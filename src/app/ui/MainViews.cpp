@@ -150,6 +150,9 @@ MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle,
     views.functions = new WorkroomView(customFunctions, &window);
     window.addView(functions, sideButtonIcon(functions), views.functions);
     wireWorkroom(window, *views.functions, customFunctions);
+    // Whatever the answer to the save prompt, the records go back to the user's store: a
+    // cancelled close loses nothing by it, and one that goes on must not lose them.
+    lifecycle.onCloseRequest = [&customFunctions] { customFunctions.save(); };
 
     views.feedback = new FeedBackF(&window);
     window.addView(feedback, sideButtonIcon(feedback), views.feedback);

@@ -31,8 +31,9 @@ struct MainViews
 // Puts the Projects, Functions and Feedback views into the main window and wires them: a
 // project chosen on the start page leads back to the design, the Projects view always opens
 // on "Recent Projects", the Functions view is the workroom of the user's custom functions (with
-// the count on its side button, and the Functions dialogs ordering through the same records),
-// and the feedback view comes to front again after every send.
+// the count on its side button, and the Functions dialogs ordering through the same records,
+// written back to the user's store on every close request), and the feedback view comes to
+// front again after every send.
 MainViews addMainViews(BuilderWindow& window, ProjectLifecycle& lifecycle,
                        WorkroomCustomFunctions& customFunctions);
 

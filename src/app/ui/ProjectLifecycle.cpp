@@ -526,6 +526,8 @@ bool ProjectLifecycle::closeCheck()
     // cancelled loses nothing by it, and one that goes on must not lose the records.
     if (onCloseRequest)
         onCloseRequest();
+    if (allow && onClosing)
+        onClosing();
     return allow;
 }
 

@@ -148,6 +148,7 @@ public:
     void bringToFront();
     ReaderHooks readerHooks();
 
+    BuilderWindow& window() const { return m_window; }
     QString projectPath() const { return m_state.ProjectPath; }
     const TProject& project() const { return m_project; }
     int startupMode() const { return m_startupMode; }
@@ -167,6 +168,9 @@ public:
     // Called on every close request of the main window, after the save prompt and whatever its
     // answer (the custom function records are written back here).
     std::function<void()> onCloseRequest;
+    // Called when a close request goes on: the user saved or left the work as meant (the
+    // recovery copy goes here), after onCloseRequest.
+    std::function<void()> onClosing;
     // Asked at the first activation, before anything else: true when it put a project in place
     // (a recovery copy the user restored), which then replaces the usual start.
     std::function<bool()> offerRecovery;

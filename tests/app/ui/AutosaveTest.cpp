@@ -1,20 +1,28 @@
 #include "app/ui/Autosave.h"
+#include "../../support/LimitedChild.h"
 #include "AppTestSupport.h"
+#include "app/ui/MainViews.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
 #include "platform/Folders.h"
 #include "platform/UserStore.h"
 #include "reporting/ErrorReport.h"
+#include "service/CustomFunctionRecords.h"
+#include "service/WorkroomCustomFunctions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstring>
@@ -74,6 +82,41 @@ int runChild(const QString& folder, const QString& project)
     };
     builder.dropButton();
     return QApplication::exec();
+}
+
+QLabel* problemNotice(BuilderWindow& window)
+{
+    return window.statusBar()->findChild<QLabel*>(QLatin1String(Autosave::kProblemLabelName));
+}
+
+// The child process of a copy that cannot be written: two tries, then what the user was shown.
+// A picture of the window may be asked for, to look at the notice (shot: where it goes).
+int runFailingChild(const QString& folder, const QString& project, const QString& shot)
+{
+    setReportDelivery(false);
+    Folders::setBuilderFolderOverride(QStringLiteral(KIVO_OUT_DIR));
+    QApplication::setQuitOnLastWindowClosed(false);
+    test::ModalAnswers boxes; // no answers: any box that comes up is noted and closed
+    Builder builder(folder, {project});
+    builder.window.show();
+    builder.lifecycle.firstActivation();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        builder.dropButton();
+        builder.autosave.writeNow();
+        builder.autosave.waitForWrite();
+        QTest::qWait(50);
+    }
+    const QList<QLabel*> notices = builder.window.statusBar()->findChildren<QLabel*>(
+        QLatin1String(Autosave::kProblemLabelName));
+    QTextStream out(stdout);
+    out << "notices: " << notices.size() << '\n';
+    for (const QLabel* notice : notices)
+        out << "visible: " << notice->isVisible() << "\nsaid: " << notice->text() << '\n';
+    out << "boxes: " << boxes.seen.join(QLatin1Char(',')) << '\n';
+    out << "pending: " << builder.autosave.pendingCopy().has_value() << '\n';
+    if (!shot.isEmpty())
+        builder.window.grab().save(shot);
+    return 0;
 }
 
 } // namespace
@@ -242,14 +285,142 @@ private Q_SLOTS:
         builder.window.show();
         builder.lifecycle.firstActivation();
         builder.dropButton();
-        // A folder stands where the copy goes: this write fails.
+        // A folder stands where the copy goes: this write fails, and the status bar says so.
         QVERIFY(QDir().mkpath(builder.autosave.documentPath()));
         builder.autosave.writeNow();
         builder.autosave.waitForWrite();
         QVERIFY(!builder.autosave.pendingCopy().has_value());
-        // Once the way is free, the next tick writes the copy without another change.
+        QLabel* notice = problemNotice(builder.window);
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("could not be copied for recovery")),
+                 qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(builder.autosave.documentPath()),
+                 qPrintable(notice->text()));
+        // Once the way is free, the next tick writes the copy without another change, and the
+        // notice goes.
         QVERIFY(QDir(builder.autosave.documentPath()).removeRecursively());
         QTRY_VERIFY_WITH_TIMEOUT(builder.autosave.pendingCopy().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+        QVERIFY(builder.autosave.problem().isEmpty());
+    }
+
+    // A full disk (a file-size limit) or a recovery folder the user may not write in: the
+    // status bar says why, once, no box interrupts the user, and the project is left alone.
+    void aCopyThatCannotBeWrittenIsSaidOnceAndTheProjectStays_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<qint64>("maxFileBytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << false << qint64(4096) << QStringLiteral("File too large");
+        QTest::newRow("read-only folder")
+            << true << qint64(-1) << QStringLiteral("Permission denied");
+    }
+
+    void aCopyThatCannotBeWrittenIsSaidOnceAndTheProjectStays()
+    {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(qint64, maxFileBytes);
+        QFETCH(QString, reason);
+        const QString project = path(QStringLiteral("greeter.kivo"));
+        QVERIFY(QFile::copy(kHandWritten, project));
+        const QByteArray original = fileBytes(project);
+        const QString recovery = path(QStringLiteral("recovery"));
+        const QFileDevice::Permissions readAndEnter =
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (readOnlyFolder) {
+            // The builder's other files go beside the recovery folder, which alone is closed.
+            QVERIFY(QDir().mkpath(recovery));
+            QVERIFY(QFile::setPermissions(recovery, readAndEnter));
+            QVERIFY(QFile::setPermissions(m_dir->path(), readAndEnter | QFileDevice::WriteOwner |
+                                                             QFileDevice::WriteGroup |
+                                                             QFileDevice::WriteOther));
+        }
+        const auto reopen = qScopeGuard(
+            [&] { QFile::setPermissions(recovery, readAndEnter | QFileDevice::WriteOwner); });
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        testsupport::limitProcess(child, {maxFileBytes, readOnlyFolder});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--failing-autosave-child"), m_dir->path(), project});
+        QVERIFY(child.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QString diagnostics = said + QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(diagnostics));
+        QVERIFY2(said.contains(QStringLiteral("notices: 1\nvisible: 1\n")),
+                 qPrintable(diagnostics));
+        QVERIFY2(said.contains(QStringLiteral("said: Your unsaved work could not be copied for "
+                                              "recovery (")),
+                 qPrintable(diagnostics));
+        QVERIFY2(said.contains(reason), qPrintable(diagnostics));
+        QVERIFY2(said.contains(QStringLiteral("boxes: \n")), qPrintable(diagnostics));
+        QVERIFY2(said.contains(QStringLiteral("pending: 0")), qPrintable(diagnostics));
+        QCOMPARE(fileBytes(project), original);
+        // Nothing half-written is left in the recovery folder.
+        QCOMPARE(QDir(recovery).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Closing the main window: the custom function records go to the user's store whatever the
+    // answer; the recovery copy goes only when the close goes on.
+    void closingTheBuilderKeepsTheFunctionRecordsAndEndsTheCopy_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("don't save") << QStringLiteral("Don't Save") << true;
+        QTest::newRow("cancel") << QStringLiteral("Cancel") << false;
+    }
+
+    void closingTheBuilderKeepsTheFunctionRecordsAndEndsTheCopy()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        UserStore::setDefaultPath(path(QStringLiteral("user.ini")));
+        const auto forgetStore = qScopeGuard([] { UserStore::setDefaultPath({}); });
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        Builder builder(m_dir->path());
+        WorkroomCustomFunctions functions;
+        addMainViews(builder.window, builder.lifecycle, functions);
+        builder.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builder.window));
+        builder.lifecycle.firstActivation();
+        builder.dropButton();
+        builder.autosave.writeNow();
+        builder.autosave.waitForWrite();
+        QVERIFY(builder.autosave.pendingCopy().has_value());
+        TCustomFunction ordered;
+        ordered.GUID = QStringLiteral("{6B1F0C2E-1111-4A2B-9C3D-000000000042}");
+        ordered.Name = QStringLiteral("Invoice Mailer");
+        ordered.Status = kStatusAwaiting;
+        functions.lists().appendCurrent(ordered);
+
+        test::ModalAnswers answers;
+        answers.then([answer](QWidget* prompt) {
+            for (QAbstractButton* button : prompt->findChildren<QAbstractButton*>()) {
+                if (button->text().remove(QLatin1Char('&')).trimmed() == answer) {
+                    button->click();
+                    return;
+                }
+            }
+        });
+        QCOMPARE(builder.window.close(), closes);
+        QVERIFY(answers.allGiven());
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(builder.window.isVisible(), !closes);
+
+        const TCustomFunctionLists stored = loadCustomFunctions(UserStore());
+        QCOMPARE(stored.CustomFunctions.size(), size_t(1));
+        QCOMPARE(stored.CustomFunctions[0].Name, ordered.Name);
+        QCOMPARE(stored.CustomFunctions[0].GUID, ordered.GUID);
+        QCOMPARE(builder.autosave.pendingCopy().has_value(), !closes);
+        QCOMPARE(QFileInfo::exists(builder.autosave.documentPath()), !closes);
+        // A cancelled close leaves the work unsaved and open.
+        QCOMPARE(builder.lifecycle.hasUnsavedChanges(), true);
     }
 
     void theIntervalComesFromTheEnvironment()
@@ -268,6 +439,11 @@ int main(int argc, char** argv)
     if (argc >= 4 && std::strcmp(argv[1], "--autosave-child") == 0) {
         QApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--failing-autosave-child") == 0) {
+        QApplication app(argc, argv);
+        return runFailingChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
     QApplication app(argc, argv);
     AutosaveTest test;

@@ -2,10 +2,13 @@
 // through its ODBC driver. The servers start once for the whole program, in a private
 // temporary folder on local sockets, and stop when it ends.
 
+#include "../../engine/EngineTestSupport.h"
 #include "../../support/RequiredTools.h"
 #include "../DataModuleCases.h"
 #include "TestServers.h"
+#include "engine/StepRunner.h"
 #include "functions/ActionCatalogue.h"
+#include "functions/PairList.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,6 +177,91 @@ TEST(ServerConnections, WrongPasswordAndDownServerFailWithTheReason)
     } catch (const TDbError& error) {
         EXPECT_FALSE(error.reason().isEmpty());
     }
+}
+
+// A running program's database step while its server stops and comes back: the step while it
+// is away fails at once with the reason, and the first one after it is back works, on the
+// connection the program kept open.
+void stepsGoOnWhenTheServerComesBack(int engine, const TPairList& parameters,
+                                     const std::function<void()>& stopServer,
+                                     const std::function<QString()>& startServerAgain)
+{
+    const QTemporaryDir folder;
+    enginetest::RecordingHost host;
+    const TProject project = enginetest::projectWith({QStringLiteral("MainWindow")}, {});
+    const EngineSettings settings = enginetest::settingsIn(folder);
+    StepRunner program(project, host, settings);
+
+    TKivoAction sql = enginetest::step(kActionExecuteSql);
+    const TDbKeys& keys = findAction(kActionExecuteSql)->db;
+    sql.ParamsI.insert(keys.engine, engine);
+    sql.ParamsS.insert(keys.location, engine == kDbmsPostgreSql ? g_servers->postgresSocketDir()
+                                                                : QStringLiteral("localhost"));
+    sql.ParamsS.insert(keys.database, engine == kDbmsPostgreSql ? QStringLiteral("postgres")
+                                                                : QStringLiteral("shop"));
+    sql.ParamsS.insert(keys.parameters, encodePairList(parameters));
+    sql.ParamsS.insert(keys.sql, QStringLiteral("select 40 + 2 as answer"));
+    const auto click = [&] {
+        host.calls.clear();
+        const EventResult result =
+            program.runEvent(QStringLiteral("MainWindow"), enginetest::buttonWith({sql}), 12);
+        return (result.failure() ? result.failure()->reason : QStringLiteral("no failure"))
+            .toStdString();
+    };
+    const auto shown = [&] { return host.calls.join(QLatin1Char('|')).toStdString(); };
+    const std::string answered = "message:answer\n42";
+
+    ASSERT_EQ(click(), "no failure");
+    EXPECT_EQ(shown(), answered);
+
+    stopServer();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        const std::string reason = click();
+        EXPECT_NE(reason, "no failure") << "attempt " << attempt;
+        EXPECT_FALSE(QString::fromStdString(reason).trimmed().isEmpty()) << "attempt " << attempt;
+        EXPECT_EQ(shown(), "") << "attempt " << attempt;
+        // Told at once, not after the user gave up waiting.
+        EXPECT_LT(waited.elapsed(), 20000) << "attempt " << attempt;
+    }
+
+    const QString problem = startServerAgain();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(click(), "no failure");
+    EXPECT_EQ(shown(), answered);
+}
+
+TEST(ServerConnections, AProgramsPostgresStepsGoOnWhenTheServerComesBack)
+{
+    skipOrFailWithoutServer(g_servers->postgresReady, g_servers->postgresMissing,
+                            g_servers->postgresProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    stepsGoOnWhenTheServerComesBack(
+        kDbmsPostgreSql, {{QStringLiteral("User"), QLatin1String(kPostgresUser)}},
+        [] { g_servers->stopPostgres(); },
+        [] {
+            g_servers->startPostgresAgain();
+            return g_servers->postgresProblem;
+        });
+}
+
+TEST(ServerConnections, AProgramsMariaDbStepsGoOnWhenTheServerComesBack)
+{
+    skipOrFailWithoutServer(g_servers->mariaDbReady, g_servers->mariaDbMissing,
+                            g_servers->mariaDbProblem);
+    if (IsSkipped() || HasFailure())
+        return;
+    stepsGoOnWhenTheServerComesBack(
+        kDbmsMySql,
+        {{QStringLiteral("User"), QStringLiteral("root")},
+         {QStringLiteral("UNIX_SOCKET"), g_servers->mariaDbSocket()}},
+        [] { g_servers->stopMariaDb(); },
+        [] {
+            g_servers->startMariaDbAgain();
+            return g_servers->mariaDbProblem;
+        });
 }
 
 // Runs last: it takes the MariaDB server away from under a connected module, as a server that

@@ -205,14 +205,31 @@ public:
              QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
         if (!postgresProblem.isEmpty())
             return;
+        startPostgresAgain();
+    }
+
+    // Starts the PostgreSQL server made by startPostgres() once more, after stopPostgres().
+    void startPostgresAgain()
+    {
         postgresProblem =
             runAsPostgres(m_pgBin + QStringLiteral("/pg_ctl"),
                           {QStringLiteral("-D"), pgData(), QStringLiteral("-l"),
-                           folder + QStringLiteral("/log"), QStringLiteral("-o"),
+                           m_dir.filePath(QStringLiteral("pg/log")), QStringLiteral("-o"),
                            QStringLiteral("-k %1 -c listen_addresses= -F").arg(postgresSocketDir()),
                            QStringLiteral("-w"), QStringLiteral("-t"),
                            QString::number(kStartSeconds), QStringLiteral("start")});
         postgresReady = postgresProblem.isEmpty();
+    }
+
+    // Stops the PostgreSQL server as its administrator would ("fast": the connections end).
+    void stopPostgres()
+    {
+        if (!postgresReady)
+            return;
+        postgresReady = false;
+        runAsPostgres(m_pgBin + QStringLiteral("/pg_ctl"),
+                      {QStringLiteral("-D"), pgData(), QStringLiteral("-m"), QStringLiteral("fast"),
+                       QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
     void startMariaDb()
@@ -240,14 +257,25 @@ public:
                                  QStringLiteral("--skip-test-db")});
         if (!mariaDbProblem.isEmpty())
             return;
-        m_mariadb.setProcessChannelMode(QProcess::MergedChannels);
-        m_mariadb.setStandardOutputFile(folder + QStringLiteral("/log"));
-        m_mariadb.start(
-            server,
+        m_mariaDbArguments =
             common + QStringList{QStringLiteral("--socket=") + mariaDbSocket(),
                                  QStringLiteral("--skip-networking"),
                                  QStringLiteral("--pid-file=") + folder + QStringLiteral("/pid"),
-                                 QStringLiteral("--innodb-buffer-pool-size=16M")});
+                                 QStringLiteral("--innodb-buffer-pool-size=16M")};
+        m_mariaDbServer = server;
+        launchMariaDb(true);
+    }
+
+    // Starts the MariaDB server made by startMariaDb() once more, after stopMariaDb().
+    void startMariaDbAgain() { launchMariaDb(false); }
+
+private:
+    void launchMariaDb(bool makeShop)
+    {
+        m_mariadb.setProcessChannelMode(QProcess::MergedChannels);
+        m_mariadb.setStandardOutputFile(m_dir.filePath(QStringLiteral("my/log")),
+                                        QIODevice::Append);
+        m_mariadb.start(m_mariaDbServer, m_mariaDbArguments);
         if (!m_mariadb.waitForStarted()) {
             mariaDbProblem = m_mariadb.errorString();
             return;
@@ -261,7 +289,7 @@ public:
             db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
             return db;
         });
-        if (mariaDbProblem.isEmpty()) {
+        if (mariaDbProblem.isEmpty() && makeShop) {
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("kivo-start"));
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("create database shop")))
@@ -271,12 +299,13 @@ public:
         mariaDbReady = mariaDbProblem.isEmpty();
     }
 
-private:
     // The servers run as their own users, who must reach this folder: a clone or TMPDIR below
     // a private folder would shut them out, so it lives in the system's shared /tmp.
     QTemporaryDir m_dir{QStringLiteral("/tmp/kivo-servers-XXXXXX")};
     QString m_pgBin;
     QProcess m_mariadb;
+    QString m_mariaDbServer;
+    QStringList m_mariaDbArguments;
     bool m_watching = false;
 };
 
