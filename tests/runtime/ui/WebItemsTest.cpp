@@ -351,15 +351,18 @@ void WebItemsTest::webEngineSettingsFollowTheHost_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("root");
     QTest::addColumn<bool>("virtualX");
+    QTest::addColumn<bool>("noOpenGl");
     QTest::addColumn<bool>("noSandbox");
     QTest::addColumn<bool>("software");
     // A desktop session keeps the engine's sandbox and its GPU.
-    QTest::newRow("desktop X") << "xcb" << false << false << false << false;
-    QTest::newRow("desktop Wayland") << "wayland" << false << false << false << false;
-    QTest::newRow("root on a desktop") << "xcb" << true << false << true << false;
-    QTest::newRow("Xvfb") << "xcb" << false << true << true << true;
-    QTest::newRow("offscreen") << "offscreen" << false << false << true << true;
-    QTest::newRow("root offscreen") << "offscreen" << true << false << true << true;
+    QTest::newRow("desktop X") << "xcb" << false << false << false << false << false;
+    QTest::newRow("desktop Wayland") << "wayland" << false << false << false << false << false;
+    QTest::newRow("root on a desktop") << "xcb" << true << false << false << true << false;
+    QTest::newRow("Xvfb") << "xcb" << false << true << false << true << true;
+    QTest::newRow("offscreen") << "offscreen" << false << false << false << true << true;
+    QTest::newRow("root offscreen") << "offscreen" << true << false << false << true << true;
+    // A desktop without a working graphics driver draws in software, its sandbox kept.
+    QTest::newRow("no OpenGL driver") << "xcb" << false << false << true << false << true;
 }
 
 void WebItemsTest::webEngineSettingsFollowTheHost()
@@ -367,7 +370,8 @@ void WebItemsTest::webEngineSettingsFollowTheHost()
     QFETCH(QString, platform);
     QFETCH(bool, root);
     QFETCH(bool, virtualX);
-    const WebEngineSettings settings = webEngineSettingsFor({platform, root, virtualX});
+    QFETCH(bool, noOpenGl);
+    const WebEngineSettings settings = webEngineSettingsFor({platform, root, virtualX, noOpenGl});
     QTEST(settings.noSandbox, "noSandbox");
     QTEST(settings.softwareRendering, "software");
 }
