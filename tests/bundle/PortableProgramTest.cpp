@@ -689,6 +689,10 @@ TEST_F(PortableProgramTest, TheWizardsApplicationRegistersSignsInAndAddsARecordI
         program.waitForFinished();
     }
     EXPECT_EQ(countOf(copy, table.Name), samples + 1) << readAll(trace).toStdString();
+    EXPECT_EQ(
+        countOf(copy, QStringLiteral("%1 WHERE %2 = 'ann'")
+                          .arg(QString::fromLatin1(kSampleUserTypeName), account.UsernameField)),
+        1);
 }
 
 // A page server on 127.0.0.1 whose page, once a browser shows it and runs its script, asks
@@ -909,6 +913,47 @@ TEST_F(PortableProgramTest, ACutShortOrAlteredProgramSaysSoAndEnds)
             << run.err.toStdString();
         EXPECT_TRUE(cacheEntry().isEmpty());
     }
+}
+
+// With a display, the user who started a damaged program sees why in a message box, made by the
+// runtime of the program's own intact part, since a fresh desktop may have no dialog program.
+TEST_F(PortableProgramTest, ADamagedProgramSaysSoInAMessageBox)
+{
+    const QString sound = m_dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(writeAll(sound, wavTone(500)));
+    QByteArray bytes = readBytes(build(mediaProject(m_dir.path(), sound), QStringLiteral("media")));
+    // The media part follows the runtime's: a byte of it altered.
+    const qint64 mediaPart =
+        QFileInfo(QStringLiteral(KIVO_OUT_DIR "/exe/PortableStart")).size() +
+        QFileInfo(QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.bundle")).size();
+    ASSERT_EQ(bytes.mid(mediaPart, 8), QByteArray("KIVOBND1"));
+    bytes[mediaPart + 1000] = char(bytes[mediaPart + 1000] ^ 0x5a);
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged-media.exe"));
+    ASSERT_TRUE(writeAll(damaged, bytes));
+    QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = baseEnvironment();
+    environment.remove(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"));
+    environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(damaged);
+    QString box;
+    QElapsedTimer waited;
+    waited.start();
+    while (box.isEmpty() && waited.elapsed() < kWaitMs && program.state() != QProcess::NotRunning) {
+        program.waitForFinished(100);
+        box = windowOf(QStringLiteral("damaged-media.exe"));
+    }
+    ASSERT_FALSE(box.isEmpty()) << program.readAllStandardError().toStdString();
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_NE(program.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    EXPECT_TRUE(said.contains(QStringLiteral("cut short or was altered"))) << said.toStdString();
+    EXPECT_EQ(said.count(QLatin1Char('\n')), 0) << said.toStdString();
 }
 
 } // namespace

@@ -441,6 +441,12 @@ bool showWithBundledRuntime(const std::string& title, const std::string& text)
         setenv("LD_LIBRARY_PATH", (entry.folder + "/" + kLibraryFolder).c_str(), 1);
         setenv(kStartFailureVariable, text.c_str(), 1);
         setenv(kStartFailureTitleVariable, title.c_str(), 1);
+        // The reason is on stderr once already; the runtime's own notes would only blur it.
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         execl(runtime.c_str(), runtime.c_str(), static_cast<char*>(nullptr));
         _exit(kExitCannotStart);
     }
