@@ -151,12 +151,16 @@ protected:
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is needed (make deps installs it)";
         s_display = new PrivateDisplay;
+        s_sandboxCache = new QTemporaryDir;
+        ASSERT_TRUE(s_sandboxCache->isValid());
         ASSERT_TRUE(s_display->start()) << "Xvfb did not start";
     }
 
     static void TearDownTestSuite()
     {
         delete s_display;
+        delete s_sandboxCache;
+        s_sandboxCache = nullptr;
         s_display = nullptr;
     }
 
@@ -238,7 +242,9 @@ protected:
                               QStringLiteral("--symlink"),
                               QStringLiteral("usr/lib"),
                               QStringLiteral("/lib")};
-        QDirIterator libraries(kHostLibraryFolder, QDir::Files | QDir::System);
+        // The sound server's client keeps its private part in a folder of its own.
+        QDirIterator libraries(kHostLibraryFolder, QDir::Files | QDir::System,
+                               QDirIterator::Subdirectories);
         while (libraries.hasNext()) {
             const QFileInfo library(libraries.next());
             if (!kivo::bundle::isHostLibrary(library.fileName().toStdString()))
@@ -256,9 +262,10 @@ protected:
         }
         arguments << QStringLiteral("--ro-bind") << s_display->socket() << s_display->socket();
         arguments << QStringLiteral("--bind") << m_dir.path() << m_dir.path();
+        arguments << QStringLiteral("--bind") << s_sandboxCache->path() << s_sandboxCache->path();
         for (const auto& [name, value] : {std::pair{"DISPLAY", s_display->name()},
                                           {"HOME", m_dir.path()},
-                                          {"XDG_CACHE_HOME", m_cache},
+                                          {"XDG_CACHE_HOME", s_sandboxCache->path()},
                                           {"KIVO_RUNTIME_NO_DIALOG", QStringLiteral("1")},
                                           {"QT_QPA_PLATFORM", QStringLiteral("xcb")},
                                           {"LANG", QStringLiteral("C.UTF-8")}})
@@ -334,11 +341,15 @@ protected:
     }
 
     static PrivateDisplay* s_display;
+    // The programs in the sandbox share one cache, as a user's programs do: each kind of
+    // program is unpacked once for the whole suite.
+    static QTemporaryDir* s_sandboxCache;
     QTemporaryDir m_dir;
     QString m_cache;
 };
 
 PrivateDisplay* PortableProgramTest::s_display = nullptr;
+QTemporaryDir* PortableProgramTest::s_sandboxCache = nullptr;
 
 TEST_F(PortableProgramTest, GreeterRunsInABareSystemWhereTheSmallProgramCannot)
 {

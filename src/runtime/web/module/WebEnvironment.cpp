@@ -56,9 +56,8 @@ WebEngineSettings webEngineSettingsFor(const WebHost& host)
     WebEngineSettings settings;
     const bool offscreen =
         host.platform == QLatin1String("offscreen") || host.platform == QLatin1String("minimal");
-    const bool noGpu = offscreen || host.virtualX || host.noOpenGl;
-    settings.noSandbox = host.root || noGpu;
-    settings.softwareRendering = noGpu;
+    settings.noSandbox = host.root || offscreen || host.virtualX;
+    settings.softwareRendering = offscreen || host.virtualX || host.noOpenGl;
     return settings;
 }
 
