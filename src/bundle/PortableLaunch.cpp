@@ -65,11 +65,14 @@ QString BundledMediaFramework::pluginFolder()
 
 BundledMediaFramework::BundledMediaFramework()
 {
+    // GStreamer reads the variables once, when it starts.
     static bool pointed = false;
-    const QString plugins = pluginFolder();
-    if (pointed || plugins.isEmpty())
+    if (pointed)
         return;
     pointed = true;
+    const QString plugins = pluginFolder();
+    if (plugins.isEmpty())
+        return;
     const QDir runtimeFolder(QCoreApplication::applicationDirPath());
     const QPair<const char*, QString> variables[] = {
         {"GST_PLUGIN_SYSTEM_PATH_1_0", plugins},
