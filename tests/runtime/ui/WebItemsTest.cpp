@@ -581,7 +581,7 @@ void WebItemsTest::flashPlayerWithoutItsFilesSaysSo()
 
 void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
 {
-    // The whole road: `kivo build` puts the module and the Flash player beside a program that
+    // The whole road: `kivo build` packs the module and the Flash player into a program that
     // has a Flash Player, and the program loads the engine; a plain program loads nothing.
     TItem movie = makeItem(kItemFlashPlayer, kFlash, 10, 10, 354, 170);
     movie.Location = writeFile(QStringLiteral("built.swf"), flashMovie(Qt::yellow));
@@ -606,9 +606,9 @@ void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
                      folder + QStringLiteral("/Program")});
         QVERIFY(build.waitForFinished(30000));
         QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        QCOMPARE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kWebModuleFile)),
-                 program.web);
-        QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/ruffle/ruffle.js")), program.web);
+        // A portable program carries the module and the Flash player inside: nothing beside it.
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kWebModuleFile)));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ruffle")));
 
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
