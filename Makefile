@@ -12,7 +12,7 @@ DEB_PACKAGES := qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev libqscintilla2
 	fonts-dejavu-core fonts-liberation2 gstreamer1.0-plugins-good gstreamer1.0-libav \
 	cmark-gfm desktop-file-utils dpkg-dev file \
 	postgresql mariadb-server odbc-postgresql libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc unixodbc \
-	libzstd-dev bubblewrap
+	libzstd-dev bubblewrap patchelf
 # The Flash emulator of built programs comes from the npm registry, pinned; a machine whose
 # Node.js already brings npm keeps it (Debian's npm package would conflict with it).
 NPM_PACKAGE := $(shell command -v npm >/dev/null 2>&1 || echo npm)

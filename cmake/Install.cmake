@@ -19,9 +19,11 @@ install(TARGETS kivo-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONA
 install(TARGETS kivo_runtime_web LIBRARY DESTINATION ${KIVO_INSTALL_DIR}/exe)
 # The stub is copied byte for byte: built programs carry their document at a fixed offset.
 install(PROGRAMS ${KIVO_OUT_DIR}/exe/PlainProgram.exe DESTINATION ${KIVO_INSTALL_DIR}/exe)
-# The parts of portable programs: the start part and the packed bundle.
+# The parts of portable programs: the start part, the packed bundle and the parts that
+# programs with media or web items carry besides.
 install(PROGRAMS ${KIVO_OUT_DIR}/exe/PortableStart DESTINATION ${KIVO_INSTALL_DIR}/exe)
-install(FILES ${KIVO_OUT_DIR}/exe/PlainProgram.bundle DESTINATION ${KIVO_INSTALL_DIR}/exe)
+install(FILES ${KIVO_OUT_DIR}/exe/PlainProgram.bundle ${KIVO_OUT_DIR}/exe/PlainProgram-media.part
+              ${KIVO_OUT_DIR}/exe/PlainProgram-web.part DESTINATION ${KIVO_INSTALL_DIR}/exe)
 install(DIRECTORY ${KIVO_OUT_DIR}/data/ DESTINATION ${KIVO_INSTALL_DIR}/data
         PATTERN "mplayer.exe" EXCLUDE PATTERN "icons" EXCLUDE)
 install(DIRECTORY ${KIVO_OUT_DIR}/bin/ DESTINATION ${KIVO_INSTALL_DIR}/bin)

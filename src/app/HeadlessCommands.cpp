@@ -118,10 +118,14 @@ int build(const QStringList& arguments)
             result.error.replace(extractedIcon, QStringLiteral("the icon of %1").arg(input));
         return fail(result.error);
     }
-    // A program with web items needs the web module (and the Flash player) beside it.
-    if (const QString web = copyWebRuntimeTo(project, QFileInfo(result.programPath).absolutePath());
-        !web.isEmpty())
-        return fail(web);
+    // A small program with web items needs the web module (and the Flash player) beside it; a
+    // portable one carries them.
+    if (form == ProgramForm::Small) {
+        if (const QString web =
+                copyWebRuntimeTo(project, QFileInfo(result.programPath).absolutePath());
+            !web.isEmpty())
+            return fail(web);
+    }
     printLine(stdout, result.programPath);
     // Which systems a portable program runs on is decided by the C library its bundle needs.
     if (form == ProgramForm::Portable)

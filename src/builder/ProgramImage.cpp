@@ -1,5 +1,6 @@
 #include "builder/ProgramImage.h"
 
+#include "builder/Deploy.h"
 #include "builder/IconChanger.h"
 #include "model/KivoProjectU.h"
 #include "platform/FileProblems.h"
@@ -71,10 +72,18 @@ QString portableBundlePath()
     return QFileInfo(Folders::stubPath()).dir().filePath(QStringLiteral("PlainProgram.bundle"));
 }
 
+QString portablePartPath(const QString& name)
+{
+    return QFileInfo(Folders::stubPath())
+        .dir()
+        .filePath(QStringLiteral("PlainProgram-%1.part").arg(name));
+}
+
 namespace {
 
-// The parts a program of the form starts with, in order; why not when one cannot be used.
-QString programParts(ProgramForm form, QStringList& parts)
+// The parts a program of the form starts with, in order; why not when one cannot be used. A
+// portable program carries the big engines only when its items need them.
+QString programParts(const TProject& project, ProgramForm form, QStringList& parts)
 {
     const QString stub = Folders::stubPath();
     if (form == ProgramForm::Small) {
@@ -87,11 +96,15 @@ QString programParts(ProgramForm form, QStringList& parts)
         parts = {stub};
         return {};
     }
-    for (const QString& part : {portableStartPath(), portableBundlePath()}) {
+    parts = {portableStartPath(), portableBundlePath()};
+    if (usesMediaPlayer(project))
+        parts << portablePartPath(QStringLiteral("media"));
+    if (usesWebItems(project))
+        parts << portablePartPath(QStringLiteral("web"));
+    for (const QString& part : std::as_const(parts)) {
         if (!QFileInfo(part).isFile())
             return QStringLiteral("The part %1 of portable programs is missing.").arg(part);
     }
-    parts = {portableStartPath(), portableBundlePath()};
     return {};
 }
 
@@ -173,7 +186,7 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
                                   const std::function<void(int)>& onProgress, ProgramForm form)
 {
     QStringList parts;
-    if (const QString missing = programParts(form, parts); !missing.isEmpty())
+    if (const QString missing = programParts(project, form, parts); !missing.isEmpty())
         return failed(path, missing);
     // Said before anything is written, in words the user can act on ("the folder … does not
     // exist"), rather than the temporary file's own error.

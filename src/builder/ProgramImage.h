@@ -51,5 +51,7 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
 // Where the builder keeps the parts of portable programs (beside the runtime stub).
 QString portableStartPath();
 QString portableBundlePath();
+// An extra part of portable programs whose items need it: "media" or "web".
+QString portablePartPath(const QString& name);
 
 } // namespace kivo

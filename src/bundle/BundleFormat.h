@@ -42,6 +42,10 @@ inline constexpr const char* kChangedVariablesVariable = "KIVO_HOST_CHANGED";
 inline constexpr const char* kSavedVariablePrefix = "KIVO_HOST_SAVED_";
 inline constexpr const char* kChangedVariables[] = {"LD_LIBRARY_PATH", "QT_PLUGIN_PATH",
                                                     "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_CONF_PATH"};
+// Set by the start part when it cannot start the program: the runtime then only shows this
+// text, with this title, in a message box (and ends with 0 once it was shown).
+inline constexpr const char* kStartFailureVariable = "KIVO_START_FAILURE";
+inline constexpr const char* kStartFailureTitleVariable = "KIVO_START_FAILURE_TITLE";
 // Names inside the bundle.
 inline constexpr const char* kRuntimeName = "PlainProgram.exe";
 inline constexpr const char* kLibraryFolder = "lib";

@@ -52,6 +52,8 @@ inline constexpr std::array kHostLibraries{
     HostLibrary{"libpulse.so", "the client of the machine's sound server"},
     HostLibrary{"libpulse-simple.so", "the client of the machine's sound server"},
     HostLibrary{"libpulse-mainloop-glib.so", "the client of the machine's sound server"},
+    // Found by the sound server's client in its own folder, never through ours.
+    HostLibrary{"libpulsecommon-", "the private part of the sound server's client"},
 };
 
 // The xcb utility libraries are not part of the X protocol and many desktops lack them.

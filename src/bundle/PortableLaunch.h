@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <optional>
 
 namespace kivo {
 
@@ -22,5 +27,25 @@ PortableLaunch takePortableLaunch();
 // so that programs the runtime starts get the user's own environment. The runtime's own
 // libraries were found when it started and stay loaded.
 void restoreHostEnvironment();
+
+// While it lives, GStreamer (which Qt Multimedia plays through) is pointed at the plugins, plugin
+// scanner and registry of the runtime's bundle, when the bundle carries them; the user's own
+// variables come back when it ends. GStreamer reads them once, when the first player or audio
+// output is made, so that is what must happen in its lifetime; programs started later get the
+// user's environment.
+class BundledMediaFramework
+{
+public:
+    BundledMediaFramework();
+    ~BundledMediaFramework();
+    BundledMediaFramework(const BundledMediaFramework&) = delete;
+    BundledMediaFramework& operator=(const BundledMediaFramework&) = delete;
+
+    // The folder of the bundle's GStreamer plugins beside the runtime; empty when it has none.
+    static QString pluginFolder();
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
 
 } // namespace kivo

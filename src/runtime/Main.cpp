@@ -7,6 +7,7 @@
 #include "runtime/web/WebItems.h"
 #include "runtime/web/WebModule.h"
 
+#include "bundle/BundleFormat.h"
 #include "bundle/PortableLaunch.h"
 #include "bundle/TravellingFiles.h"
 #include "model/EmbeddedFiles.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -66,6 +68,21 @@ void writeDumpWhenShown(RuntimeProgram& program, const QStringList& extractedFil
         });
 }
 
+int showStartFailure(int argc, char** argv)
+{
+    const QString text = qEnvironmentVariable(bundle::kStartFailureVariable);
+    const QString title = qEnvironmentVariable(bundle::kStartFailureTitleVariable);
+    qunsetenv(bundle::kStartFailureVariable);
+    qunsetenv(bundle::kStartFailureTitleVariable);
+    QCoreApplication::setLibraryPaths(
+        {QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2) +
+         QStringLiteral("/plugins")});
+    QApplication app(argc, argv);
+    QMessageBox box(QMessageBox::Critical, title, text);
+    box.exec();
+    return 0;
+}
+
 constexpr int kDismissIntervalMs = 20;
 
 void closeModalDialogs()
@@ -87,6 +104,9 @@ void closeModalDialogs()
 
 int main(int argc, char** argv)
 {
+    // Asked by a portable program's start part to say why that program cannot start.
+    if (qEnvironmentVariableIsSet(bundle::kStartFailureVariable))
+        return showStartFailure(argc, argv);
     // The web engine shares OpenGL contexts with the windows, and this can only be settled
     // before the application exists; the engine itself is loaded later, and only by programs
     // that show web pages or Flash movies. The attribute costs nothing without it.
@@ -121,8 +141,10 @@ int main(int argc, char** argv)
         if (!problem.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(problem));
     }
-    // The web module and the Flash player are put beside the program file, not in the bundle.
-    if (portable.active) {
+    // A portable program with web items carries the web module and the Flash player beside this
+    // runtime; one built before it did has them beside the program file.
+    if (portable.active && !QFileInfo::exists(QDir(QCoreApplication::applicationDirPath())
+                                                  .filePath(QString::fromLatin1(kWebModuleFile)))) {
         const QString folder = QFileInfo(programFile).absolutePath();
         WebItems::setFolders(folder, folder + u'/' + QString::fromLatin1(kFlashPlayerFolder));
     }

@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("builder/data"))));
         ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
         ASSERT_TRUE(QFile::link(kStub, path(QStringLiteral("builder/exe/PlainProgram.exe"))));
-        for (const char* part : {"PortableStart", "PlainProgram.bundle"})
+        for (const char* part : {"PortableStart", "PlainProgram.bundle", "PlainProgram-media.part",
+                                 "PlainProgram-web.part"})
             ASSERT_TRUE(QFile::link(QStringLiteral(KIVO_OUT_DIR "/exe/") + QLatin1String(part),
                                     path(QStringLiteral("builder/exe/")) + QLatin1String(part)));
         ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/mplayer.exe")), "media player"));

@@ -135,7 +135,8 @@ protected:
         if (!QFileInfo::exists(stub))
             QFile::link(kStub, stub);
         // Run Program builds portable programs, from the parts beside the stub.
-        for (const char* part : {"PortableStart", "PlainProgram.bundle"}) {
+        for (const char* part : {"PortableStart", "PlainProgram.bundle", "PlainProgram-media.part",
+                                 "PlainProgram-web.part"}) {
             const QString link = folder + QStringLiteral("/exe/") + QLatin1String(part);
             if (!QFileInfo::exists(link))
                 QFile::link(QStringLiteral(KIVO_OUT_DIR "/exe/") + QLatin1String(part), link);

@@ -2,30 +2,48 @@
 // sandbox that holds only the host libraries a desktop has, and outside it for the cache.
 
 #include "bundle/HostLibraries.h"
+#include "database/DataRequests.h"
+#include "database/WizardResult.h"
+#include "model/GlobalValuesU.h"
+#include "model/ItemU.h"
+#include "model/KivoProjectU.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
 namespace {
 
+using namespace kivo;
+
 const QString kKivo = QStringLiteral(KIVO_OUT_DIR "/kivo");
 const QString kGreeter = QStringLiteral(KIVO_SOURCE_DIR "/docs/examples/greeter.kivo");
+const QString kSampleDatabase = QStringLiteral(KIVO_OUT_DIR "/data/sample.mdb");
 const QString kHostLibraryFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu");
 constexpr int kWaitMs = 30000;
 
@@ -133,12 +151,16 @@ protected:
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is needed (make deps installs it)";
         s_display = new PrivateDisplay;
+        s_sandboxCache = new QTemporaryDir;
+        ASSERT_TRUE(s_sandboxCache->isValid());
         ASSERT_TRUE(s_display->start()) << "Xvfb did not start";
     }
 
     static void TearDownTestSuite()
     {
         delete s_display;
+        delete s_sandboxCache;
+        s_sandboxCache = nullptr;
         s_display = nullptr;
     }
 
@@ -220,7 +242,9 @@ protected:
                               QStringLiteral("--symlink"),
                               QStringLiteral("usr/lib"),
                               QStringLiteral("/lib")};
-        QDirIterator libraries(kHostLibraryFolder, QDir::Files | QDir::System);
+        // The sound server's client keeps its private part in a folder of its own.
+        QDirIterator libraries(kHostLibraryFolder, QDir::Files | QDir::System,
+                               QDirIterator::Subdirectories);
         while (libraries.hasNext()) {
             const QFileInfo library(libraries.next());
             if (!kivo::bundle::isHostLibrary(library.fileName().toStdString()))
@@ -238,9 +262,10 @@ protected:
         }
         arguments << QStringLiteral("--ro-bind") << s_display->socket() << s_display->socket();
         arguments << QStringLiteral("--bind") << m_dir.path() << m_dir.path();
+        arguments << QStringLiteral("--bind") << s_sandboxCache->path() << s_sandboxCache->path();
         for (const auto& [name, value] : {std::pair{"DISPLAY", s_display->name()},
                                           {"HOME", m_dir.path()},
-                                          {"XDG_CACHE_HOME", m_cache},
+                                          {"XDG_CACHE_HOME", s_sandboxCache->path()},
                                           {"KIVO_RUNTIME_NO_DIALOG", QStringLiteral("1")},
                                           {"QT_QPA_PLATFORM", QStringLiteral("xcb")},
                                           {"LANG", QStringLiteral("C.UTF-8")}})
@@ -316,11 +341,15 @@ protected:
     }
 
     static PrivateDisplay* s_display;
+    // The programs in the sandbox share one cache, as a user's programs do: each kind of
+    // program is unpacked once for the whole suite.
+    static QTemporaryDir* s_sandboxCache;
     QTemporaryDir m_dir;
     QString m_cache;
 };
 
 PrivateDisplay* PortableProgramTest::s_display = nullptr;
+QTemporaryDir* PortableProgramTest::s_sandboxCache = nullptr;
 
 TEST_F(PortableProgramTest, GreeterRunsInABareSystemWhereTheSmallProgramCannot)
 {
@@ -348,6 +377,123 @@ TEST_F(PortableProgramTest, ScriptStepRunsInABareSystem)
     program.start(QStringLiteral("bwrap"), sandbox() << portable);
     EXPECT_EQ(greetThroughWindow(program, QStringLiteral("x")),
               QStringLiteral("message: script says 42"));
+}
+
+// A mono 16-bit WAV file of a quiet tone.
+QByteArray wavTone(int milliseconds)
+{
+    constexpr int kRate = 8000;
+    const int samples = kRate * milliseconds / 1000;
+    QByteArray pcm;
+    for (int i = 0; i < samples; ++i) {
+        char bytes[2];
+        qToLittleEndian(qint16(4000 * std::sin(i * 0.2)), bytes);
+        pcm.append(bytes, 2);
+    }
+    QByteArray wav("RIFF");
+    const auto u32 = [&wav](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto u16 = [&wav](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    u32(quint32(36 + pcm.size()));
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    wav.append("data");
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
+// The greeter with its question turned into a position bar and its name field into a Media
+// Player that plays the file at once; the button shows where the bar stands.
+QString mediaProject(const QString& folder, const QString& sound)
+{
+    QString document = readAll(kGreeter);
+    document.replace(
+        QStringLiteral("<Type>3</Type><Caption>What is your name?</Caption><Hint>"
+                       "</Hint><Location></Location><Name>Question</Name>"),
+        QStringLiteral("<Type>20</Type><Caption>Player</Caption><Hint></Hint>"
+                       "<Location>Play Back Progress</Location><Name>Position</Name>"));
+    document.replace(QStringLiteral("<Type>10</Type><Caption></Caption><Hint></Hint><Location>"
+                                    "</Location><Name>NameField</Name>"),
+                     QStringLiteral("<Type>16</Type><Caption>1</Caption><Hint></Hint><Location>"
+                                    "%1</Location><Name>Player</Name>")
+                         .arg(sound));
+    const qsizetype player = document.indexOf(QStringLiteral("<Name>Player</Name>"));
+    const QString noAutoPlay = QStringLiteral("<AutoPlay>0</AutoPlay>");
+    const qsizetype autoPlay = document.indexOf(noAutoPlay, player);
+    if (player < 0 || autoPlay < 0)
+        return {};
+    document.replace(autoPlay, noAutoPlay.size(), QStringLiteral("<AutoPlay>1</AutoPlay>"));
+    document.replace(QStringLiteral("<Param1>Hello, [[MainWindow.NameField]]!</Param1>"),
+                     QStringLiteral("<Param1>at [[MainWindow.Position]]</Param1>"));
+    const QString path = QDir(folder).filePath(QStringLiteral("media.kivo"));
+    return writeAll(path, document.toUtf8()) ? path : QString();
+}
+
+// The highest position the program reported when its button was clicked, until it was past
+// the start; -1 when the window never came.
+int playedPosition(QProcess& program, const std::function<QString(const QString&)>& windowOf,
+                   const std::function<void(const QStringList&)>& xdotool)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QString window;
+    while (window.isEmpty() && waited.elapsed() < kWaitMs &&
+           program.state() != QProcess::NotRunning) {
+        program.waitForFinished(100);
+        window = windowOf(QStringLiteral("Greeter"));
+    }
+    if (window.isEmpty())
+        return -1;
+    int highest = 0;
+    QString out;
+    waited.restart();
+    while (highest == 0 && waited.elapsed() < kWaitMs && program.state() != QProcess::NotRunning) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                 QStringLiteral("69"), QStringLiteral("96"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        program.waitForReadyRead(300);
+        out += QString::fromLocal8Bit(program.readAllStandardOutput());
+        static const QRegularExpression position(QStringLiteral("message: at (\\d+)"));
+        for (auto match = position.globalMatch(out); match.hasNext();)
+            highest = std::max(highest, match.next().captured(1).toInt());
+    }
+    return highest;
+}
+
+// The Media Player plays through the GStreamer that travels with the program: on a system
+// without any, the position of the sound moves on.
+TEST_F(PortableProgramTest, AMediaPlayerPlaysASoundInABareSystem)
+{
+    const QString sound = m_dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(writeAll(sound, wavTone(4000)));
+    const QString project = mediaProject(m_dir.path(), sound);
+    ASSERT_FALSE(project.isEmpty());
+    const QString portable = build(project, QStringLiteral("media"));
+
+    QProcess program;
+    program.start(QStringLiteral("bwrap"), sandbox() << portable);
+    const int position = playedPosition(
+        program, [this](const QString& title) { return windowOf(title); },
+        [this](const QStringList& arguments) { xdotool(arguments); });
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_GT(position, 0) << program.readAllStandardError().toStdString();
 }
 
 QStringList rowsOf(const QString& file)
@@ -408,6 +554,237 @@ TEST_F(PortableProgramTest, ADatabaseProgramUsesItsOwnCopyInABareSystem)
     }
     EXPECT_EQ(rowsOf(copy), (QStringList{QStringLiteral("sample"), QStringLiteral("added"),
                                          QStringLiteral("added")}));
+}
+
+// Where an item of a window is clicked: its middle; inside a panel other than the window's
+// own, the panel's position counts too.
+QPoint middleOf(const TWindow& window, const QString& name)
+{
+    for (const TItem& item : window.ArrItems) {
+        if (item.Name != name)
+            continue;
+        QPoint middle(item.X + item.Width / 2, item.Y + item.Height / 2);
+        if (item.ParentName != QLatin1String("Panel10")) {
+            for (const TItem& panel : window.ArrItems) {
+                if (panel.Name == item.ParentName)
+                    middle += QPoint(panel.X, panel.Y);
+            }
+        }
+        return middle;
+    }
+    ADD_FAILURE() << "no item " << name.toStdString() << " on " << window.Name.toStdString();
+    return {};
+}
+
+QString buttonNamed(const TWindow& window, const QString& caption)
+{
+    for (const TItem& item : window.ArrItems) {
+        if (item.ItemType == kItemButton && item.Caption == caption)
+            return item.Name;
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString() << " on " << window.Name.toStdString();
+    return {};
+}
+
+int countOf(const QString& file, const QString& table)
+{
+    int count = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(file);
+        if (QFileInfo::exists(file) && db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT count(*) FROM %1").arg(table), db);
+            if (query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return count;
+}
+
+// The sample application of the database wizard, as a person gives it away: built portable,
+// its database only inside the program. On a bare system a new user registers, signs in and
+// adds a record, which lands in the user's own copy of the sample records.
+TEST_F(PortableProgramTest, TheWizardsApplicationRegistersSignsInAndAddsARecordInABareSystem)
+{
+    const QString original = m_dir.filePath(QStringLiteral("builder-data/sampledb.mdb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(original).absolutePath()));
+    QString why;
+    ASSERT_TRUE(copySampleDatabase(kSampleDatabase, original, &why)) << why.toStdString();
+    TProject project;
+    TDesignerState state;
+    TDataContext context{project, state};
+    FinishWizard(context, TWizardAnswers(), original);
+    const QString document = m_dir.filePath(QStringLiteral("shop.kivo"));
+    {
+        QFile out(document);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        KivoProject::writeDocument(project, out);
+    }
+    const TUserType& account = project.ArrUserTypes.at(1);
+    const TEntity& table = project.ArrEntities.at(0);
+    const int samples = countOf(original, table.Name);
+    ASSERT_GT(samples, 0);
+    const QString portable = build(document, QStringLiteral("shop"));
+    ASSERT_TRUE(QDir(QFileInfo(original).absolutePath()).removeRecursively());
+
+    const QString trace = m_dir.filePath(QStringLiteral("shop.trace"));
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    QProcess program;
+    program.start(QStringLiteral("bwrap"),
+                  sandbox() << QStringLiteral("--setenv") << QStringLiteral("XDG_DATA_HOME") << data
+                            << QStringLiteral("--setenv") << QStringLiteral("KIVO_RUNTIME_TRACE")
+                            << trace << portable);
+    const auto window = [&](int index) {
+        QString id;
+        QElapsedTimer waited;
+        waited.start();
+        while (id.isEmpty() && waited.elapsed() < kWaitMs &&
+               program.state() != QProcess::NotRunning) {
+            id = windowOf(project.ArrWindows.at(size_t(index)).Title);
+            if (id.isEmpty())
+                program.waitForFinished(100);
+        }
+        return id;
+    };
+    const auto click = [&](int index, const QString& item) {
+        const QString id = window(index);
+        const QPoint at = middleOf(project.ArrWindows.at(size_t(index)), item);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                 QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
+    };
+    const auto type = [&](int index, const QString& item, const QString& text) {
+        click(index, item);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+    };
+    ASSERT_FALSE(window(0).isEmpty()) << program.readAllStandardError().toStdString();
+
+    // Register.
+    click(0, account.Name + QStringLiteral("_reg"));
+    ASSERT_FALSE(window(account.SUFIndex).isEmpty());
+    for (const TField& field : account.ArrFields)
+        type(account.SUFIndex, field.Name + QStringLiteral("_db"),
+             field.Name == account.PasswordField ? QStringLiteral("secret")
+                                                 : QStringLiteral("ann"));
+    click(account.SUFIndex,
+          buttonNamed(project.ArrWindows.at(size_t(account.SUFIndex)), QStringLiteral("Sign Up")));
+    // Sign in.
+    QElapsedTimer waited;
+    waited.start();
+    while (!windowOf(project.ArrWindows.at(size_t(account.SUFIndex)).Title).isEmpty() &&
+           waited.elapsed() < kWaitMs)
+        QThread::msleep(50);
+    type(0, QStringLiteral("username_db"), QStringLiteral("ann"));
+    type(0, QStringLiteral("password_db"), QStringLiteral("secret"));
+    click(0, buttonNamed(project.ArrWindows.at(0), QStringLiteral("Login")));
+    ASSERT_FALSE(window(account.OFIndex).isEmpty()) << readAll(trace).toStdString();
+    // Add a record.
+    click(account.OFIndex, table.Name + QStringLiteral("_ds"));
+    ASSERT_FALSE(window(table.NRFIndex).isEmpty()) << readAll(trace).toStdString();
+    type(table.NRFIndex, table.ArrFields.at(0).Name + QStringLiteral("_db"),
+         QStringLiteral("Given away"));
+    type(table.NRFIndex, table.ArrFields.at(1).Name + QStringLiteral("_db"), QStringLiteral("7"));
+    click(table.NRFIndex,
+          buttonNamed(project.ArrWindows.at(size_t(table.NRFIndex)), QStringLiteral("Save")));
+
+    const QString copy = data + QStringLiteral("/kivo/shop/sampledb.mdb");
+    waited.restart();
+    while (countOf(copy, table.Name) != samples + 1 && waited.elapsed() < kWaitMs)
+        QThread::msleep(50);
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_EQ(countOf(copy, table.Name), samples + 1) << readAll(trace).toStdString();
+    EXPECT_EQ(
+        countOf(copy, QStringLiteral("%1 WHERE %2 = 'ann'")
+                          .arg(QString::fromLatin1(kSampleUserTypeName), account.UsernameField)),
+        1);
+}
+
+// A page server on 127.0.0.1 whose page, once a browser shows it and runs its script, asks
+// for a second address carrying the page's title.
+class PageServer
+{
+public:
+    PageServer()
+    {
+        m_server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>Portable page</title></head><body>"
+                                 "<p>Shown by the program.</p><script>"
+                                 "fetch('/seen?title=' + encodeURIComponent(document.title));"
+                                 "</script></body></html>",
+                                 "text/html");
+        });
+        m_server.Get("/seen", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_seenTitle = request.get_param_value("title");
+            }
+            response.set_content("ok", "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~PageServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+    std::string seenTitle()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seenTitle;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_seenTitle;
+    int m_port = 0;
+};
+
+// The web engine travels with a program that has a Web Browser: on a bare system the item shows
+// the page, whose script runs and reports the page's title back.
+TEST_F(PortableProgramTest, AWebBrowserShowsAPageInABareSystem)
+{
+    PageServer server;
+    QString document = readAll(kGreeter);
+    document.replace(QStringLiteral("<Type>10</Type><Caption></Caption><Hint></Hint><Location>"
+                                    "</Location><Name>NameField</Name>"),
+                     QStringLiteral("<Type>14</Type><Caption></Caption><Hint></Hint><Location>"
+                                    "%1</Location><Name>Browser</Name>")
+                         .arg(server.url()));
+    const QString project = m_dir.filePath(QStringLiteral("web.kivo"));
+    ASSERT_TRUE(writeAll(project, document.toUtf8()));
+    const QString portable = build(project, QStringLiteral("web"));
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral("bwrap"), sandbox() << portable);
+    QElapsedTimer waited;
+    waited.start();
+    while (server.seenTitle().empty() && waited.elapsed() < kWaitMs &&
+           program.state() != QProcess::NotRunning)
+        program.waitForFinished(100);
+    const std::string said = program.readAll().toStdString();
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_EQ(server.seenTitle(), "Portable page") << said;
 }
 
 TEST_F(PortableProgramTest, ALaunchedProgramGetsTheUsersOwnEnvironment)
@@ -547,6 +924,47 @@ TEST_F(PortableProgramTest, ACutShortOrAlteredProgramSaysSoAndEnds)
             << run.err.toStdString();
         EXPECT_TRUE(cacheEntry().isEmpty());
     }
+}
+
+// With a display, the user who started a damaged program sees why in a message box, made by the
+// runtime of the program's own intact part, since a fresh desktop may have no dialog program.
+TEST_F(PortableProgramTest, ADamagedProgramSaysSoInAMessageBox)
+{
+    const QString sound = m_dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(writeAll(sound, wavTone(500)));
+    QByteArray bytes = readBytes(build(mediaProject(m_dir.path(), sound), QStringLiteral("media")));
+    // The media part follows the runtime's: a byte of it altered.
+    const qint64 mediaPart =
+        QFileInfo(QStringLiteral(KIVO_OUT_DIR "/exe/PortableStart")).size() +
+        QFileInfo(QStringLiteral(KIVO_OUT_DIR "/exe/PlainProgram.bundle")).size();
+    ASSERT_EQ(bytes.mid(mediaPart, 8), QByteArray("KIVOBND1"));
+    bytes[mediaPart + 1000] = char(bytes[mediaPart + 1000] ^ 0x5a);
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged-media.exe"));
+    ASSERT_TRUE(writeAll(damaged, bytes));
+    QFile::setPermissions(damaged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment environment = baseEnvironment();
+    environment.remove(QStringLiteral("KIVO_RUNTIME_NO_DIALOG"));
+    environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(damaged);
+    QString box;
+    QElapsedTimer waited;
+    waited.start();
+    while (box.isEmpty() && waited.elapsed() < kWaitMs && program.state() != QProcess::NotRunning) {
+        program.waitForFinished(100);
+        box = windowOf(QStringLiteral("damaged-media.exe"));
+    }
+    ASSERT_FALSE(box.isEmpty()) << program.readAllStandardError().toStdString();
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_NE(program.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    EXPECT_TRUE(said.contains(QStringLiteral("cut short or was altered"))) << said.toStdString();
+    EXPECT_EQ(said.count(QLatin1Char('\n')), 0) << said.toStdString();
 }
 
 } // namespace

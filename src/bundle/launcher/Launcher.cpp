@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <string>
@@ -38,27 +39,44 @@ constexpr std::size_t kReadChunk = 1 << 20;
 pid_t g_child = -1;
 
 std::string g_programPath;
+int g_programFd = -1;
+
+bool showWithBundledRuntime(const std::string& title, const std::string& text);
+
+void showWithDesktopViewer(const std::string& text)
+{
+    const pid_t viewer = fork();
+    if (viewer == 0) {
+        execlp("zenity", "zenity", "--error", "--no-markup", ("--text=" + text).c_str(),
+               static_cast<char*>(nullptr));
+        execlp("kdialog", "kdialog", "--error", text.c_str(), static_cast<char*>(nullptr));
+        execlp("xmessage", "xmessage", "-center", text.c_str(), static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    if (viewer > 0)
+        waitpid(viewer, nullptr, 0);
+}
 
 [[noreturn]] void failStart(const std::string& reason)
 {
+    // A failure while the first one is being shown ends the program quietly: it was said.
+    static bool failing = false;
+    if (failing)
+        std::exit(kExitCannotStart);
+    failing = true;
     const std::string line = g_programPath + ": " + reason;
     std::fprintf(stderr, "%s\n", line.c_str());
-    // With a display, the user who double-clicked the program sees it too; these viewers are
-    // the usual ones of a desktop, and none is needed for the message on stderr.
+    // With a display, the user who double-clicked the program sees it too: in a message box of
+    // the bundled runtime where an intact one can be had, else in a desktop's usual viewer.
     const char* noDialog = std::getenv("KIVO_RUNTIME_NO_DIALOG");
     const bool dialogs = !noDialog || std::strcmp(noDialog, "1") != 0;
     if (dialogs && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
-        const pid_t viewer = fork();
-        if (viewer == 0) {
-            const std::string text = "This program cannot start.\n\n" + line;
-            execlp("zenity", "zenity", "--error", "--no-markup", ("--text=" + text).c_str(),
-                   static_cast<char*>(nullptr));
-            execlp("kdialog", "kdialog", "--error", text.c_str(), static_cast<char*>(nullptr));
-            execlp("xmessage", "xmessage", "-center", text.c_str(), static_cast<char*>(nullptr));
-            _exit(1);
-        }
-        if (viewer > 0)
-            waitpid(viewer, nullptr, 0);
+        const std::size_t slash = g_programPath.rfind('/');
+        const std::string title =
+            slash == std::string::npos ? g_programPath : g_programPath.substr(slash + 1);
+        const std::string text = "This program cannot start: " + reason + ".";
+        if (!showWithBundledRuntime(title, text))
+            showWithDesktopViewer(text + "\n\n" + g_programPath);
     }
     std::exit(kExitCannotStart);
 }
@@ -157,13 +175,34 @@ bool entryIsComplete(const std::string& entry, const std::string& name)
     return complete;
 }
 
-struct Bundle
+struct Part
 {
     Header header;
-    std::uint64_t headerOffset = 0;
+    std::uint64_t offset = 0; // of its header
+};
+
+struct Bundle
+{
+    std::vector<Part> parts; // the runtime's part first, then those of the program's items
     std::uint64_t documentOffset = 0;
     std::uint64_t dataOffset = 0; // the carried files, 0 when the program has none
+
+    // A program with one part shares its cache entry with every program of that part; one with
+    // more parts gets the entry of its combination.
+    std::string cacheName() const
+    {
+        if (parts.size() == 1)
+            return parts.front().header.cacheName();
+        Sha256 combined;
+        for (const Part& part : parts)
+            combined.add(part.header.hash, kHashSize);
+        return Sha256::hex(combined.finish().data(), kCacheNameBytes);
+    }
 };
+
+// The runtime's part of the program being started, once its header was read: a damaged program
+// may still have it intact to say what is wrong.
+std::vector<Part> g_firstPart;
 
 Bundle findBundle(int fd, std::uint64_t fileSize)
 {
@@ -171,15 +210,26 @@ Bundle findBundle(int fd, std::uint64_t fileSize)
     Bundle bundle;
     if (!readAt(fd, ehdr, sizeof(ehdr), 0))
         failStart(damagedMessage());
-    bundle.headerOffset = elfImageEnd(ehdr, sizeof(ehdr));
+    std::uint64_t at = elfImageEnd(ehdr, sizeof(ehdr));
     std::uint8_t header[kHeaderSize];
-    if (bundle.headerOffset == 0 || bundle.headerOffset + kHeaderSize > fileSize ||
-        !readAt(fd, header, kHeaderSize, static_cast<off_t>(bundle.headerOffset)) ||
-        !readHeader(header, bundle.header))
+    // The parts follow one another; the first is always there.
+    while (at != 0 && at + kHeaderSize <= fileSize &&
+           readAt(fd, header, kHeaderSize, static_cast<off_t>(at))) {
+        Part part;
+        if (!readHeader(header, part.header))
+            break;
+        part.offset = at;
+        if (part.header.compressedSize == 0 ||
+            part.header.compressedSize >= fileSize - at - kHeaderSize)
+            failStart(damagedMessage());
+        at += kHeaderSize + part.header.compressedSize;
+        bundle.parts.push_back(part);
+        if (g_firstPart.empty())
+            g_firstPart.push_back(part);
+    }
+    if (bundle.parts.empty())
         failStart(damagedMessage());
-    bundle.documentOffset = bundle.headerOffset + kHeaderSize + bundle.header.compressedSize;
-    if (bundle.header.compressedSize == 0 || bundle.documentOffset >= fileSize)
-        failStart(damagedMessage());
+    bundle.documentOffset = at;
     std::uint8_t data[kDataHeaderSize];
     if (bundle.documentOffset + kDataHeaderSize < fileSize &&
         readAt(fd, data, kDataHeaderSize, static_cast<off_t>(bundle.documentOffset)) &&
@@ -192,35 +242,54 @@ Bundle findBundle(int fd, std::uint64_t fileSize)
     return bundle;
 }
 
-// The archive's bytes, checked against the hash before anything is unpacked.
-std::vector<std::uint8_t> checkedArchive(int fd, const Bundle& bundle)
+// Reads a part's compressed bytes; with a hash, only when they match it.
+bool readPart(int fd, const Part& part, std::vector<std::uint8_t>& compressed, bool check)
 {
-    const std::uint64_t size = bundle.header.compressedSize;
-    std::vector<std::uint8_t> compressed(size);
+    const std::uint64_t size = part.header.compressedSize;
+    compressed.resize(size);
     Sha256 hash;
     for (std::uint64_t done = 0; done < size; done += kReadChunk) {
         const std::size_t take =
             static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, size - done));
         if (!readAt(fd, compressed.data() + done, take,
-                    static_cast<off_t>(bundle.headerOffset + kHeaderSize + done)))
-            failStart(damagedMessage());
-        hash.add(compressed.data() + done, take);
+                    static_cast<off_t>(part.offset + kHeaderSize + done)))
+            return false;
+        if (check)
+            hash.add(compressed.data() + done, take);
     }
-    if (std::memcmp(hash.finish().data(), bundle.header.hash, kHashSize) != 0)
-        failStart(damagedMessage());
-    std::vector<std::uint8_t> raw(bundle.header.rawSize);
-    const std::size_t got = ZSTD_decompress(raw.data(), raw.size(), compressed.data(), size);
+    return !check || std::memcmp(hash.finish().data(), part.header.hash, kHashSize) == 0;
+}
+
+// Every part is checked against its hash before anything is unpacked.
+void checkParts(int fd, const Bundle& bundle)
+{
+    std::vector<std::uint8_t> compressed;
+    for (const Part& part : bundle.parts) {
+        if (!readPart(fd, part, compressed, true))
+            failStart(damagedMessage());
+    }
+}
+
+// A checked part's archive; empty when it does not unpack.
+std::vector<std::uint8_t> partArchive(int fd, const Part& part)
+{
+    std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> raw(part.header.rawSize);
+    if (!readPart(fd, part, compressed, false))
+        return {};
+    const std::size_t got =
+        ZSTD_decompress(raw.data(), raw.size(), compressed.data(), compressed.size());
     if (ZSTD_isError(got) || got != raw.size())
-        failStart(damagedMessage());
+        return {};
     return raw;
 }
 
-// Writes the archive's files into the folder, the manifest last. False when the disk is full or
-// the folder cannot be written; the caller removes the folder then.
-bool unpackInto(const std::string& folder, const std::vector<std::uint8_t>& raw,
-                const std::string& name)
+// Writes one part's files into the folder and lists them in the manifest. A file an earlier
+// part already brought (a library two parts need) is the same file and is kept. False when the
+// disk is full or the folder cannot be written; the caller removes the folder then.
+bool unpackPart(const std::string& folder, const std::vector<std::uint8_t>& raw,
+                std::string& manifest)
 {
-    std::string manifest = name + "\n";
     std::size_t at = 0;
     while (at < raw.size()) {
         if (raw.size() - at < 2)
@@ -235,13 +304,18 @@ bool unpackInto(const std::string& folder, const std::vector<std::uint8_t>& raw,
             raw[at] | (raw[at + 1] << 8) | (raw[at + 2] << 16) | (std::uint32_t(raw[at + 3]) << 24);
         const std::uint64_t size = getU64(raw.data() + at + 4);
         at += 12;
-        if (raw.size() - at < size || path.find("..") != std::string::npos || path[0] == '/')
+        if (raw.size() - at < size || path.empty() || path.find("..") != std::string::npos ||
+            path[0] == '/')
             return false;
         const std::string target = folder + "/" + path;
         const std::size_t slash = target.rfind('/');
         if (!makeFolders(target.substr(0, slash), 0700))
             return false;
         const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700);
+        if (fd < 0 && errno == EEXIST) {
+            at += size;
+            continue;
+        }
         if (fd < 0)
             return false;
         const bool written = writeAll(fd, raw.data() + at, size);
@@ -250,16 +324,29 @@ bool unpackInto(const std::string& folder, const std::vector<std::uint8_t>& raw,
         at += size;
         manifest += std::to_string(size) + " " + path + "\n";
     }
+    return true;
+}
+
+// Unpacks every part into the folder, the manifest last.
+bool unpackInto(int fd, const std::string& folder, const Bundle& bundle, const std::string& name)
+{
+    std::string manifest = name + "\n";
+    for (const Part& part : bundle.parts) {
+        // One part in memory at a time: the web engine's alone is a few hundred megabytes.
+        const std::vector<std::uint8_t> raw = partArchive(fd, part);
+        if (raw.empty() || !unpackPart(folder, raw, manifest))
+            return false;
+    }
     const std::string manifestPath = folder + "/" + kManifestName;
-    const int fd = open(manifestPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int out = open(manifestPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
         return false;
     const bool written =
-        writeAll(fd, reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
+        writeAll(out, reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
     // No fsync: it would force every unpacked file to the disk on each first start. An entry
     // that a crash left with files cut short or empty fails the size check of its manifest at
     // the next start and is written again.
-    return close(fd) == 0 && written;
+    return close(out) == 0 && written;
 }
 
 struct Entry
@@ -272,20 +359,21 @@ struct Entry
 // into place, so that another start never sees it half-written.
 Entry cachedEntry(int fd, const Bundle& bundle)
 {
-    const std::string name = bundle.header.cacheName();
+    const std::string name = bundle.cacheName();
     const std::string root = cacheRoot();
     if (!root.empty()) {
         const std::string entry = root + "/" + name;
         if (entryIsComplete(entry, name))
             return {entry, false};
     }
-    const std::vector<std::uint8_t> raw = checkedArchive(fd, bundle);
+    // Checked before anything is written, so that a damaged file leaves no trace.
+    checkParts(fd, bundle);
     if (!root.empty() && makeFolders(root, 0700)) {
         chmod(root.c_str(), 0700);
         std::string scratch = root + "/." + name + ".XXXXXX";
         if (mkdtemp(scratch.data())) {
             const std::string entry = root + "/" + name;
-            if (unpackInto(scratch, raw, name)) {
+            if (unpackInto(fd, scratch, bundle, name)) {
                 for (int attempt = 0; attempt < 3; ++attempt) {
                     if (rename(scratch.c_str(), entry.c_str()) == 0)
                         return {entry, false};
@@ -309,11 +397,65 @@ Entry cachedEntry(int fd, const Bundle& bundle)
     if (!mkdtemp(scratch.data()))
         failStart("cannot unpack: no writable cache or temporary folder (" +
                   std::string(std::strerror(errno)) + ")");
-    if (!unpackInto(scratch, raw, name)) {
+    if (!unpackInto(fd, scratch, bundle, name)) {
         removeTree(scratch);
         failStart("cannot unpack into " + scratch + ": the disk may be full");
     }
     return {scratch, true};
+}
+
+// The runtime of an intact part of this program, or else of any complete cache entry (another
+// program of the same builder), shows the start failure in a message box. False when there is
+// none or it could not show it.
+bool showWithBundledRuntime(const std::string& title, const std::string& text)
+{
+    Entry entry;
+    std::vector<std::uint8_t> compressed;
+    if (g_programFd >= 0 && !g_firstPart.empty() &&
+        readPart(g_programFd, g_firstPart.front(), compressed, true)) {
+        Bundle runtimeOnly;
+        runtimeOnly.parts = g_firstPart;
+        entry = cachedEntry(g_programFd, runtimeOnly);
+    }
+    const std::string root = cacheRoot();
+    if (entry.folder.empty() && !root.empty()) {
+        if (DIR* folder = opendir(root.c_str())) {
+            while (const dirent* found = readdir(folder)) {
+                const std::string name = found->d_name;
+                if (name.empty() || name[0] == '.')
+                    continue;
+                if (entryIsComplete(root + "/" + name, name)) {
+                    entry.folder = root + "/" + name;
+                    break;
+                }
+            }
+            closedir(folder);
+        }
+    }
+    if (entry.folder.empty())
+        return false;
+    const std::string runtime = entry.folder + "/" + kRuntimeName;
+    int status = -1;
+    const pid_t shower = fork();
+    if (shower == 0) {
+        setenv("LD_LIBRARY_PATH", (entry.folder + "/" + kLibraryFolder).c_str(), 1);
+        setenv(kStartFailureVariable, text.c_str(), 1);
+        setenv(kStartFailureTitleVariable, title.c_str(), 1);
+        // The reason is on stderr once already; the runtime's own notes would only blur it.
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        execl(runtime.c_str(), runtime.c_str(), static_cast<char*>(nullptr));
+        _exit(kExitCannotStart);
+    }
+    if (shower > 0)
+        while (waitpid(shower, &status, 0) < 0 && errno == EINTR) {
+        }
+    if (entry.temporary)
+        removeTree(entry.folder);
+    return shower > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The runtime gets the bundle's libraries; the variables changed for it are saved so that it
@@ -394,8 +536,10 @@ int main(int, char** argv)
     {};
     if (fd < 0 || fstat(fd, &info) != 0)
         failStart("cannot read the program file: " + std::string(std::strerror(errno)));
+    g_programFd = fd;
     const Bundle bundle = findBundle(fd, static_cast<std::uint64_t>(info.st_size));
     const Entry entry = cachedEntry(fd, bundle);
+    g_programFd = -1;
     close(fd);
     prepareRuntimeEnvironment(entry.folder, bundle);
     return runRuntime(entry, argv);

@@ -1,8 +1,14 @@
-// Packs the runtime stub, the shared libraries it and its plugins need (except the host's, see
-// HostLibraries.h) and the Qt plugins into the compressed bundle of portable programs. It runs
-// once per build of the builder, so that building a program only has to concatenate.
+// Packs a part of the bundle of portable programs: programs, plugins and the shared libraries
+// they need (except the host's, see HostLibraries.h), and data files, compressed. It runs once
+// per build of the builder, so that building a program only has to concatenate parts.
 //
-// kivo-bundle-pack OUTPUT RUNTIME PLUGIN_ROOT [PLUGIN...]   (PLUGIN relative to PLUGIN_ROOT)
+// kivo-bundle-pack OUTPUT [--base PART] ENTRY...
+//   --base LIST          leave out the libraries of LIST, which packing an earlier part wrote
+//                        (OUTPUT.libraries is written for this)
+//   --elf DEST SOURCE    a program or plugin, with the libraries it needs in lib/
+//   --helper DEST SOURCE a program the runtime's libraries start as a process of its own (with
+//                        the user's environment): it finds the bundle's libraries by its RPATH
+//   --data DEST SOURCE   a file, or a folder with everything in it, as it stands
 
 #include "bundle/BundleFormat.h"
 #include "bundle/HostLibraries.h"
@@ -20,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace kivo::bundle;
@@ -137,18 +145,115 @@ std::string compress(const std::string& raw)
     return out;
 }
 
+bool isExecutable(const fs::path& path)
+{
+    return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+// The library names an earlier part carries, from the list packing it wrote.
+std::set<std::string> librariesOfPart(const fs::path& list)
+{
+    std::ifstream in(list);
+    if (!in)
+        throw std::runtime_error("cannot read " + list.string());
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty())
+            names.insert(line);
+    }
+    return names;
+}
+
+// Written only when it changes, so that the parts packed against it are packed again only
+// when the libraries they may leave out change.
+void writeLibraryList(const fs::path& list, const std::map<std::string, fs::path>& libraries,
+                      const std::set<std::string>& inBase)
+{
+    std::string text;
+    std::set<std::string> names = inBase;
+    for (const auto& entry : libraries)
+        names.insert(entry.first);
+    for (const std::string& name : names)
+        text += name + "\n";
+    if (fs::exists(list) && readFile(list) == text)
+        return;
+    std::ofstream out(list, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + list.string());
+}
+
+// A copy of a helper program whose RPATH (which, unlike RUNPATH, also serves the libraries its
+// own libraries load) names the bundle's library folder relative to the helper.
+std::string withBundleRpath(const fs::path& source, const std::string& dest)
+{
+    std::string up;
+    for (std::size_t slash = dest.find('/'); slash != std::string::npos;
+         slash = dest.find('/', slash + 1))
+        up += "../";
+    const fs::path copy =
+        fs::temp_directory_path() /
+        ("kivo-bundle-helper-" + std::to_string(getpid()) + "-" + source.filename().string());
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    const std::string command = "patchelf --force-rpath --set-rpath '$ORIGIN/" + up +
+                                kLibraryFolder + "' '" + copy.string() + "'";
+    const int status = std::system(command.c_str());
+    std::string bytes = status == 0 ? readFile(copy) : std::string();
+    fs::remove(copy);
+    if (status != 0)
+        throw std::runtime_error("patchelf could not change " + source.string() +
+                                 " (make deps installs patchelf)");
+    return bytes;
+}
+
+void addData(std::vector<Member>& members, const std::string& dest, const fs::path& source)
+{
+    if (!fs::is_directory(source)) {
+        members.push_back({dest, readFile(source), isExecutable(source) ? 0755u : 0644u});
+        return;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        members.push_back({dest + "/" + fs::relative(file, source).string(), readFile(file),
+                           isExecutable(file) ? 0755u : 0644u});
+}
+
 int pack(int argc, char** argv)
 {
     const fs::path output = argv[1];
-    const fs::path runtime = argv[2];
-    const fs::path pluginRoot = argv[3];
     std::vector<Member> members;
-    std::vector<fs::path> elfFiles{runtime};
-    members.push_back({kRuntimeName, readFile(runtime), 0755});
-    for (int i = 4; i < argc; ++i) {
-        const fs::path plugin = pluginRoot / argv[i];
-        elfFiles.push_back(plugin);
-        members.push_back({std::string(kPluginFolder) + "/" + argv[i], readFile(plugin), 0644});
+    std::vector<fs::path> elfFiles;
+    std::set<std::string> inBase;
+    int programs = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--base" && i + 1 < argc) {
+            inBase = librariesOfPart(argv[++i]);
+            continue;
+        }
+        if (i + 2 >= argc)
+            throw std::runtime_error("incomplete entry at " + option);
+        const std::string dest = argv[i + 1];
+        const fs::path source = argv[i + 2];
+        i += 2;
+        if (option == "--elf") {
+            elfFiles.push_back(source);
+            members.push_back({dest, readFile(source), isExecutable(source) ? 0755u : 0644u});
+            ++programs;
+        } else if (option == "--helper") {
+            elfFiles.push_back(source);
+            members.push_back({dest, withBundleRpath(source, dest), 0755u});
+            ++programs;
+        } else if (option == "--data") {
+            addData(members, dest, source);
+        } else {
+            throw std::runtime_error("unknown option " + option);
+        }
     }
     std::map<std::string, fs::path> libraries;
     std::set<std::string> hostLibraries;
@@ -156,14 +261,12 @@ int pack(int argc, char** argv)
         for (const auto& [name, path] : resolvedLibraries(file)) {
             if (isHostLibrary(name))
                 hostLibraries.insert(name);
-            else
+            else if (!inBase.count(name))
                 libraries.emplace(name, path);
         }
     }
     for (const auto& [name, path] : libraries)
         members.push_back({std::string(kLibraryFolder) + "/" + name, readFile(path), 0644});
-    // The runtime finds its plugins here even when it is started without the start part's help.
-    members.push_back({"qt.conf", "[Paths]\nPrefix=.\nPlugins=plugins\nLibraries=lib\n", 0644});
 
     std::pair<int, int> glibc{0, 0};
     for (const Member& member : members)
@@ -192,10 +295,11 @@ int pack(int argc, char** argv)
             throw std::runtime_error("cannot write " + partial.string());
     }
     fs::rename(partial, output);
-    std::cout << "Bundle: " << libraries.size() << " libraries, " << (argc - 4) << " plugins, "
-              << raw.size() / (1024 * 1024) << " MB packed into "
-              << compressed.size() / (1024 * 1024) << " MB; needs GLIBC " << header.glibc
-              << "; from the host:";
+    writeLibraryList(output.string() + ".libraries", libraries, inBase);
+    std::cout << output.filename().string() << ": " << programs << " programs and plugins, "
+              << libraries.size() << " libraries, " << raw.size() / (1024 * 1024)
+              << " MB packed into " << compressed.size() / (1024 * 1024) << " MB; needs GLIBC "
+              << header.glibc << "; from the host:";
     for (const std::string& name : hostLibraries)
         std::cout << ' ' << name;
     std::cout << '\n';
@@ -206,8 +310,9 @@ int pack(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::cerr << "usage: kivo-bundle-pack OUTPUT RUNTIME PLUGIN_ROOT [PLUGIN...]\n";
+    if (argc < 5) {
+        std::cerr << "usage: kivo-bundle-pack OUTPUT [--base PART] "
+                     "(--elf|--helper|--data DEST SOURCE)...\n";
         return 2;
     }
     try {

@@ -1,5 +1,6 @@
 #include "runtime/media/MediaPlayback.h"
 
+#include "bundle/PortableLaunch.h"
 #include "engine/ValueSources.h"
 #include "functions/ActionCatalogue.h"
 #include "itemwidgets/ItemWidgetMediaPlayer.h"
@@ -115,6 +116,8 @@ void MediaPlayback::attachTo(const RuntimeWindow& window)
 {
     const TWindow& design = window.design();
     QHash<QString, MediaPlayback*> players;
+    // A player's audio output starts GStreamer, which must find a portable program's plugins.
+    const BundledMediaFramework framework;
     for (const auto& placed : window.items().placed) {
         const TItem& item = design.ArrItems[size_t(placed.index)];
         auto* widget = qobject_cast<ItemMediaPlayer*>(placed.widget);

@@ -351,15 +351,18 @@ void WebItemsTest::webEngineSettingsFollowTheHost_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("root");
     QTest::addColumn<bool>("virtualX");
+    QTest::addColumn<bool>("noOpenGl");
     QTest::addColumn<bool>("noSandbox");
     QTest::addColumn<bool>("software");
     // A desktop session keeps the engine's sandbox and its GPU.
-    QTest::newRow("desktop X") << "xcb" << false << false << false << false;
-    QTest::newRow("desktop Wayland") << "wayland" << false << false << false << false;
-    QTest::newRow("root on a desktop") << "xcb" << true << false << true << false;
-    QTest::newRow("Xvfb") << "xcb" << false << true << true << true;
-    QTest::newRow("offscreen") << "offscreen" << false << false << true << true;
-    QTest::newRow("root offscreen") << "offscreen" << true << false << true << true;
+    QTest::newRow("desktop X") << "xcb" << false << false << false << false << false;
+    QTest::newRow("desktop Wayland") << "wayland" << false << false << false << false << false;
+    QTest::newRow("root on a desktop") << "xcb" << true << false << false << true << false;
+    QTest::newRow("Xvfb") << "xcb" << false << true << false << true << true;
+    QTest::newRow("offscreen") << "offscreen" << false << false << false << true << true;
+    QTest::newRow("root offscreen") << "offscreen" << true << false << false << true << true;
+    // A desktop without a working graphics driver draws in software, its sandbox kept.
+    QTest::newRow("no OpenGL driver") << "xcb" << false << false << true << false << true;
 }
 
 void WebItemsTest::webEngineSettingsFollowTheHost()
@@ -367,7 +370,8 @@ void WebItemsTest::webEngineSettingsFollowTheHost()
     QFETCH(QString, platform);
     QFETCH(bool, root);
     QFETCH(bool, virtualX);
-    const WebEngineSettings settings = webEngineSettingsFor({platform, root, virtualX});
+    QFETCH(bool, noOpenGl);
+    const WebEngineSettings settings = webEngineSettingsFor({platform, root, virtualX, noOpenGl});
     QTEST(settings.noSandbox, "noSandbox");
     QTEST(settings.softwareRendering, "software");
 }
@@ -577,7 +581,7 @@ void WebItemsTest::flashPlayerWithoutItsFilesSaysSo()
 
 void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
 {
-    // The whole road: `kivo build` puts the module and the Flash player beside a program that
+    // The whole road: `kivo build` packs the module and the Flash player into a program that
     // has a Flash Player, and the program loads the engine; a plain program loads nothing.
     TItem movie = makeItem(kItemFlashPlayer, kFlash, 10, 10, 354, 170);
     movie.Location = writeFile(QStringLiteral("built.swf"), flashMovie(Qt::yellow));
@@ -602,9 +606,9 @@ void WebItemsTest::builtProgramsLoadTheWebModuleOnlyWhenTheyNeedIt()
                      folder + QStringLiteral("/Program")});
         QVERIFY(build.waitForFinished(30000));
         QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        QCOMPARE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kWebModuleFile)),
-                 program.web);
-        QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/ruffle/ruffle.js")), program.web);
+        // A portable program carries the module and the Flash player inside: nothing beside it.
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kWebModuleFile)));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ruffle")));
 
         QProcess run;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QRegularExpression>
 
@@ -55,9 +56,8 @@ WebEngineSettings webEngineSettingsFor(const WebHost& host)
     WebEngineSettings settings;
     const bool offscreen =
         host.platform == QLatin1String("offscreen") || host.platform == QLatin1String("minimal");
-    const bool noGpu = offscreen || host.virtualX;
-    settings.noSandbox = host.root || noGpu;
-    settings.softwareRendering = noGpu;
+    settings.noSandbox = host.root || offscreen || host.virtualX;
+    settings.softwareRendering = offscreen || host.virtualX || host.noOpenGl;
     return settings;
 }
 
@@ -67,6 +67,13 @@ WebHost currentWebHost()
     host.platform = QGuiApplication::platformName();
     host.root = ::geteuid() == 0;
     host.virtualX = host.platform == QLatin1String("xcb") && displayIsVirtual();
+    // A desktop whose graphics driver is missing or broken: Qt Quick, which the web view draws
+    // through, would show nothing at all.
+    if (!host.virtualX && host.platform != QLatin1String("offscreen") &&
+        host.platform != QLatin1String("minimal")) {
+        QOpenGLContext context;
+        host.noOpenGl = !context.create();
+    }
     return host;
 }
 

@@ -11,6 +11,7 @@ struct WebHost
     QString platform;      // the Qt platform plugin: "xcb", "wayland", "offscreen"...
     bool root = false;     // running as the superuser
     bool virtualX = false; // the X display is a virtual frame buffer (Xvfb)
+    bool noOpenGl = false; // no OpenGL context can be made (no driver for the display)
 };
 
 // What the web engine needs there. A desktop session as an ordinary user needs nothing: the
