@@ -14,6 +14,17 @@ namespace kivo::formula {
 
 // --- conversions ---------------------------------------------------------------------------
 
+namespace {
+
+// A conversion that fails: why goes on as the formula's result.
+bool conversionFails(FormulaValue& failure, const FormulaValue& why)
+{
+    failure = why;
+    return false;
+}
+
+} // namespace
+
 bool numberOf(const FormulaValue& value, double& number, FormulaValue& failure)
 {
     switch (value.kind()) {
@@ -27,21 +38,17 @@ bool numberOf(const FormulaValue& value, double& number, FormulaValue& failure)
     case FormulaValue::Kind::Text:
         if (textToNumber(value.textValue(), number))
             return true;
-        failure = FormulaValue::error(FormulaError::WrongType);
-        return false;
+        return conversionFails(failure, FormulaValue::error(FormulaError::WrongType));
     case FormulaValue::Kind::Error:
-        failure = value;
-        return false;
+        return conversionFails(failure, value);
     }
     return false;
 }
 
 bool textOf(const FormulaValue& value, QString& text, FormulaValue& failure)
 {
-    if (value.isError()) {
-        failure = value;
-        return false;
-    }
+    if (value.isError())
+        return conversionFails(failure, value);
     text = value.toText();
     return true;
 }
@@ -65,11 +72,9 @@ bool booleanOf(const FormulaValue& value, bool& result, FormulaValue& failure)
             result = false;
             return true;
         }
-        failure = FormulaValue::error(FormulaError::WrongType);
-        return false;
+        return conversionFails(failure, FormulaValue::error(FormulaError::WrongType));
     case FormulaValue::Kind::Error:
-        failure = value;
-        return false;
+        return conversionFails(failure, value);
     }
     return false;
 }
