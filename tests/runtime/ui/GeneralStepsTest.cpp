@@ -149,17 +149,8 @@ TProject projectRunning(const QList<TKivoAction>& steps)
     TKivoAction tick = makeStep(kActionLabelText, {QStringLiteral("tick")}, kOut);
     tick.ParamsI.insert(QStringLiteral("EventID"), int(kEventTimerCycle));
     project.TimerItem.Actions.push_back(tick);
-    TWindow& window = project.ArrWindows[0];
-    window.Name = kMain;
-    window.Width = 400;
-    window.Height = 300;
-    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
-    out.Caption = QStringLiteral("start");
-    window.ArrItems.push_back(out);
-    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
-    run.Caption = QStringLiteral("Run");
-    run.Actions.assign(steps.begin(), steps.end());
-    window.ArrItems.push_back(run);
+    runtimetest::fillRunWindow(project.ArrWindows[0], kMain,
+                               std::vector<TKivoAction>(steps.begin(), steps.end()));
     TWindow second = TProject::newMainWindow();
     second.Name = kSecond;
     second.Title = QStringLiteral("Second window");

@@ -59,17 +59,7 @@ TProject projectRunning(std::vector<TKivoAction> steps)
 {
     TProject project;
     project.Title = kTitle;
-    TWindow& window = project.ArrWindows[0];
-    window.Name = kWindow;
-    window.Width = 400;
-    window.Height = 300;
-    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
-    out.Caption = QStringLiteral("start");
-    window.ArrItems.push_back(out);
-    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
-    run.Caption = QStringLiteral("Run");
-    run.Actions = std::move(steps);
-    window.ArrItems.push_back(run);
+    runtimetest::fillRunWindow(project.ArrWindows[0], kWindow, std::move(steps));
     return project;
 }
 

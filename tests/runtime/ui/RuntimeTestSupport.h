@@ -46,6 +46,22 @@ inline void runProgramsQuietly(const QTemporaryDir& dir, const QString& tracePat
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
 }
 
+// The window the step tests click: the label Out, showing "start", and the button Run whose
+// click runs the steps.
+inline void fillRunWindow(TWindow& window, const QString& name, std::vector<TKivoAction> steps)
+{
+    window.Name = name;
+    window.Width = 400;
+    window.Height = 300;
+    TItem out = placedItem(kItemLabel, QStringLiteral("Out"), 10, 250, 300, 16);
+    out.Caption = QStringLiteral("start");
+    window.ArrItems.push_back(out);
+    TItem run = placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
+    run.Caption = QStringLiteral("Run");
+    run.Actions = std::move(steps);
+    window.ArrItems.push_back(run);
+}
+
 // A step as the Functions dialog stores it: values defined directly in slots 1, 2, ...; item
 // actions name their target in Param5, Param9 (its window) and Param10.
 inline TKivoAction storedStep(int actionId, int eventId, const QStringList& values,
