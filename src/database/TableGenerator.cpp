@@ -226,6 +226,21 @@ int viewAllForm(TDataContext& context, const TTableRequest& request,
     return index;
 }
 
+// A step on the record selected in the View All grid: its key is the value of slot 1, taken
+// from the grid, and the table is named by its keys; the port goes under portKey.
+void setSelectedRecord(TKivoAction& step, const TableKeys& keys, const char* portKey)
+{
+    setText(step, "Param1", keys.gridReference);
+    setNumber(step, "Param2", kSourceComponent);
+    setText(step, "Param13b", keys.location);
+    setText(step, "Param15b", keys.database);
+    setText(step, "Param3b", keys.table);
+    setNumber(step, "Param2b", keys.dbms);
+    setText(step, "Param11b", keys.primaryKey);
+    setText(step, portKey, keys.port);
+    setText(step, "Param5b", keys.parameters);
+}
+
 // The Change Record form saves every field of the record in one update, found by the key of
 // the record selected in the View All grid: a changed key or a failure never leaves the record
 // half changed. The grid's key field is the WHERE field.
@@ -234,15 +249,7 @@ TKivoAction updateRecordStep(const TProject& project, const TableKeys& keys,
 {
     TKivoAction step =
         makeStep(project, kActionUpdateRecord, QStringLiteral("Update Table Record"));
-    setText(step, "Param1", keys.gridReference);
-    setNumber(step, "Param2", kSourceComponent);
-    setText(step, "Param13b", keys.location);
-    setText(step, "Param15b", keys.database);
-    setText(step, "Param3b", keys.table);
-    setNumber(step, "Param2b", keys.dbms);
-    setText(step, "Param11b", keys.primaryKey);
-    setText(step, "Param1b", keys.port);
-    setText(step, "Param5b", keys.parameters);
+    setSelectedRecord(step, keys, "Param1b");
     setText(step, "Param9b", fieldMap(fields, changeName));
     return step;
 }
@@ -435,16 +442,8 @@ int CreateTable(TDataContext& context, const TTableRequest& request)
         TKivoAction step =
             makeStep(project, kActionDeleteRecord, QStringLiteral("Delete Table Record"));
         setText(step, "Param1b", keys.gridReference);
-        // The record to delete is the one selected in the grid: its key is the value of slot 1.
-        setText(step, "Param1", keys.gridReference);
-        setNumber(step, "Param2", kSourceComponent);
-        setText(step, "Param13b", keys.location);
-        setText(step, "Param15b", keys.database);
-        setText(step, "Param3b", keys.table);
-        setNumber(step, "Param2b", keys.dbms);
-        setText(step, "Param11b", keys.primaryKey);
-        setText(step, "Param11", keys.port);
-        setText(step, "Param5b", keys.parameters);
+        // The record to delete is the one selected in the grid.
+        setSelectedRecord(step, keys, "Param11");
         // The question asked before the record goes (a text key the step has no other use
         // for).
         setText(step, "Param7b", QStringLiteral("Delete the selected %1 record?").arg(words));

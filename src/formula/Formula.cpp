@@ -4,12 +4,26 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <mutex>
+#include <optional>
 
 namespace kivo::formula {
 
 // --- conversions ---------------------------------------------------------------------------
+
+namespace {
+
+// A conversion that fails: why goes on as the formula's result.
+bool conversionFails(FormulaValue& failure, const FormulaValue& why)
+{
+    failure = why;
+    return false;
+}
+
+} // namespace
 
 bool numberOf(const FormulaValue& value, double& number, FormulaValue& failure)
 {
@@ -24,21 +38,17 @@ bool numberOf(const FormulaValue& value, double& number, FormulaValue& failure)
     case FormulaValue::Kind::Text:
         if (textToNumber(value.textValue(), number))
             return true;
-        failure = FormulaValue::error(FormulaError::WrongType);
-        return false;
+        return conversionFails(failure, FormulaValue::error(FormulaError::WrongType));
     case FormulaValue::Kind::Error:
-        failure = value;
-        return false;
+        return conversionFails(failure, value);
     }
     return false;
 }
 
 bool textOf(const FormulaValue& value, QString& text, FormulaValue& failure)
 {
-    if (value.isError()) {
-        failure = value;
-        return false;
-    }
+    if (value.isError())
+        return conversionFails(failure, value);
     text = value.toText();
     return true;
 }
@@ -62,11 +72,9 @@ bool booleanOf(const FormulaValue& value, bool& result, FormulaValue& failure)
             result = false;
             return true;
         }
-        failure = FormulaValue::error(FormulaError::WrongType);
-        return false;
+        return conversionFails(failure, FormulaValue::error(FormulaError::WrongType));
     case FormulaValue::Kind::Error:
-        failure = value;
-        return false;
+        return conversionFails(failure, value);
     }
     return false;
 }
@@ -164,70 +172,61 @@ private:
         return node;
     }
 
+    struct Symbol
+    {
+        const char* text;
+        BinaryOperator op;
+    };
+    using Level = std::unique_ptr<FormulaNode> (FormulaParser::*)();
+
+    // One precedence level: operands of the next level joined from the left by the level's
+    // symbols (1-2-3 is (1-2)-3). Symbols are tried in the order given, so one that starts
+    // another ("<" of "<>") comes after it.
+    std::unique_ptr<FormulaNode> leftToRight(Level operand, std::initializer_list<Symbol> symbols)
+    {
+        auto left = (this->*operand)();
+        for (;;) {
+            const Symbol* found =
+                std::find_if(symbols.begin(), symbols.end(), [this](const Symbol& symbol) {
+                    return take(QLatin1String(symbol.text));
+                });
+            if (found == symbols.end())
+                return left;
+            left = binary(found->op, std::move(left), (this->*operand)());
+        }
+    }
+
     // Lowest precedence first: comparisons, "&", "+ -", "* /", "^", unary minus, "%".
     std::unique_ptr<FormulaNode> comparison()
     {
-        auto left = join();
-        for (;;) {
-            BinaryOperator op;
-            if (take(QLatin1String("<>")))
-                op = BinaryOperator::NotEqual;
-            else if (take(QLatin1String("<=")))
-                op = BinaryOperator::LessOrEqual;
-            else if (take(QLatin1String(">=")))
-                op = BinaryOperator::GreaterOrEqual;
-            else if (take(QLatin1String("=")))
-                op = BinaryOperator::Equal;
-            else if (take(QLatin1String("<")))
-                op = BinaryOperator::Less;
-            else if (take(QLatin1String(">")))
-                op = BinaryOperator::Greater;
-            else
-                return left;
-            left = binary(op, std::move(left), join());
-        }
+        return leftToRight(&FormulaParser::join, {{"<>", BinaryOperator::NotEqual},
+                                                  {"<=", BinaryOperator::LessOrEqual},
+                                                  {">=", BinaryOperator::GreaterOrEqual},
+                                                  {"=", BinaryOperator::Equal},
+                                                  {"<", BinaryOperator::Less},
+                                                  {">", BinaryOperator::Greater}});
     }
 
     std::unique_ptr<FormulaNode> join()
     {
-        auto left = additive();
-        while (take(QLatin1String("&")))
-            left = binary(BinaryOperator::Join, std::move(left), additive());
-        return left;
+        return leftToRight(&FormulaParser::additive, {{"&", BinaryOperator::Join}});
     }
 
     std::unique_ptr<FormulaNode> additive()
     {
-        auto left = multiplicative();
-        for (;;) {
-            if (take(QLatin1String("+")))
-                left = binary(BinaryOperator::Add, std::move(left), multiplicative());
-            else if (take(QLatin1String("-")))
-                left = binary(BinaryOperator::Subtract, std::move(left), multiplicative());
-            else
-                return left;
-        }
+        return leftToRight(&FormulaParser::multiplicative,
+                           {{"+", BinaryOperator::Add}, {"-", BinaryOperator::Subtract}});
     }
 
     std::unique_ptr<FormulaNode> multiplicative()
     {
-        auto left = power();
-        for (;;) {
-            if (take(QLatin1String("*")))
-                left = binary(BinaryOperator::Multiply, std::move(left), power());
-            else if (take(QLatin1String("/")))
-                left = binary(BinaryOperator::Divide, std::move(left), power());
-            else
-                return left;
-        }
+        return leftToRight(&FormulaParser::power,
+                           {{"*", BinaryOperator::Multiply}, {"/", BinaryOperator::Divide}});
     }
 
     std::unique_ptr<FormulaNode> power()
     {
-        auto left = unary();
-        while (take(QLatin1String("^")))
-            left = binary(BinaryOperator::Power, std::move(left), unary());
-        return left;
+        return leftToRight(&FormulaParser::unary, {{"^", BinaryOperator::Power}});
     }
 
     std::unique_ptr<FormulaNode> unary()
@@ -534,13 +533,46 @@ FormulaValue evaluateNode(const FormulaNode& node, FormulaEnvironment& environme
     return FormulaValue::error(FormulaError::WrongType);
 }
 
+namespace {
+
+// One evaluation happens at one moment: every NOW() and TODAY() of a formula share the first
+// reading of the clock, so that NOW()-NOW() is 0 and TODAY() is the day of NOW() even when
+// the clock moves on (or past midnight) while the formula is worked out.
+class OneMomentEnvironment : public FormulaEnvironment
+{
+public:
+    explicit OneMomentEnvironment(FormulaEnvironment& environment) : m_environment(environment) {}
+
+    FormulaValue itemValue(const QString& reference) override
+    {
+        return m_environment.itemValue(reference);
+    }
+    FormulaValue programValue(const QString& name) override
+    {
+        return m_environment.programValue(name);
+    }
+    QDateTime now() override
+    {
+        if (!m_now)
+            m_now = m_environment.now();
+        return *m_now;
+    }
+
+private:
+    FormulaEnvironment& m_environment;
+    std::optional<QDateTime> m_now;
+};
+
+} // namespace
+
 Formula::~Formula() = default;
 
 FormulaValue Formula::evaluate(FormulaEnvironment& environment) const
 {
     if (!m_root)
         return FormulaValue::error(FormulaError::UnknownName);
-    return evaluateNode(*m_root, environment);
+    OneMomentEnvironment oneMoment(environment);
+    return evaluateNode(*m_root, oneMoment);
 }
 
 std::shared_ptr<const Formula> parseFormula(const QString& text)

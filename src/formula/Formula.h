@@ -22,7 +22,7 @@ public:
     // "[[=Name]]": the name after the equals sign. Nothing (an empty value) for a program value
     // that was never set.
     virtual FormulaValue programValue(const QString& name) = 0;
-    // The moment NOW() and TODAY() give.
+    // The moment NOW() and TODAY() give; read once per evaluation of a formula.
     virtual QDateTime now() { return QDateTime::currentDateTime(); }
 };
 

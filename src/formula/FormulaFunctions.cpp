@@ -57,15 +57,27 @@ int wholeOf(double number)
     QString var;                                                                                   \
     if (!textArgument(args, i, var, failure))                                                      \
         return failure;
+#define BOOLEAN_ARG(i, var)                                                                        \
+    bool var = false;                                                                              \
+    if (!booleanOf(args[i], var, failure))                                                         \
+        return failure;
+// A date argument: a number, or a text that reads as a date.
+#define DATE_ARG(i, var)                                                                           \
+    double var = 0;                                                                                \
+    if (!numberOf(args[i], var, failure))                                                          \
+        return failure;
+// The numbers among all arguments (see collectNumbers).
+#define NUMBERS_ARG(var)                                                                           \
+    std::vector<double> var;                                                                       \
+    if (!collectNumbers(args, var, failure))                                                       \
+        return failure;
 
 // --- logic ---------------------------------------------------------------------------------
 
 Value fnIf(const CallArguments& args)
 {
     Value failure;
-    bool condition = false;
-    if (!booleanOf(args[0], condition, failure))
-        return failure;
+    BOOLEAN_ARG(0, condition)
     if (condition)
         return args.count() > 1 ? args[1] : Value::boolean(true);
     return args.count() > 2 ? args[2] : Value::boolean(false);
@@ -111,9 +123,7 @@ Value fnOr(const CallArguments& args)
 Value fnNot(const CallArguments& args)
 {
     Value failure;
-    bool truth = false;
-    if (!booleanOf(args[0], truth, failure))
-        return failure;
+    BOOLEAN_ARG(0, truth)
     return Value::boolean(!truth);
 }
 
@@ -249,9 +259,7 @@ bool collectNumbers(const CallArguments& args, std::vector<double>& numbers, Val
 Value fnSum(const CallArguments& args)
 {
     Value failure;
-    std::vector<double> numbers;
-    if (!collectNumbers(args, numbers, failure))
-        return failure;
+    NUMBERS_ARG(numbers)
     double sum = 0;
     for (double number : numbers)
         sum += number;
@@ -261,9 +269,7 @@ Value fnSum(const CallArguments& args)
 Value fnAverage(const CallArguments& args)
 {
     Value failure;
-    std::vector<double> numbers;
-    if (!collectNumbers(args, numbers, failure))
-        return failure;
+    NUMBERS_ARG(numbers)
     if (numbers.empty())
         return fault(FormulaError::DivisionByZero);
     double sum = 0;
@@ -275,9 +281,7 @@ Value fnAverage(const CallArguments& args)
 Value extreme(const CallArguments& args, bool largest)
 {
     Value failure;
-    std::vector<double> numbers;
-    if (!collectNumbers(args, numbers, failure))
-        return failure;
+    NUMBERS_ARG(numbers)
     if (numbers.empty())
         return Value::number(0);
     double result = numbers.front();
@@ -613,20 +617,12 @@ Value fnTime(const CallArguments& args)
     return Value::number(std::fmod(total, 86400.0) / 86400.0);
 }
 
-// A date argument: a number, or a text that reads as a date.
-bool dateArgument(const CallArguments& args, qsizetype index, double& serial, Value& failure)
-{
-    return numberOf(args[index], serial, failure);
-}
-
 enum class DatePart { Year, Month, Day };
 
 Value datePart(const CallArguments& args, DatePart part)
 {
     Value failure;
-    double serial = 0;
-    if (!dateArgument(args, 0, serial, failure))
-        return failure;
+    DATE_ARG(0, serial)
     const QDate date = dateFromSerial(approximate(serial) + 0.5 / 86400.0);
     switch (part) {
     case DatePart::Year:
@@ -657,9 +653,7 @@ Value fnDay(const CallArguments& args)
 Value timePart(const CallArguments& args, int divisor, int modulo)
 {
     Value failure;
-    double serial = 0;
-    if (!dateArgument(args, 0, serial, failure))
-        return failure;
+    DATE_ARG(0, serial)
     const int seconds = secondsOfDay(approximate(serial));
     return Value::number((seconds / divisor) % modulo);
 }
@@ -682,9 +676,7 @@ Value fnSecond(const CallArguments& args)
 Value fnWeekday(const CallArguments& args)
 {
     Value failure;
-    double serial = 0;
-    if (!dateArgument(args, 0, serial, failure))
-        return failure;
+    DATE_ARG(0, serial)
     NUMBER_ARG_OR(1, typeNumber, 1.0)
     const int dayOfWeek = dateFromSerial(serial).dayOfWeek(); // Monday 1 .. Sunday 7
     switch (wholeOf(typeNumber)) {
@@ -702,9 +694,7 @@ Value fnWeekday(const CallArguments& args)
 Value fnEdate(const CallArguments& args)
 {
     Value failure;
-    double serial = 0;
-    if (!dateArgument(args, 0, serial, failure))
-        return failure;
+    DATE_ARG(0, serial)
     NUMBER_ARG(1, months)
     const QDate date = dateFromSerial(serial).addMonths(wholeOf(months));
     if (!date.isValid())
@@ -724,10 +714,8 @@ int monthsBetween(const QDate& from, const QDate& to)
 Value fnDatedif(const CallArguments& args)
 {
     Value failure;
-    double startSerial = 0;
-    double endSerial = 0;
-    if (!dateArgument(args, 0, startSerial, failure) || !dateArgument(args, 1, endSerial, failure))
-        return failure;
+    DATE_ARG(0, startSerial)
+    DATE_ARG(1, endSerial)
     TEXT_ARG(2, unit)
     const QDate start = dateFromSerial(startSerial);
     const QDate end = dateFromSerial(endSerial);

@@ -78,6 +78,16 @@ QString stepListLine(const TProject& project, const TKivoAction& step)
     return caption;
 }
 
+bool sameSteps(const std::vector<TKivoAction>& a, const std::vector<TKivoAction>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i].ParamsI == b[i].ParamsI) || !(a[i].ParamsS == b[i].ParamsS))
+            return false;
+    return true;
+}
+
 bool deleteStep(TItem& item, int index)
 {
     if (index < 0 || index > item.ActionCount())

@@ -25,6 +25,9 @@ QString stepListLine(const TProject& project, const TKivoAction& step);
 // step's caption for an empty script.
 QString scriptStepLine(const QString& source);
 
+// Whether two lists of actions hold the same steps in the same order.
+bool sameSteps(const std::vector<TKivoAction>& a, const std::vector<TKivoAction>& b);
+
 // Removes the action at index; the later actions move one place to the front. False (and
 // nothing changes) for an index outside the list.
 bool deleteStep(TItem& item, int index);

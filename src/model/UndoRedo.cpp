@@ -40,6 +40,7 @@ void TUndoRedo::clear()
     m_current = -1;
     m_top = -1;
     m_changedWithoutSnapshot = false;
+    m_changeNames.clear();
 }
 
 bool TUndoRedo::hasUnsavedChanges() const
@@ -78,9 +79,25 @@ void TUndoRedo::writeSnapshot(const TProject& project, int snapshot)
     }
 }
 
-void TUndoRedo::takeSnapshot(const TProject& project)
+void TUndoRedo::takeSnapshot(const TProject& project, const QString& what)
 {
     tryTakeSnapshot(project);
+    m_changeNames.resize(size_t(m_current) + 1);
+    m_changeNames[size_t(m_current)] = what;
+}
+
+QString TUndoRedo::undoText() const
+{
+    return undoAvailable() && size_t(m_current) < m_changeNames.size()
+               ? m_changeNames[size_t(m_current)]
+               : QString();
+}
+
+QString TUndoRedo::redoText() const
+{
+    return redoAvailable() && size_t(m_current) + 1 < m_changeNames.size()
+               ? m_changeNames[size_t(m_current) + 1]
+               : QString();
 }
 
 bool TUndoRedo::tryTakeSnapshot(const TProject& project)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kivo {
 
@@ -40,7 +41,8 @@ public:
 
     // Before a change: writes the project as it is now (without gathering editor settings and
     // without writing CurrentItem back). A failure is reported and the change goes ahead.
-    void takeSnapshot(const TProject& project);
+    // what names the change for the Edit menu ("Move step up"); it may be empty.
+    void takeSnapshot(const TProject& project, const QString& what = {});
 
     // A change that took no snapshot of its own. It counts as unsaved, and it ends the Redo
     // offer, which would otherwise silently throw it away.
@@ -62,6 +64,10 @@ public:
 
     bool undoAvailable() const { return m_current >= 0; }
     bool redoAvailable() const { return m_current + 2 <= m_top; }
+    // The names of the changes Undo and Redo would take back or make again; empty when
+    // unnamed or not available.
+    QString undoText() const;
+    QString redoText() const;
     // What the save prompt asks about.
     bool hasUnsavedChanges() const;
 
@@ -91,6 +97,8 @@ private:
     int m_current = -1;
     int m_top = -1;
     bool m_changedWithoutSnapshot = false;
+    // The name of the change made after each snapshot, by snapshot number.
+    std::vector<QString> m_changeNames;
 };
 
 } // namespace kivo

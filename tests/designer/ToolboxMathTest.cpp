@@ -1,8 +1,8 @@
 #include "designer/ToolboxMath.h"
+#include "../support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -89,18 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ThumbCase{"half goes down to even", 88, 1, 8, 12, false},
         ThumbCase{"half goes up to even", 88, 3, 8, 38, false}),
     [](const testing::TestParamInfo<ThumbCase>& info) {
-        // "down by the pointer's move" names the case DownByThePointerSMove.
-        std::string name;
-        bool upper = true;
-        for (const char* c = info.param.what; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-        return name;
+        return testsupport::caseName(info.param.what);
     });
 
 struct DragCase
@@ -136,18 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"past the bottom rests 2 px above it", 480, 50, 5, 498},
                       DragCase{"above the top rests on the top", 3, 0, 10, 0}),
     [](const testing::TestParamInfo<DragCase>& info) {
-        // "down by the pointer's move" names the case DownByThePointerSMove.
-        std::string name;
-        bool upper = true;
-        for (const char* c = info.param.what; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-        return name;
+        return testsupport::caseName(info.param.what);
     });
 
 struct StripCase
@@ -189,19 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Toolbox, ToolboxScroll,
                              StripCase{"half of 3 goes up to even", 603, 117, 360, -2},
                              StripCase{"thumb as long as its room", 1000, 0, 594, 0}),
                          [](const testing::TestParamInfo<StripCase>& info) {
-                             // "down by the pointer's move" names the case DownByThePointerSMove.
-                             std::string name;
-                             bool upper = true;
-                             for (const char* c = info.param.what; *c; ++c) {
-                                 if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                                     upper = true;
-                                     continue;
-                                 }
-                                 name += upper ? char(std::toupper(static_cast<unsigned char>(*c)))
-                                               : *c;
-                                 upper = false;
-                             }
-                             return name;
+                             return testsupport::caseName(info.param.what);
                          });
 
 } // namespace

@@ -195,6 +195,52 @@ TEST(FormulaTest, TheClockComesFromTheEnvironment)
               QStringLiteral("25"));
 }
 
+// A clock that moves on by a second each time it is read, starting just before midnight: two
+// readings within one formula would differ, even by a day.
+class TickingEnvironment : public TableEnvironment
+{
+public:
+    QDateTime next = QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59));
+    int readings = 0;
+
+    QDateTime now() override
+    {
+        ++readings;
+        const QDateTime reading = next;
+        next = next.addSecs(1);
+        return reading;
+    }
+};
+
+TEST(FormulaTest, OneEvaluationReadsTheClockOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"NOW()-NOW()", "0"},
+        {"NOW()=NOW()", "TRUE"},
+        {"TODAY()=INT(NOW())", "TRUE"},
+        {"INT(NOW())-TODAY()", "0"},
+        {"TODAY()-TODAY()", "0"},
+        {"SECOND(NOW())-SECOND(NOW())", "0"},
+        {"IF(NOW()>0; TEXT(NOW(); \"hh:mm:ss\"); \"\")&\" \"&TEXT(TODAY(); \"dd.mm\")",
+         "23:59:59 13.12"},
+    };
+    for (const auto& [formula, expected] : cases) {
+        TickingEnvironment environment;
+        EXPECT_EQ(evaluated(QString::fromUtf8(formula), environment), QString::fromUtf8(expected))
+            << formula;
+        EXPECT_EQ(environment.readings, 1) << formula;
+    }
+
+    // Each evaluation is a moment of its own: the next one reads the clock again.
+    TickingEnvironment environment;
+    const QString second = QStringLiteral("TEXT(NOW(); \"ss\")");
+    EXPECT_EQ(evaluated(second, environment), QStringLiteral("59"));
+    EXPECT_EQ(evaluated(second, environment), QStringLiteral("00"));
+    // A formula without the clock does not read it.
+    EXPECT_EQ(evaluated(QStringLiteral("1+1"), environment), QStringLiteral("2"));
+    EXPECT_EQ(environment.readings, 2);
+}
+
 TEST(FormulaTest, ErrorsReadInPlainWords)
 {
     EXPECT_EQ(errorInPlainWords(FormulaError::DivisionByZero), QStringLiteral("Division by zero"));

@@ -331,3 +331,37 @@ TEST_F(UndoRedoTest, PreparingTheFolderKeepsSnapshotsOfAnEarlierRun)
     EXPECT_TRUE(QFileInfo::exists(fresh.snapshotPath(0)));
     EXPECT_EQ(TUndoRedo::defaultHistoryFolder(), TempFolder() + QStringLiteral("kivoundohistory"));
 }
+
+// Undo and Redo name the change they would take back or make again; a new change after an
+// Undo gives up the undone change's name with the change itself.
+TEST_F(UndoRedoTest, UndoAndRedoNameTheirChange)
+{
+    history->takeSnapshot(project, QStringLiteral("Move step up"));
+    history->takeSnapshot(project);
+    history->takeSnapshot(project, QStringLiteral("Duplicate step"));
+    EXPECT_EQ(history->undoText(), QStringLiteral("Duplicate step"));
+    EXPECT_EQ(history->redoText(), QString());
+
+    ASSERT_TRUE(undo().has_value());
+    EXPECT_EQ(history->undoText(), QString());
+    EXPECT_EQ(history->redoText(), QStringLiteral("Duplicate step"));
+    ASSERT_TRUE(undo().has_value());
+    ASSERT_TRUE(undo().has_value());
+    EXPECT_FALSE(history->undoAvailable());
+    EXPECT_EQ(history->undoText(), QString());
+    EXPECT_EQ(history->redoText(), QStringLiteral("Move step up"));
+    ASSERT_TRUE(redo().has_value());
+    EXPECT_EQ(history->undoText(), QStringLiteral("Move step up"));
+    EXPECT_EQ(history->redoText(), QString());
+
+    history->takeSnapshot(project, QStringLiteral("Delete step"));
+    EXPECT_EQ(history->undoText(), QStringLiteral("Delete step"));
+    EXPECT_FALSE(history->redoAvailable());
+    EXPECT_EQ(history->redoText(), QString());
+    ASSERT_TRUE(undo().has_value());
+    EXPECT_EQ(history->undoText(), QStringLiteral("Move step up"));
+
+    history->clear();
+    EXPECT_EQ(history->undoText(), QString());
+    EXPECT_EQ(history->redoText(), QString());
+}

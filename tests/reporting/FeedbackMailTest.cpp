@@ -3,6 +3,7 @@
 
 #include "reporting/FeedbackMail.h"
 
+#include "../support/CaseNames.h"
 #include "SmtpTestServer.h"
 
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -170,18 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("ada@example.org"),
                      {QStringLiteral("Ada <ada@example.org>"), kLongLine}}),
     [](const testing::TestParamInfo<DeliveryCase>& info) {
-        // "wrong password" names the case WrongPassword.
-        std::string name;
-        bool upper = true;
-        for (const char* c = info.param.label; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-        return name;
+        return testsupport::caseName(info.param.label);
     });
 
 struct FailureCase
@@ -244,18 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "silent server", FailureCase::SilentServer, {1, 2}, std::chrono::milliseconds(3500)}),
     [](const testing::TestParamInfo<FailureCase>& info) {
-        // "wrong password" names the case WrongPassword.
-        std::string name;
-        bool upper = true;
-        for (const char* c = info.param.label; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-        return name;
+        return testsupport::caseName(info.param.label);
     });
 
 TEST(FeedbackForm, AskForAMessageAndAPlausibleAddress)

@@ -876,8 +876,17 @@ void ProjectLifecycle::setCaptionFromPath(const QString& path)
 
 void ProjectLifecycle::updateEditCommands()
 {
-    m_window.command(BuilderWindow::Command::Undo)->setEnabled(m_undo.undoAvailable());
-    m_window.command(BuilderWindow::Command::Redo)->setEnabled(m_undo.redoAvailable());
+    QAction* undo = m_window.command(BuilderWindow::Command::Undo);
+    QAction* redo = m_window.command(BuilderWindow::Command::Redo);
+    undo->setEnabled(m_undo.undoAvailable());
+    redo->setEnabled(m_undo.redoAvailable());
+    // Named changes say what Undo and Redo would do ("Undo Move step up").
+    const auto withName = [](const char* command, const QString& what) {
+        return what.isEmpty() ? QString::fromLatin1(command)
+                              : QString::fromLatin1(command) + QLatin1Char(' ') + what;
+    };
+    undo->setText(withName("Undo", m_undo.undoText()));
+    redo->setText(withName("Redo", m_undo.redoText()));
 }
 
 void ProjectLifecycle::clearUndoHistory()
@@ -892,7 +901,7 @@ void ProjectLifecycle::snapshotBeforeChange()
     // The snapshot holds what the user sees, the selected item's unsaved edits included;
     // otherwise undoing the next change would also undo them.
     surface()->commitWorkingCopy();
-    m_undo.takeSnapshot(m_project);
+    m_undo.takeSnapshot(m_project, surface()->changeName());
     setUnsaved(true);
     updateEditCommands();
 }

@@ -478,10 +478,11 @@ void BuilderWindow::showProgramWindows()
 
 void BuilderWindow::manageFunctions()
 {
-    // Changed steps are one undo step; they go into the item at once so that the project tree
-    // counts them and a save keeps them.
-    if (manageCurrentItemFunctions(this, m_project, m_state,
-                                   [this] { surface()->beginChange(); })) {
+    // Each change of the steps is one undo step; they go into the item at once so that the
+    // project tree counts them and a save keeps them.
+    if (manageCurrentItemFunctions(this, m_project, m_state, [this](const QString& what) {
+            surface()->beginNamedChange(what);
+        })) {
         surface()->commitWorkingCopy();
         surface()->markChanged();
         surface()->refreshTree();

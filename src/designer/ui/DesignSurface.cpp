@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -401,6 +402,13 @@ void DesignSurface::beginChange(const QObject* typingSource)
         return;
     m_typingSource = typingSource;
     takeUndoSnapshot();
+}
+
+void DesignSurface::beginNamedChange(const QString& what)
+{
+    m_changeName = what;
+    const auto forget = qScopeGuard([this] { m_changeName.clear(); });
+    beginChange();
 }
 
 void DesignSurface::endTyping(const QObject* typingSource)

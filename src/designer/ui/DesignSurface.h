@@ -44,6 +44,10 @@ public:
     // Enter pressed, so a change from the field that is being typed into takes no new
     // snapshot; any other change (source nullptr or another object) starts a new step.
     void beginChange(const QObject* typingSource = nullptr);
+    // A change with a name for the Edit menu ("Undo Move step up"); changeName() holds it
+    // while its snapshot is taken.
+    void beginNamedChange(const QString& what);
+    const QString& changeName() const { return m_changeName; }
     // The field was left or Enter pressed: its next change is a new step.
     void endTyping(const QObject* typingSource);
 
@@ -241,6 +245,7 @@ private:
     QPoint m_dragOrigin;
     QPoint m_dragPointer;
 
+    QString m_changeName;
     // The field whose typing makes up the open undo step, if any.
     const QObject* m_typingSource = nullptr;
 

@@ -396,7 +396,8 @@ void TEditItemForm::newFunction()
     const FunctionsDialogRequest request{
         m_project, m_state,     m_lineEvents[size_t(line)],    m_lineKinds[size_t(line)],
         -1,        &m_prepared, customFunctionServiceFor(this)};
-    if (!openFunctionsDialog(this, request))
+    if (!changeSteps(QStringLiteral("New step"),
+                     [&] { return openFunctionsDialog(this, request); }))
         return;
     fillStepList();
     m_steps->setCurrentRow(m_steps->count() - 1);
@@ -423,7 +424,8 @@ void TEditItemForm::editFunction()
     const FunctionsDialogRequest request{
         m_project, m_state, m_lineEvents[size_t(eventLine)], m_lineKinds[size_t(eventLine)],
         action,    nullptr, customFunctionServiceFor(this)};
-    if (!openFunctionsDialog(this, request))
+    if (!changeSteps(QStringLiteral("Edit step"),
+                     [&] { return openFunctionsDialog(this, request); }))
         return;
     fillStepList();
     if (stepLine < m_steps->count())
@@ -438,7 +440,9 @@ void TEditItemForm::deleteFunction()
             m_steps->setCurrentRow(0);
         return;
     }
-    if (!deleteStep(m_state.CurrentItem, m_lineActions[size_t(stepLine)]))
+    const int action = m_lineActions[size_t(stepLine)];
+    if (!changeSteps(QStringLiteral("Delete step"),
+                     [&] { return deleteStep(m_state.CurrentItem, action); }))
         return;
     // The later actions moved one place up: the map is made afresh rather than patched.
     fillStepList();
@@ -457,7 +461,10 @@ void TEditItemForm::moveStepLine(int from, int to)
     const int eventLine = selectedEventLine();
     if (eventLine < 0 || from == to)
         return;
-    if (!moveStep(m_state.CurrentItem, m_lineEvents[size_t(eventLine)], from, to)) {
+    const int eventId = m_lineEvents[size_t(eventLine)];
+    const QString what =
+        to < from ? QStringLiteral("Move step up") : QStringLiteral("Move step down");
+    if (!changeSteps(what, [&] { return moveStep(m_state.CurrentItem, eventId, from, to); })) {
         fillStepList();
         return;
     }
@@ -470,7 +477,9 @@ void TEditItemForm::duplicateSelectedStep()
     const int stepLine = selectedStepLine();
     if (stepLine < 0)
         return;
-    if (duplicateStep(m_state.CurrentItem, m_lineActions[size_t(stepLine)]) < 0)
+    const int action = m_lineActions[size_t(stepLine)];
+    if (!changeSteps(QStringLiteral("Duplicate step"),
+                     [&] { return duplicateStep(m_state.CurrentItem, action) >= 0; }))
         return;
     fillStepList();
     m_steps->setCurrentRow(stepLine + 1);
@@ -479,10 +488,27 @@ void TEditItemForm::duplicateSelectedStep()
 void TEditItemForm::openScriptEditor(int eventLine)
 {
     m_scriptEditor->setCompletionProject(m_project);
-    m_scriptEditor->editEventScript(m_state.CurrentItem, m_lineEvents[size_t(eventLine)],
-                                    m_events->item(eventLine)->text());
+    changeSteps(QStringLiteral("Edit script"), [&] {
+        m_scriptEditor->editEventScript(m_state.CurrentItem, m_lineEvents[size_t(eventLine)],
+                                        m_events->item(eventLine)->text());
+        return true;
+    });
     if (m_mode == Mode::KivoFunctions)
         fillStepList();
+}
+
+bool TEditItemForm::changeSteps(const QString& what, const std::function<bool()>& change)
+{
+    std::vector<TKivoAction> before = m_state.CurrentItem.Actions;
+    if (!change() || sameSteps(before, m_state.CurrentItem.Actions))
+        return false;
+    if (beforeStepChange) {
+        // The undo step has to hold the steps as they were before this change.
+        std::swap(before, m_state.CurrentItem.Actions);
+        beforeStepChange(what);
+        std::swap(before, m_state.CurrentItem.Actions);
+    }
+    return true;
 }
 
 } // namespace kivo

@@ -89,6 +89,10 @@ public:
     std::function<bool(QWidget* parent, const FunctionsDialogRequest& request)>
         openFunctionsDialog = runFunctionsDialog;
 
+    // Runs before each change of CurrentItem's steps, with the steps as they were and the
+    // change's name ("Move step up"): the builder makes every change one undo step there.
+    std::function<void(const QString& what)> beforeStepChange;
+
 private:
     void buildLayout();
     QWidget* buildEventColumn(QWidget* parent);
@@ -98,6 +102,9 @@ private:
     int selectedEventLine() const;
     int selectedStepLine() const;
     void openScriptEditor(int eventLine);
+    // Makes a change of CurrentItem's steps; when the steps did change, beforeStepChange has
+    // seen them as they were. True when they changed.
+    bool changeSteps(const QString& what, const std::function<bool()>& change);
     void centreOnScreen();
 
     TProject& m_project;

@@ -1,5 +1,6 @@
 #include "functions/ui/ItemFunctionsEntry.h"
 
+#include "functions/EventSteps.h"
 #include "functions/ui/EditItemForm.h"
 #include "model/GlobalValuesU.h"
 
@@ -8,16 +9,6 @@
 namespace kivo {
 
 namespace {
-
-bool sameSteps(const std::vector<TKivoAction>& a, const std::vector<TKivoAction>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!(a[i].ParamsI == b[i].ParamsI) || !(a[i].ParamsS == b[i].ParamsS))
-            return false;
-    return true;
-}
 
 // Keeps the dialog open flag set while the dialog runs, and puts it back afterwards.
 class DialogOpenScope
@@ -38,7 +29,8 @@ private:
 
 } // namespace
 
-void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state)
+void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state,
+                            const std::function<void(const QString& what)>& beforeStepChange)
 {
     const DialogOpenScope open(state);
     // The dialog is made once per window that opens it, so that its script editor keeps its
@@ -52,10 +44,13 @@ void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& 
                 form = candidate;
         if (!form)
             form = new TEditItemForm(project, state, owner);
+        form->beforeStepChange = beforeStepChange;
         form->openForCurrentItem();
+        form->beforeStepChange = nullptr;
         return;
     }
     TEditItemForm alone(project, state);
+    alone.beforeStepChange = beforeStepChange;
     alone.openForCurrentItem();
 }
 
@@ -69,18 +64,18 @@ void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state
 }
 
 bool manageCurrentItemFunctions(QWidget* parent, TProject& project, TDesignerState& state,
-                                const std::function<void()>& beforeChange)
+                                const std::function<void(const QString& what)>& beforeChange)
 {
     const std::vector<TKivoAction> before = state.CurrentItem.Actions;
-    runItemFunctionsDialog(parent, project, state);
-    if (sameSteps(before, state.CurrentItem.Actions))
-        return false;
-    // The undo step has to hold the steps as they were before the dialog.
-    std::vector<TKivoAction> after = std::move(state.CurrentItem.Actions);
-    state.CurrentItem.Actions = before;
-    beforeChange();
-    state.CurrentItem.Actions = std::move(after);
-    return true;
+    // Changes that end where they started (a step moved down and up again) still took undo
+    // steps, which wrote their states into the project: the caller has to write the last one.
+    bool changed = false;
+    runItemFunctionsDialog(parent, project, state, [&](const QString& what) {
+        changed = true;
+        if (beforeChange)
+            beforeChange(what);
+    });
+    return changed || !sameSteps(before, state.CurrentItem.Actions);
 }
 
 } // namespace kivo

@@ -221,6 +221,8 @@ void MainMenuEditor::setMenuEnabled(bool on)
 
 void MainMenuEditor::beforeChange()
 {
+    // Any other change ends the caption's typing: typing on afterwards is a change of its own.
+    m_captionRecordedFor.clear();
     // The window's menu takes the working menu only when the editor closes; the recorded
     // state is the one closing now would leave, so that undoing a change brings back the
     // entries together with their items.

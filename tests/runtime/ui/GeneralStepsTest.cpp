@@ -31,20 +31,7 @@ const QString kOut = QStringLiteral("Out");
 
 TKivoAction makeStep(int actionId, const QStringList& values = {}, const QString& target = {})
 {
-    const ActionInfo* info = findAction(actionId);
-    TKivoAction step(info ? info->caption : QString());
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
-    static const char* const kSuffixes[] = {"", "b", "c"};
-    for (int slot = 0; slot < values.size() && slot < 3; ++slot)
-        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
-                            values[slot]);
-    if (!target.isEmpty()) {
-        step.ParamsS.insert(QStringLiteral("Param5"), target);
-        step.ParamsS.insert(QStringLiteral("Param9"), kMain);
-        step.ParamsI.insert(QStringLiteral("Param10"), 0);
-    }
-    return step;
+    return runtimetest::storedStep(actionId, kEventButtonClick, values, target, kMain);
 }
 
 // Records the addresses the program asks the desktop to open, instead of starting a browser.
@@ -162,17 +149,8 @@ TProject projectRunning(const QList<TKivoAction>& steps)
     TKivoAction tick = makeStep(kActionLabelText, {QStringLiteral("tick")}, kOut);
     tick.ParamsI.insert(QStringLiteral("EventID"), int(kEventTimerCycle));
     project.TimerItem.Actions.push_back(tick);
-    TWindow& window = project.ArrWindows[0];
-    window.Name = kMain;
-    window.Width = 400;
-    window.Height = 300;
-    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
-    out.Caption = QStringLiteral("start");
-    window.ArrItems.push_back(out);
-    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
-    run.Caption = QStringLiteral("Run");
-    run.Actions.assign(steps.begin(), steps.end());
-    window.ArrItems.push_back(run);
+    runtimetest::fillRunWindow(project.ArrWindows[0], kMain,
+                               std::vector<TKivoAction>(steps.begin(), steps.end()));
     TWindow second = TProject::newMainWindow();
     second.Name = kSecond;
     second.Title = QStringLiteral("Second window");
@@ -194,26 +172,21 @@ private Q_SLOTS:
     void everyGeneralStepChangesTheRealWidgets();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_tracePath;
-    TProject m_project;
-    std::unique_ptr<RuntimeProgram> m_program;
+    runtimetest::ProgramRun m_run;
     OpenedAddresses m_addresses;
 };
 
 void GeneralStepsTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
+    QVERIFY(m_run.prepare());
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_addresses, "open");
 }
 
 void GeneralStepsTest::cleanup()
 {
-    m_program.reset();
+    m_run.program.reset();
     m_addresses.opened.clear();
-    QFile::remove(m_tracePath);
+    QFile::remove(m_run.tracePath);
 }
 
 void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets_data()
@@ -227,16 +200,14 @@ void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets()
 {
     QFETCH(QString, name);
     const GeneralCase& c = cases()[name];
-    m_project = projectRunning(c.steps);
-    m_program = std::make_unique<RuntimeProgram>(m_project);
-    m_program->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
-    QVERIFY(!m_program->window(kSecond)->isVisible());
-    QVERIFY(!m_program->timerRunning());
+    m_run.start(projectRunning(c.steps));
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.program->mainWindow()->isVisible(), kWaitMs);
+    QVERIFY(!m_run.program->window(kSecond)->isVisible());
+    QVERIFY(!m_run.program->timerRunning());
 
-    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+    QTest::mouseClick(m_run.program->mainWindow()->items().widget(QStringLiteral("Run")),
                       Qt::LeftButton);
-    const auto steps = [this] { return RunTraceReader(m_tracePath).readNew(); };
+    const auto steps = [this] { return m_run.trace(); };
     std::vector<RunTraceEntry> done;
     QTRY_VERIFY_WITH_TIMEOUT((done = steps()).size() >= size_t(c.steps.size()), kWaitMs);
     for (qsizetype i = 0; i < c.steps.size(); ++i) {
@@ -251,7 +222,7 @@ void GeneralStepsTest::everyGeneralStepChangesTheRealWidgets()
         QVERIFY2(done[size_t(i)].result == RunTraceEntry::Result::Done,
                  qPrintable(done[size_t(i)].reason));
     }
-    c.check(*m_program, m_addresses);
+    c.check(*m_run.program, m_addresses);
 }
 
 } // namespace kivo

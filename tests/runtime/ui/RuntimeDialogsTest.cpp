@@ -52,20 +52,7 @@ enum class Answer { Accept, Reject, Escape, CloseButton, TypeBob };
 
 TKivoAction makeStep(int actionId, const QStringList& values = {}, const QString& target = {})
 {
-    const ActionInfo* info = findAction(actionId);
-    TKivoAction step(info ? info->caption : QString());
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), int(kEventButtonClick));
-    static const char* const kSuffixes[] = {"", "b", "c"};
-    for (int slot = 0; slot < values.size() && slot < 3; ++slot)
-        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
-                            values[slot]);
-    if (!target.isEmpty()) {
-        step.ParamsS.insert(QStringLiteral("Param5"), target);
-        step.ParamsS.insert(QStringLiteral("Param9"), kWindow);
-        step.ParamsI.insert(QStringLiteral("Param10"), 0);
-    }
-    return step;
+    return runtimetest::storedStep(actionId, kEventButtonClick, values, target, kWindow);
 }
 
 TKivoAction scriptStep(const QString& source)
@@ -82,17 +69,7 @@ TProject projectRunning(std::vector<TKivoAction> steps)
 {
     TProject project;
     project.Title = kTitle;
-    TWindow& window = project.ArrWindows[0];
-    window.Name = kWindow;
-    window.Width = 400;
-    window.Height = 300;
-    TItem out = runtimetest::placedItem(kItemLabel, kOut, 10, 250, 300, 16);
-    out.Caption = QStringLiteral("start");
-    window.ArrItems.push_back(out);
-    TItem run = runtimetest::placedItem(kItemButton, QStringLiteral("Run"), 10, 10, 90, 24);
-    run.Caption = QStringLiteral("Run");
-    run.Actions = std::move(steps);
-    window.ArrItems.push_back(run);
+    runtimetest::fillRunWindow(project.ArrWindows[0], kWindow, std::move(steps));
     return project;
 }
 
@@ -204,52 +181,45 @@ private:
     void runAnswering(const TProject& project, Answer answer, const QString& expectedOut);
     QLabel* out() const
     {
-        return qobject_cast<QLabel*>(m_program->mainWindow()->items().widget(kOut));
+        return qobject_cast<QLabel*>(m_run.program->mainWindow()->items().widget(kOut));
     }
-    std::vector<RunTraceEntry> trace() const { return RunTraceReader(m_tracePath).readNew(); }
+    std::vector<RunTraceEntry> trace() const { return m_run.trace(); }
 
-    QTemporaryDir m_dir;
-    QString m_tracePath;
-    TProject m_project;
-    std::unique_ptr<RuntimeProgram> m_program;
+    runtimetest::ProgramRun m_run;
     std::unique_ptr<DialogAnswerer> m_answerer;
 };
 
 void RuntimeDialogsTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
+    QVERIFY(m_run.prepare());
     // The point here: the dialogs themselves.
     qunsetenv("KIVO_RUNTIME_NO_DIALOG");
 }
 
 void RuntimeDialogsTest::init()
 {
-    QFile::remove(m_tracePath);
+    QFile::remove(m_run.tracePath);
 }
 
 void RuntimeDialogsTest::cleanup()
 {
     m_answerer.reset();
-    m_program.reset();
+    m_run.program.reset();
 }
 
 // Clicks Run and answers the dialog it brings; the steps after the dialog write Out.
 void RuntimeDialogsTest::runAnswering(const TProject& project, Answer answer,
                                       const QString& expectedOut)
 {
-    m_project = project;
-    m_program = std::make_unique<RuntimeProgram>(m_project);
-    m_program->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
+    m_run.start(project);
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.program->mainWindow()->isVisible(), kWaitMs);
     m_answerer = std::make_unique<DialogAnswerer>(answer);
-    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+    QTest::mouseClick(m_run.program->mainWindow()->items().widget(QStringLiteral("Run")),
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_answerer->seen.has_value(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(out()->text(), expectedOut, kWaitMs);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(m_program->mainWindow()->isVisible());
+    QVERIFY(m_run.program->mainWindow()->isVisible());
 }
 
 void RuntimeDialogsTest::aMessageWaitsForItsUser_data()
@@ -290,7 +260,7 @@ void RuntimeDialogsTest::aFailedStepIsShownInAWarningBox_data()
 void RuntimeDialogsTest::aFailedStepIsShownInAWarningBox()
 {
     QFETCH(int, answer);
-    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QString missing = m_run.dir.filePath(QStringLiteral("missing.txt"));
     // The failed step ends its event: the step after it does not run, the next click does.
     TProject project =
         projectRunning({makeStep(kActionLabelText, {QStringLiteral("failed")}, kOut),
@@ -489,18 +459,16 @@ void RuntimeDialogsTest::deleteSelectedDeletesOnlyAfterYes()
 
 void RuntimeDialogsTest::trayBalloonComesFromTheTrayIconWithoutStopping()
 {
-    m_project = projectRunning({makeStep(kActionTrayBalloon, {QStringLiteral("Order saved")}),
-                                makeStep(kActionLabelText, {QStringLiteral("after")}, kOut)});
-    m_program = std::make_unique<RuntimeProgram>(m_project);
-    m_program->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
-    QVERIFY(!m_program->findChild<QSystemTrayIcon*>());
-    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("Run")),
+    m_run.start(projectRunning({makeStep(kActionTrayBalloon, {QStringLiteral("Order saved")}),
+                                makeStep(kActionLabelText, {QStringLiteral("after")}, kOut)}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.program->mainWindow()->isVisible(), kWaitMs);
+    QVERIFY(!m_run.program->findChild<QSystemTrayIcon*>());
+    QTest::mouseClick(m_run.program->mainWindow()->items().widget(QStringLiteral("Run")),
                       Qt::LeftButton);
     // A balloon asks nothing: the steps after it go on at once.
     QTRY_COMPARE_WITH_TIMEOUT(out()->text(), QStringLiteral("after"), kWaitMs);
     QVERIFY(!QApplication::activeModalWidget());
-    auto* tray = m_program->findChild<QSystemTrayIcon*>();
+    auto* tray = m_run.program->findChild<QSystemTrayIcon*>();
     QVERIFY(tray);
     QVERIFY(tray->isVisible());
     QCOMPARE(tray->toolTip(), kTitle);

@@ -56,25 +56,10 @@ TItem makeItem(int type, const QString& name, int x, int y, int width = 90, int 
     return runtimetest::placedItem(type, name, x, y, width, height, parent);
 }
 
-// A step as the Functions dialog stores it: values defined directly in slots 1, 2, ...; item
-// actions name their target in Param5, Param9 and Param10.
 TKivoAction makeStep(int actionId, int eventId, const QStringList& values = {},
                      const QString& target = {})
 {
-    const ActionInfo* info = findAction(actionId);
-    TKivoAction step(info ? info->caption : QString());
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), eventId);
-    static const char* const kSuffixes[] = {"", "b", "c", "d", "e", "f", "g"};
-    for (int slot = 0; slot < values.size() && slot < 7; ++slot)
-        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
-                            values[slot]);
-    if (!target.isEmpty()) {
-        step.ParamsS.insert(QStringLiteral("Param5"), target);
-        step.ParamsS.insert(QStringLiteral("Param9"), kWindow);
-        step.ParamsI.insert(QStringLiteral("Param10"), 0);
-    }
-    return step;
+    return runtimetest::storedStep(actionId, eventId, values, target, kWindow);
 }
 
 TKivoAction setOut(int eventId, const QString& text)
@@ -157,42 +142,35 @@ private:
     QWidget* widget(const QString& name) const;
     std::vector<RunTraceEntry> trace() const;
 
-    QTemporaryDir m_dir;
-    QString m_tracePath;
-    TProject m_project;
-    std::unique_ptr<RuntimeProgram> m_program;
+    runtimetest::ProgramRun m_run;
 };
 
 void RuntimeProgramTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_tracePath = m_dir.filePath(QStringLiteral("trace.jsonl"));
-    runtimetest::runProgramsQuietly(m_dir, m_tracePath);
+    QVERIFY(m_run.prepare());
     // A picture fetched from the web arrives without a telling extension; a damaged one with it.
     QVERIFY(QFile::copy(QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png"),
-                        m_dir.filePath(QStringLiteral("fetched-picture"))));
-    QFile damaged(m_dir.filePath(QStringLiteral("damaged.png")));
+                        m_run.dir.filePath(QStringLiteral("fetched-picture"))));
+    QFile damaged(m_run.dir.filePath(QStringLiteral("damaged.png")));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a picture");
 }
 
 void RuntimeProgramTest::init()
 {
-    QFile::remove(m_tracePath);
+    QFile::remove(m_run.tracePath);
 }
 
 void RuntimeProgramTest::cleanup()
 {
-    m_program.reset();
+    m_run.program.reset();
 }
 
 RuntimeProgram& RuntimeProgramTest::start(const TProject& project)
 {
-    m_project = project;
-    m_program = std::make_unique<RuntimeProgram>(m_project);
-    m_program->start();
+    RuntimeProgram& program = m_run.start(project);
     QCoreApplication::processEvents();
-    return *m_program;
+    return program;
 }
 
 QLabel* RuntimeProgramTest::out() const
@@ -202,12 +180,12 @@ QLabel* RuntimeProgramTest::out() const
 
 QWidget* RuntimeProgramTest::widget(const QString& name) const
 {
-    return m_program->mainWindow()->items().widget(name);
+    return m_run.program->mainWindow()->items().widget(name);
 }
 
 std::vector<RunTraceEntry> RuntimeProgramTest::trace() const
 {
-    RunTraceReader reader(m_tracePath);
+    RunTraceReader reader(m_run.tracePath);
     return reader.readNew();
 }
 
@@ -419,7 +397,7 @@ void RuntimeProgramTest::itemActionsChangeTheirWidgets_data()
         << QStringList{QStringLiteral(KIVO_FIXTURES_DIR "/document/logo.png")} << "picture";
     QTest::newRow("image loaded from a file without extension")
         << int(kItemImage) << "" << int(kActionImageLoad)
-        << QStringList{m_dir.filePath(QStringLiteral("fetched-picture"))} << "picture";
+        << QStringList{m_run.dir.filePath(QStringLiteral("fetched-picture"))} << "picture";
     QTest::newRow("track bar moved")
         << int(kItemTrackBar) << "" << int(kActionTrackBarPosition) << QStringList{"75"} << "75";
     QTest::newRow("date selector date")
@@ -531,8 +509,8 @@ void RuntimeProgramTest::badValuesFailTheStepAndSkipTheRest_data()
         << int(kItemNumberSelector) << int(kActionNumberFieldNumber) << "99"
         << "outside the range";
     QTest::newRow("picture that cannot be read")
-        << int(kItemImage) << int(kActionImageLoad) << m_dir.filePath(QStringLiteral("damaged.png"))
-        << "cannot be read";
+        << int(kItemImage) << int(kActionImageLoad)
+        << m_run.dir.filePath(QStringLiteral("damaged.png")) << "cannot be read";
     QTest::newRow("text that is no date")
         << int(kItemCalendar) << int(kActionCalendarDate) << "next tuesday"
         << "is not a date";
@@ -880,7 +858,7 @@ void RuntimeProgramTest::waitingStepsLeaveTheWindowResponsive()
     QProcess server;
     const QString port = startSlowServer(server);
     QVERIFY(!port.isEmpty());
-    const QString downloaded = m_dir.filePath(QStringLiteral("downloaded.txt"));
+    const QString downloaded = m_run.dir.filePath(QStringLiteral("downloaded.txt"));
 
     TProject project = baseProject();
     TItem fetch = makeItem(kItemButton, QStringLiteral("Fetch"), 20, 20);
@@ -927,7 +905,7 @@ void RuntimeProgramTest::timerCyclesThatComeWhileOneWaitsAreSkipped()
     project.TimerItem.Actions.push_back(
         makeStep(kActionDownloadFile, kEventTimerCycle,
                  {QStringLiteral("http://127.0.0.1:%1/file").arg(port),
-                  m_dir.filePath(QStringLiteral("cycle.txt"))}));
+                  m_run.dir.filePath(QStringLiteral("cycle.txt"))}));
     RuntimeProgram& program = start(project);
     QTest::qWait(2000);
     program.stopTimer();
@@ -938,7 +916,7 @@ void RuntimeProgramTest::timerCyclesThatComeWhileOneWaitsAreSkipped()
     QVERIFY2(cycles >= 2 && cycles <= 3, qPrintable(QString::number(cycles)));
     QTest::qWait(1200);
     QCOMPARE(trace().size(), cycles);
-    m_program.reset();
+    m_run.program.reset();
     server.kill();
     server.waitForFinished();
 }

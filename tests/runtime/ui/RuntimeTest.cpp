@@ -42,19 +42,11 @@ TItem makeItem(int type, const QString& name, int x, int y, int width, int heigh
 TKivoAction makeStep(int actionId, int eventId, const QStringList& values,
                      const QString& target = {})
 {
-    const QString reference = target.isEmpty() ? QString() : QStringLiteral("MainWindow.") + target;
-    TKivoAction step(findAction(actionId)->caption + reference);
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), eventId);
-    static const char* const kSuffixes[] = {"", "b", "c", "d", "e", "f", "g"};
-    for (int slot = 0; slot < values.size() && slot < 7; ++slot)
-        step.ParamsS.insert(QStringLiteral("Param1%1").arg(QLatin1String(kSuffixes[slot])),
-                            values[slot]);
-    if (!target.isEmpty()) {
-        step.ParamsS.insert(QStringLiteral("Param5"), target);
-        step.ParamsS.insert(QStringLiteral("Param9"), QStringLiteral("MainWindow"));
-        step.ParamsI.insert(QStringLiteral("Param10"), 0);
-    }
+    const QString window = QStringLiteral("MainWindow");
+    TKivoAction step = runtimetest::storedStep(actionId, eventId, values, target, window);
+    if (!target.isEmpty())
+        step.ParamsS.insert(QStringLiteral("Caption"),
+                            findAction(actionId)->caption + window + QLatin1Char('.') + target);
     return step;
 }
 

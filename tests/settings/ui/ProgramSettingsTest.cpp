@@ -319,6 +319,39 @@ private Q_SLOTS:
         QVERIFY(!window0().UseMainMenu);
     }
 
+    // Typing into the caption is one change until another change comes between: typing on
+    // after it is a change of its own, so undoing the other change keeps the first typing.
+    void captionTypedAgainAfterAnotherChangeIsANewUndoStep()
+    {
+        MainMenuEditor& editor = openEditor();
+        editor.enableBox()->click();
+        editor.selectEntry(QStringLiteral("New1"));
+        editor.captionField()->setFocus();
+        editor.captionField()->end(false);
+        QTest::keyClicks(editor.captionField(), QStringLiteral("A"));
+        editor.enabledBox()->click();
+        QTest::keyClicks(editor.captionField(), QStringLiteral("B"));
+        editor.close();
+
+        auto newEntry = [this] {
+            for (const TMenuEntry& top : window0().MainMenuLink.SubEntries)
+                for (const TMenuEntry& sub : top.SubEntries)
+                    if (sub.Name == QLatin1String("New1"))
+                        return sub;
+            return TMenuEntry();
+        };
+        QCOMPARE(newEntry().Caption, QStringLiteral("New...AB"));
+        QAction* undo = m_window->command(BuilderWindow::Command::Undo);
+        undo->trigger(); // the second typing
+        QCOMPARE(newEntry().Caption, QStringLiteral("New...A"));
+        QVERIFY(!newEntry().Enabled);
+        undo->trigger(); // the enabled flag
+        QCOMPARE(newEntry().Caption, QStringLiteral("New...A"));
+        QVERIFY(newEntry().Enabled);
+        undo->trigger(); // the first typing
+        QCOMPARE(newEntry().Caption, QStringLiteral("New..."));
+    }
+
     void newItemAndNewSubItemFollowTheSelection()
     {
         MainMenuEditor& editor = openEditor();
