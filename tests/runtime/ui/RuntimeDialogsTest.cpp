@@ -331,7 +331,7 @@ void RuntimeDialogsTest::questionTakesEitherAnswer()
 // A database file with a contacts table holding the names.
 QString RuntimeDialogsTest::contactsFile(const QStringList& names)
 {
-    const QString file = m_dir.filePath(QStringLiteral("contacts.mdb"));
+    const QString file = m_run.dir.filePath(QStringLiteral("contacts.mdb"));
     QFile::remove(file);
     if (!createDatabaseFile(file))
         return {};
@@ -394,10 +394,10 @@ void RuntimeDialogsTest::deleteSelectedDeletesOnlyAfterYes()
     const QString file = contactsFile({QStringLiteral("Alice Brown"), QStringLiteral("Bob Smith"),
                                        QStringLiteral("Carol White")});
     QVERIFY(!file.isEmpty());
-    m_project = TProject();
-    m_project.Title = kTitle;
+    TProject project;
+    project.Title = kTitle;
     TDesignerState state;
-    TDataContext context{m_project, state};
+    TDataContext context{project, state};
     TUserTypeRequest guest;
     guest.Name = QStringLiteral("Guest");
     CreateUserType(context, guest);
@@ -409,17 +409,16 @@ void RuntimeDialogsTest::deleteSelectedDeletesOnlyAfterYes()
                           {QStringLiteral("phone"), QStringLiteral("String")},
                           {QStringLiteral("email"), QStringLiteral("String")}};
     contacts.PrimaryKey = QStringLiteral("name");
-    contacts.Permissions = newTablePermissions(m_project);
+    contacts.Permissions = newTablePermissions(project);
     const int table = CreateTable(context, contacts);
     const QString viewAll =
-        m_project.ArrWindows[size_t(m_project.ArrEntities[size_t(table)].VAFIndex)].Name;
+        project.ArrWindows[size_t(project.ArrEntities[size_t(table)].VAFIndex)].Name;
 
-    m_program = std::make_unique<RuntimeProgram>(m_project);
-    m_program->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_program->mainWindow()->isVisible(), kWaitMs);
-    QTest::mouseClick(m_program->mainWindow()->items().widget(QStringLiteral("contacts_vr")),
+    m_run.start(project);
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.program->mainWindow()->isVisible(), kWaitMs);
+    QTest::mouseClick(m_run.program->mainWindow()->items().widget(QStringLiteral("contacts_vr")),
                       Qt::LeftButton);
-    RuntimeWindow* records = m_program->window(viewAll);
+    RuntimeWindow* records = m_run.program->window(viewAll);
     QVERIFY(records);
     QTRY_VERIFY_WITH_TIMEOUT(records->isVisible(), kWaitMs);
     auto* grid = qobject_cast<ItemDbGrid*>(records->items().widget(QStringLiteral("contacts_db")));
