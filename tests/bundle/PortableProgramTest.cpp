@@ -1,6 +1,7 @@
 // Portable programs, built by the real builder and started as a receiving user would: inside a
 // sandbox that holds only the host libraries a desktop has, and outside it for the cache.
 
+#include "../support/ToneWave.h"
 #include "bundle/HostLibraries.h"
 #include "database/DataRequests.h"
 #include "database/WizardResult.h"
@@ -379,41 +380,7 @@ TEST_F(PortableProgramTest, ScriptStepRunsInABareSystem)
               QStringLiteral("message: script says 42"));
 }
 
-// A mono 16-bit WAV file of a quiet tone.
-QByteArray wavTone(int milliseconds)
-{
-    constexpr int kRate = 8000;
-    const int samples = kRate * milliseconds / 1000;
-    QByteArray pcm;
-    for (int i = 0; i < samples; ++i) {
-        char bytes[2];
-        qToLittleEndian(qint16(4000 * std::sin(i * 0.2)), bytes);
-        pcm.append(bytes, 2);
-    }
-    QByteArray wav("RIFF");
-    const auto u32 = [&wav](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 4);
-    };
-    const auto u16 = [&wav](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        wav.append(bytes, 2);
-    };
-    u32(quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(quint32(pcm.size()));
-    return wav + pcm;
-}
+using testsupport::wavTone;
 
 // The greeter with its question turned into a position bar and its name field into a Media
 // Player that plays the file at once; the button shows where the bar stands.

@@ -6,6 +6,7 @@
 
 #include "../../support/PrivateDisplay.h"
 #include "../../support/RequiredTools.h"
+#include "../../support/ToneWave.h"
 #include "builder/RunTrace.h"
 #include "database/TableGenerator.h"
 #include "database/WizardResult.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
         QTest::newRow("quiz") << "03-quiz";
         QTest::newRow("picture viewer") << "04-picture-viewer";
         QTest::newRow("alarm clock") << "05-alarm-clock";
+        QTest::newRow("media player") << "06-media-player";
         QTest::newRow("web kiosk") << "07-web-kiosk";
         QTest::newRow("contact list") << "09-contact-list";
     }
@@ -167,6 +169,7 @@ private Q_SLOTS:
             {QStringLiteral("03-quiz"), [this] { playQuiz(); }},
             {QStringLiteral("04-picture-viewer"), [this] { showAPicture(); }},
             {QStringLiteral("05-alarm-clock"), [this, &running] { ringTheAlarm(running); }},
+            {QStringLiteral("06-media-player"), [this] { playASound(); }},
             {QStringLiteral("07-web-kiosk"), [this] { openALocalPage(); }},
             {QStringLiteral("09-contact-list"), [this] { addAContact(); }},
         };
@@ -275,6 +278,21 @@ private:
         const RunTraceEntry shown = nextStepOf(kActionImageLoad);
         QVERIFY2(shown.result == RunTraceEntry::Result::Done, qPrintable(shown.resultText()));
         QCOMPARE(shown.values.last(), path);
+    }
+
+    // A sound the test made opens and plays; pausing it works on what plays.
+    void playASound()
+    {
+        const QString path = m_home + QStringLiteral("/tone.wav");
+        QVERIFY(testsupport::writeWavTone(path, 3000));
+        type(0, QStringLiteral("TrackPath"), path);
+        click(0, QStringLiteral("Play"));
+        const RunTraceEntry played = nextStepOf(kActionMediaLoadPlay);
+        QVERIFY2(played.result == RunTraceEntry::Result::Done, qPrintable(played.resultText()));
+        QCOMPARE(played.values.last(), path);
+        click(0, QStringLiteral("PauseResume"));
+        const RunTraceEntry paused = nextStepOf(kActionMediaPausePlay);
+        QVERIFY2(paused.result == RunTraceEntry::Result::Done, qPrintable(paused.resultText()));
     }
 
     // The alarm set for this minute rings once: the beep, the balloon message, the status.

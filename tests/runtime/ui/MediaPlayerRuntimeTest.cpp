@@ -13,6 +13,7 @@
 #include "runtime/RuntimeWindow.h"
 #include "runtime/media/MediaPlayback.h"
 
+#include "../../support/ToneWave.h"
 #include "RuntimeTestSupport.h"
 
 #include <QAbstractSlider>
@@ -67,40 +68,7 @@ TKivoAction makeStep(int actionId, int eventId, const QString& value, const QStr
 // A mono 16-bit WAV file of a quiet tone.
 bool writeWav(const QString& path, int milliseconds)
 {
-    constexpr int kRate = 8000;
-    const int samples = kRate * milliseconds / 1000;
-    QByteArray pcm;
-    for (int i = 0; i < samples; ++i) {
-        const auto sample = qint16(4000 * std::sin(i * 0.2));
-        char bytes[2];
-        qToLittleEndian(sample, bytes);
-        pcm.append(bytes, 2);
-    }
-    QByteArray header("RIFF");
-    const auto u32 = [&header](quint32 v) {
-        char bytes[4];
-        qToLittleEndian(v, bytes);
-        header.append(bytes, 4);
-    };
-    const auto u16 = [&header](quint16 v) {
-        char bytes[2];
-        qToLittleEndian(v, bytes);
-        header.append(bytes, 2);
-    };
-    u32(quint32(36 + pcm.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(pcm.size()));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(header + pcm) == header.size() + pcm.size();
+    return testsupport::writeWavTone(path, milliseconds);
 }
 
 // A RIFF chunk, padded to an even length as the format wants.
