@@ -5,6 +5,7 @@
 // a PostgreSQL server of the test's own. What the program did is read back from the database
 // and from the program's step trace.
 
+#include "../../support/PrivateDisplay.h"
 #include "../../support/RequiredTools.h"
 #include "../servers/TestServers.h"
 #include "builder/RunTrace.h"
@@ -43,72 +44,7 @@ const QString kSampleDatabase = QStringLiteral(KIVO_OUT_DIR "/data/sample.mdb");
 // Generous: the machine may be busy building while the tests run.
 constexpr int kWaitMs = 30000;
 
-// An X server of the test's own; its display number is what it prints when it is ready.
-class PrivateDisplay
-{
-public:
-    ~PrivateDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(2000);
-        }
-    }
-
-    // Empty when the display runs; otherwise why not.
-    QString start()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return QStringLiteral("Xvfb and xdotool are needed to use a built program's windows");
-        // A display number of our own, away from the low numbers that other X servers on the
-        // same machine (and their automatic choice) take.
-        QString problem;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const int number = 200 + int(QRandomGenerator::global()->bounded(700));
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            problem = startOn(number);
-            if (problem.isEmpty())
-                return {};
-        }
-        return problem.isEmpty() ? QStringLiteral("no free X display was found") : problem;
-    }
-
-    const QString& name() const { return m_name; }
-
-private:
-    // Starts the server on a display; it is ready once its socket is there.
-    QString startOn(int number)
-    {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QLatin1Char(':') + QString::number(number), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        // Without it the server resets when one test's program leaves, and
-                        // the next program's connection can fall into that reset.
-                        QStringLiteral("-noreset")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(socket) && waited.elapsed() < kWaitMs &&
-               m_server.state() != QProcess::NotRunning)
-            m_server.waitForFinished(100);
-        if (m_server.state() == QProcess::NotRunning || !QFile::exists(socket)) {
-            m_server.kill();
-            m_server.waitForFinished(2000);
-            return QStringLiteral("Xvfb did not start: ") +
-                   QString::fromLocal8Bit(m_server.readAllStandardError());
-        }
-        m_name = QLatin1Char(':') + QString::number(number);
-        return {};
-    }
-
-    QProcess m_server;
-    QString m_name;
-};
+using testsupport::PrivateDisplay;
 
 // What differs between the two applications: where their data lives and what their tables are
 // called. Everything the user does is the same.
@@ -192,8 +128,7 @@ void GeneratedApplicationTest::initTestCase()
     QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("xdg")),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner));
-    m_displayMissing = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-                       QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    m_displayMissing = PrivateDisplay::toolsMissing();
     m_displayProblem = m_display.start();
 }
 
