@@ -2,6 +2,7 @@
 
 #include "builder/Deploy.h"
 #include "builder/ProgramImage.h"
+#include "bundle/TravellingFiles.h"
 #include "model/KivoProjectU.h"
 #include "script/ScriptConsoleHost.h"
 #include "script/ScriptProgram.h"
@@ -133,6 +134,13 @@ int build(const QStringList& arguments)
                                          "newer (the C library of the receiving machine)")
                               .arg(double(result.size) / (1024 * 1024), 0, 'f', 1)
                               .arg(result.glibc));
+    for (const QString& file : result.travelling)
+        printLine(stderr, QStringLiteral("kivo: carries %1").arg(file));
+    for (const QString& file : result.leftBehind)
+        printLine(stderr, QStringLiteral("kivo: %1 is larger than %2 MB and does not travel; a "
+                                         "computer that runs the program needs it at that place")
+                              .arg(file)
+                              .arg(TravellingFiles::kLargestTravellingFile / (1024 * 1024)));
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #include "builder/Deploy.h"
 
 #include "builder/DesktopEntry.h"
-
 #include "builder/ProgramImage.h"
+#include "bundle/TravellingFiles.h"
 #include "model/GlobalFunctionsU.h"
 #include "platform/FileProblems.h"
 #include "platform/Folders.h"
@@ -58,6 +58,27 @@ DeployResult failed(const QString& error)
     DeployResult result;
     result.error = error;
     return result;
+}
+
+// A file too large to travel must be put on the receiving computer by hand: the user hears
+// which, where it must go, before handing the program on.
+QString leftBehindWarning(const QStringList& files)
+{
+    if (files.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString& file : files)
+        shown << QDir::toNativeSeparators(file);
+    return QStringLiteral("The program was saved, but these files are larger than %1 MB and do "
+                          "not travel inside it; a computer that runs the program needs them "
+                          "at the same place:\n%2")
+        .arg(TravellingFiles::kLargestTravellingFile / (1024 * 1024))
+        .arg(shown.join(QLatin1Char('\n')));
+}
+
+QString joinedWarnings(const QString& first, const QString& second)
+{
+    return first.isEmpty() ? second : first + QStringLiteral("\n\n") + second;
 }
 
 } // namespace
@@ -201,12 +222,13 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
     result.ok = true;
     m_location = location;
     m_programSaved = true;
+    result.warning = leftBehindWarning(built.leftBehind);
     if (m_addToMenu) {
         const DesktopEntryResult entry = writeDesktopEntry(project, location, m_applicationsFolder);
         if (entry.ok)
             result.menuEntryPath = entry.entryPath;
         else
-            result.warning = entry.error;
+            result.warning = joinedWarnings(result.warning, entry.error);
     }
     return result;
 }

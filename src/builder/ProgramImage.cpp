@@ -132,8 +132,8 @@ QString bundleGlibc()
 
 // Writes the whole program into the scratch file; the document names the final path.
 void writeProgram(TProject& project, const QString& scratch, const QString& finalPath,
-                  ProgramForm form, const QStringList& parts,
-                  const std::function<void(int)>& onProgress)
+                  const TravellingFiles::Choice& travelling, ProgramForm form,
+                  const QStringList& parts, const std::function<void(int)>& onProgress)
 {
     {
         QFile out(scratch);
@@ -163,7 +163,7 @@ void writeProgram(TProject& project, const QString& scratch, const QString& fina
     QFile out(scratch);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
         throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
-    const QByteArray data = TravellingFiles::section(TravellingFiles::databasesOf(project));
+    const QByteArray data = TravellingFiles::section(travelling.travelling);
     if (out.write(data) != data.size())
         throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(finalPath).toStdString());
     KivoProject::writeDocument(project, out, onProgress);
@@ -177,13 +177,15 @@ void writeProgram(TProject& project, const QString& scratch, const QString& fina
 } // namespace
 
 ProgramImageResult copyStubAndBuild(TProject& project, const QString& target,
-                                    const std::function<void(int)>& onProgress, ProgramForm form)
+                                    const std::function<void(int)>& onProgress, ProgramForm form,
+                                    CarriedFiles files)
 {
-    return buildProgramAt(project, programImagePath(target), onProgress, form);
+    return buildProgramAt(project, programImagePath(target), onProgress, form, files);
 }
 
 ProgramImageResult buildProgramAt(TProject& project, const QString& path,
-                                  const std::function<void(int)>& onProgress, ProgramForm form)
+                                  const std::function<void(int)>& onProgress, ProgramForm form,
+                                  CarriedFiles files)
 {
     QStringList parts;
     if (const QString missing = programParts(project, form, parts); !missing.isEmpty())
@@ -202,8 +204,12 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
                       QStringLiteral("Cannot write %1: %2").arg(path, scratchFile.errorString()));
     const QString scratch = scratchFile.fileName();
     scratchFile.close();
+    const TravellingFiles::Choice travelling =
+        form == ProgramForm::Portable && files == CarriedFiles::Carried
+            ? TravellingFiles::filesOf(project)
+            : TravellingFiles::Choice{};
     try {
-        writeProgram(project, scratch, path, form, parts, onProgress);
+        writeProgram(project, scratch, path, travelling, form, parts, onProgress);
     } catch (const std::exception& error) {
         ReportException(error, kBuildCallSite);
         ProgramImageResult result = failed(path, QString::fromLocal8Bit(error.what()));
@@ -221,6 +227,8 @@ ProgramImageResult buildProgramAt(TProject& project, const QString& path,
     result.size = QFileInfo(path).size();
     if (form == ProgramForm::Portable)
         result.glibc = bundleGlibc();
+    result.travelling = travelling.travelling;
+    result.leftBehind = travelling.tooLarge;
     return result;
 }
 

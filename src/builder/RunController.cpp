@@ -53,8 +53,10 @@ void BuildWorker::build()
     guarded(RunController::kWorkerCallSite, [&] {
         // A failed build was reported by the image writer and leaves nothing to start; the
         // builder then comes back at once.
+        // The program runs on this computer, where the files its steps name are at their place.
         const ProgramImageResult result = copyStubAndBuild(
-            m_project, m_imagePath, [this](int percent) { Q_EMIT progressChanged(percent); });
+            m_project, m_imagePath, [this](int percent) { Q_EMIT progressChanged(percent); },
+            ProgramForm::Portable, CarriedFiles::LeftHere);
         copied = result.ok || result.reported;
         if (!result.ok)
             return;

@@ -16,8 +16,6 @@ namespace kivo {
 
 namespace {
 
-constexpr QByteArrayView kSqliteMagic("SQLite format 3\0", 16);
-
 struct Copies
 {
     QMutex lock;
@@ -30,31 +28,57 @@ Copies& copies()
     return instance;
 }
 
-bool isSqliteFile(const QString& path)
+// Where the receiving computer has its own files: a step that names these means the computer's
+// own copy (a program to launch, a system file to read), never the builder's.
+bool isSystemPath(const QString& path)
 {
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) &&
-           file.read(kSqliteMagic.size()) == kSqliteMagic;
+    static const char* const kSystemFolders[] = {
+        "/usr/", "/etc/",  "/bin/", "/sbin/", "/lib/", "/lib32/",   "/lib64/", "/libx32/",
+        "/opt/", "/proc/", "/sys/", "/dev/",  "/run/", "/var/lib/", "/snap/",  "/boot/"};
+    for (const char* folder : kSystemFolders) {
+        if (path.startsWith(QLatin1String(folder)))
+            return true;
+    }
+    return false;
 }
 
-void addIfDatabase(const QString& value, QStringList& files)
+void addIfFile(const QString& value, TravellingFiles::Choice& choice)
 {
-    if (value.trimmed().isEmpty() || value.contains(QStringLiteral("[[")))
+    // A name built from items' values at run time is not known here; a web address is fetched.
+    if (value.trimmed().isEmpty() || value.contains(QStringLiteral("[[")) ||
+        value.contains(QStringLiteral("://")) || value.contains(QLatin1Char('\n')))
         return;
     const QString path = localPath(value);
-    if (QFileInfo(path).isAbsolute() && !files.contains(path) && isSqliteFile(path))
-        files.append(path);
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || isSystemPath(path) || !info.isFile() ||
+        choice.travelling.contains(path) || choice.tooLarge.contains(path))
+        return;
+    if (info.size() > TravellingFiles::kLargestTravellingFile)
+        choice.tooLarge.append(path);
+    else
+        choice.travelling.append(path);
 }
 
-void addFromItem(const TItem& item, QStringList& files)
+void addFromItem(const TItem& item, TravellingFiles::Choice& choice)
 {
+    if (item.ItemType == kItemMediaPlayer)
+        addIfFile(item.Location, choice);
     for (const TKivoAction& action : item.Actions) {
         for (const auto& [key, value] : action.ParamsS)
-            addIfDatabase(value, files);
+            addIfFile(value, choice);
     }
 }
 
-// Two databases of the same name from different folders keep apart.
+// A program or script the steps launch stays one on the receiving computer; the section keeps
+// no file modes, so it is known by its first bytes.
+bool isProgram(QByteArrayView content)
+{
+    return content.startsWith(QByteArrayView("\x7f"
+                                             "ELF")) ||
+           content.startsWith(QByteArrayView("#!"));
+}
+
+// Two files of the same name from different folders keep apart.
 QString copyName(const QString& original, const QSet<QString>& taken)
 {
     const QString name = QFileInfo(original).fileName();
@@ -66,16 +90,16 @@ QString copyName(const QString& original, const QSet<QString>& taken)
 
 } // namespace
 
-QStringList TravellingFiles::databasesOf(const TProject& project)
+TravellingFiles::Choice TravellingFiles::filesOf(const TProject& project)
 {
-    QStringList files;
+    Choice choice;
     for (const TWindow& window : project.ArrWindows) {
         for (const TItem& item : window.ArrItems)
-            addFromItem(item, files);
+            addFromItem(item, choice);
     }
     for (const TItem* item : {&project.ProgramItem, &project.TrayItem, &project.TimerItem})
-        addFromItem(*item, files);
-    return files;
+        addFromItem(*item, choice);
+    return choice;
 }
 
 QByteArray TravellingFiles::section(const QStringList& files)
@@ -88,7 +112,7 @@ QByteArray TravellingFiles::section(const QStringList& files)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(
-                QStringLiteral("The database %1 cannot be read.").arg(path).toStdString());
+                QStringLiteral("The file %1 cannot be read.").arg(path).toStdString());
         const QByteArray name = path.toUtf8();
         const QByteArray bytes = file.readAll();
         char number[8];
@@ -148,11 +172,14 @@ QString TravellingFiles::install(const QString& programFile, qint64 sectionOffse
         if (!QFileInfo::exists(copy)) {
             if (!QDir().mkpath(folder))
                 return QStringLiteral("The folder %1 cannot be made.").arg(folder);
+            const QByteArrayView content(section.constData() + at, qsizetype(bytes));
             QSaveFile out(copy);
             if (!out.open(QIODevice::WriteOnly) ||
-                out.write(section.constData() + at, qint64(bytes)) != qint64(bytes) ||
-                !out.commit())
+                out.write(content.data(), qint64(bytes)) != qint64(bytes) || !out.commit())
                 return QStringLiteral("%1 cannot be written.").arg(copy);
+            if (isProgram(content))
+                QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner |
+                                                QFileDevice::ExeUser);
         }
         at += qsizetype(bytes);
         const QMutexLocker locked(&copies().lock);

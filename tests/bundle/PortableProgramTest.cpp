@@ -523,6 +523,33 @@ TEST_F(PortableProgramTest, ADatabaseProgramUsesItsOwnCopyInABareSystem)
                                          QStringLiteral("added")}));
 }
 
+// A text file that a step reads, chosen beside the project on the builder's computer, travels
+// too: on a computer without it the step reads the user's copy.
+TEST_F(PortableProgramTest, AFileAStepReadsTravelsWithTheProgram)
+{
+    const QString original = m_dir.filePath(QStringLiteral("builder-files/greeting.txt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(original).absolutePath()));
+    ASSERT_TRUE(writeAll(original, "Hello from the file"));
+    QString project = projectWithButtonStep(QStringLiteral("reader"), 0, QString());
+    QString document = readAll(project);
+    // The message is read from the file.
+    document.replace(QStringLiteral("<Param2>0</Param2>"), QStringLiteral("<Param2>2</Param2>"));
+    document.replace(QStringLiteral("<Param3></Param3>"),
+                     QStringLiteral("<Param3>%1</Param3>").arg(original));
+    ASSERT_TRUE(writeAll(project, document.toUtf8()));
+    const QString portable = build(project, QStringLiteral("reader"));
+    ASSERT_TRUE(QDir(QFileInfo(original).absolutePath()).removeRecursively());
+
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    QProcess program;
+    program.start(QStringLiteral("bwrap"), sandbox() << QStringLiteral("--setenv")
+                                                     << QStringLiteral("XDG_DATA_HOME") << data
+                                                     << portable);
+    EXPECT_EQ(greetThroughWindow(program, QString()),
+              QStringLiteral("message: Hello from the file"));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/kivo/reader/greeting.txt")));
+}
+
 // Where an item of a window is clicked: its middle; inside a panel other than the window's
 // own, the panel's position counts too.
 QPoint middleOf(const TWindow& window, const QString& name)
