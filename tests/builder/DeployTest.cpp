@@ -1,5 +1,6 @@
 #include "builder/Deploy.h"
 #include "builder/DesktopEntry.h"
+#include "bundle/TravellingFiles.h"
 #include "model/KivoProjectU.h"
 #include "platform/Folders.h"
 
@@ -397,6 +398,37 @@ TEST_F(DeployTest, MenuEntryThatCannotBeWrittenKeepsTheSavedProgram)
     EXPECT_TRUE(deployer.programSaved());
     EXPECT_TRUE(result.warning.contains(QLatin1String("could not be added")))
         << result.warning.toStdString();
+}
+
+// The files a program's steps and players use travel inside it; one too large to carry is
+// named, so that the user can put it on the receiving computer, and the program is saved.
+TEST_F(DeployTest, AFileTooLargeToCarryIsNamedAndTheOthersTravel)
+{
+    const QString notes = path(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeBytes(notes, "the notes that travel"));
+    const QString film = path(QStringLiteral("film.mkv"));
+    QFile large(film);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(TravellingFiles::kLargestTravellingFile + 1));
+    large.close();
+    addMediaPlayer();
+    m_project.ArrWindows[0].ArrItems.back().Location = film;
+    TItem button;
+    button.ItemType = kItemButton;
+    button.Name = QStringLiteral("Item2");
+    TKivoAction step;
+    step.ParamsS.insert(QStringLiteral("Param3"), notes);
+    button.Actions.push_back(step);
+    m_project.ArrWindows[0].ArrItems.push_back(button);
+
+    const QString target = path(QStringLiteral("out/Films.exe"));
+    const DeployResult result = m_deployer.deploy(m_project, target);
+
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.warning.contains(film)) << result.warning.toStdString();
+    EXPECT_FALSE(result.warning.contains(notes)) << result.warning.toStdString();
+    EXPECT_TRUE(readBytes(target).contains("the notes that travel"));
+    EXPECT_LT(QFileInfo(target).size(), TravellingFiles::kLargestTravellingFile);
 }
 
 TEST(DesktopEntryTest, ExecQuotesWhatTheFormatReserves)
