@@ -214,10 +214,14 @@ DeployResult Deployer::deployUnguarded(TProject& project, const QString& locatio
         }
         result.mediaPlayerPath = QDir(folder).filePath(QString::fromLatin1(kMediaPlayerProgram));
     }
-    if (const QString web = copyWebRuntimeTo(project, QFileInfo(location).absolutePath());
-        !web.isEmpty()) {
-        result.error = QStringLiteral("The program was saved, but %1").arg(web);
-        return result;
+    // A portable program carries its web module and Flash player; a small one finds them
+    // beside it.
+    if (m_form == ProgramForm::Small) {
+        if (const QString web = copyWebRuntimeTo(project, QFileInfo(location).absolutePath());
+            !web.isEmpty()) {
+            result.error = QStringLiteral("The program was saved, but %1").arg(web);
+            return result;
+        }
     }
     result.ok = true;
     m_location = location;

@@ -160,17 +160,22 @@ protected:
         ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/ruffle/ruffle.js")), "player"));
         ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/data/ruffle/core.wasm")), "code"));
     }
+
+    void addItemsOfTheCase()
+    {
+        int n = 0;
+        for (int kind : GetParam().kinds) {
+            TItem item;
+            item.ItemType = kind;
+            item.Name = QStringLiteral("Item%1").arg(++n);
+            m_project.ArrWindows[0].ArrItems.push_back(item);
+        }
+    }
 };
 
 TEST_P(DeployWebTest, WebItemsGetWhatTheyNeedBesideTheProgram)
 {
-    int n = 0;
-    for (int kind : GetParam().kinds) {
-        TItem item;
-        item.ItemType = kind;
-        item.Name = QStringLiteral("Item%1").arg(++n);
-        m_project.ArrWindows[0].ArrItems.push_back(item);
-    }
+    addItemsOfTheCase();
     // A stale copy from an older builder is replaced, even one of the same size: only its
     // older time tells it apart.
     const QString stale = path(QStringLiteral("out/libkivo_runtime_web.so"));
@@ -180,6 +185,7 @@ TEST_P(DeployWebTest, WebItemsGetWhatTheyNeedBesideTheProgram)
     ASSERT_TRUE(staleFile.setFileTime(QDateTime::currentDateTime().addDays(-30),
                                       QFileDevice::FileModificationTime));
     staleFile.close();
+    m_deployer.setForm(ProgramForm::Small);
     const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
 
     ASSERT_TRUE(result.ok) << result.error.toStdString();
@@ -189,6 +195,17 @@ TEST_P(DeployWebTest, WebItemsGetWhatTheyNeedBesideTheProgram)
               GetParam().player
                   ? (QStringList{QStringLiteral("core.wasm"), QStringLiteral("ruffle.js")})
                   : QStringList());
+}
+
+// A portable program carries the web module and the player inside: nothing goes beside it.
+TEST_P(DeployWebTest, APortableProgramNeedsNothingBesideIt)
+{
+    addItemsOfTheCase();
+    const DeployResult result = m_deployer.deploy(m_project, path(QStringLiteral("out/Shop.exe")));
+
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/libkivo_runtime_web.so"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/ruffle"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,13 +224,15 @@ TEST_F(DeployTest, MissingFlashPlayerFilesAreReportedButTheProgramIsSaved)
     m_project.ArrWindows[0].ArrItems.push_back(movie);
     ASSERT_TRUE(writeBytes(path(QStringLiteral("builder/exe/libkivo_runtime_web.so")), "web"));
     const QString target = path(QStringLiteral("out/Shop.exe"));
+    // A small program finds the player beside it; a portable one carries it.
+    m_deployer.setForm(ProgramForm::Small);
     const DeployResult result = m_deployer.deploy(m_project, target);
 
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.error.contains(QLatin1String("Flash player"))) << result.error.toStdString();
     EXPECT_TRUE(result.error.contains(QLatin1String("its files are missing")))
         << result.error.toStdString();
-    EXPECT_TRUE(isProgram(target));
+    EXPECT_TRUE(readBytes(target).endsWith("</KivoProject>"));
 }
 
 TEST_F(DeployTest, DeployReplacesAnExistingFile)
