@@ -204,6 +204,9 @@ TEST_P(WritesThatFail, ResaveKeepsTheOldProjectAndSaysWhy)
     writeBytes(output, old);
     const QString input = path(QStringLiteral("in.kivo"));
     writeBytes(input, readBytes(QStringLiteral(KIVO_FIXTURES_DIR "/windows-made.kivo")));
+    if (c.limits.unprivileged && !kivo::testsupport::unprivilegedUserCanRun(kKivo))
+        GTEST_SKIP() << "another user cannot start " << kKivo.toStdString()
+                     << ": a folder above it is closed to others";
     if (c.limits.unprivileged) {
         // The other user reaches the input and a temporary folder of its own, nothing more.
         const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

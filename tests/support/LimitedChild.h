@@ -111,4 +111,17 @@ inline QByteArray inLimitedChild(const ChildLimits& limits, const std::function<
     return answer;
 }
 
+// Whether the unprivileged user may start the program: not where the checkout lies under a
+// folder closed to other users (a private temporary folder, say). Tests that drop to that user
+// are skipped there, with this said, rather than failing for a reason that is not the code's.
+inline bool unprivilegedUserCanRun(const QString& program)
+{
+    if (!unprivilegedUser())
+        return true;
+    const QByteArray path = program.toLocal8Bit();
+    return inLimitedChild({-1, true}, [&] {
+               return ::access(path.constData(), X_OK) == 0 ? QByteArray("yes") : QByteArray("no");
+           }) == "yes";
+}
+
 } // namespace kivo::testsupport

@@ -322,6 +322,10 @@ private Q_SLOTS:
         QFETCH(bool, readOnlyFolder);
         QFETCH(qint64, maxFileBytes);
         QFETCH(QString, reason);
+        if (readOnlyFolder &&
+            !testsupport::unprivilegedUserCanRun(QCoreApplication::applicationFilePath()))
+            QSKIP("another user cannot start this test program: a folder above it is closed to "
+                  "others");
         const QString project = path(QStringLiteral("greeter.kivo"));
         QVERIFY(QFile::copy(kHandWritten, project));
         const QByteArray original = fileBytes(project);
