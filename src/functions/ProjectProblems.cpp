@@ -1,11 +1,11 @@
 #include "functions/ProjectProblems.h"
 
-#include "engine/ComponentReference.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/ComponentReference.h"
 #include "functions/EventCatalogue.h"
 #include "functions/EventSteps.h"
 #include "functions/PairList.h"
+#include "functions/ProjectReferences.h"
 #include "functions/ValueSlot.h"
 #include "model/EmbeddedFiles.h"
 #include "model/GlobalFunctionsU.h"
@@ -43,7 +43,6 @@ public:
                 const TItem& item = itemAt(project, working, int(w), int(i));
                 items.insert(item.Name);
                 folded.insert(item.Name.toLower(), item.Name);
-                m_anyWindowItems.insert(item.Name);
                 m_key ^= qHash(window.Name) * 31u + qHash(item.Name) + i;
             }
             m_key ^= qHash(window.Name) + w * 7919u;
@@ -64,7 +63,6 @@ public:
         const auto it = m_items.constFind(window);
         return it != m_items.cend() && it->contains(item);
     }
-    bool itemOnAnyWindow(const QString& item) const { return m_anyWindowItems.contains(item); }
 
     // Scripts name windows and items in any case.
     std::optional<QString> windowFolded(const QString& name) const
@@ -89,7 +87,6 @@ private:
     QHash<QString, QString> m_windowsFolded;
     QHash<QString, QSet<QString>> m_items;
     QHash<QString, QHash<QString, QString>> m_itemsFolded;
-    QSet<QString> m_anyWindowItems;
     size_t m_key = 0;
 };
 
@@ -491,114 +488,121 @@ void findUndeclaredData(const Owner& owner, int actionIndex, const ActionInfo& i
 
 // --- references that name nothing ----------------------------------------------------------
 
-// [[Window.Item]] in a text; program values ([[=Name]]) and the program title are no items.
-void findMissingInText(const QString& text, const ProjectNames& names,
-                       const std::function<void(const QString&)>& report)
+QString missingText(const ProjectReference& reference, const ProjectNames& names)
 {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(QLatin1String("[["), from);
-        if (open < 0)
-            return;
-        const qsizetype close = text.indexOf(QLatin1String("]]"), open + 2);
-        if (close < 0)
-            return;
-        from = close + 2;
-        const QString inside = text.mid(open + 2, close - open - 2);
-        if (inside.startsWith(QLatin1Char('=')))
-            continue;
-        const auto reference = parseComponentReference(inside);
-        if (!reference || reference->programTitle)
-            continue;
-        if (!names.hasItem(reference->window, reference->item))
-            report(reference->text());
-    }
+    if (reference.windowName.isEmpty())
+        return QStringLiteral("the item %1, which does not exist").arg(reference.itemName);
+    if (!reference.namesItem())
+        return QStringLiteral("the window %1, which does not exist").arg(reference.windowName);
+    const QString named = componentReference(reference.windowName, reference.itemName);
+    if (!names.hasWindow(reference.windowName))
+        return QStringLiteral("%1, but there is no window %2").arg(named, reference.windowName);
+    return QStringLiteral("%1, which does not exist").arg(named);
 }
 
-QString missingText(const QString& reference, const ProjectNames& names)
+// What the place does with what it names, in the words of a problem line.
+QString referenceVerb(ReferenceKind kind)
 {
-    const auto parsed = parseComponentReference(reference);
-    if (parsed && !parsed->programTitle && !names.hasWindow(parsed->window))
-        return QStringLiteral("%1, but there is no window %2").arg(reference, parsed->window);
-    return QStringLiteral("%1, which does not exist").arg(reference);
-}
-
-void findMissingReferences(const Owner& owner, int actionIndex, const ActionInfo& info,
-                           const ProjectNames& names, Collector& out)
-{
-    const TKivoAction& step = owner.item->Actions[size_t(actionIndex)];
-    QSet<QString> reported;
-    const auto report = [&](const QString& what) {
-        if (reported.contains(what))
-            return;
-        reported.insert(what);
-        out.add(ProblemKind::MissingReference, ProblemSeverity::Error,
-                stepPlace(owner, actionIndex), owner.where,
-                QStringLiteral("%1 %2.").arg(stepName(*owner.item, actionIndex), what));
-    };
-    const auto textOf = [&step](const QString& key) { return step.ParamsS.value(key).trimmed(); };
-    const auto reportReference = [&](const QString& verb, const QString& reference) {
-        report(verb + QLatin1Char(' ') + missingText(reference, names));
-    };
-
-    if (info.isItemAction()) {
-        const QString item = textOf(QLatin1String(kTargetItemKey));
-        const QString window = textOf(QLatin1String(kTargetWindowKey));
-        if (!item.isEmpty() && !names.hasItem(window, item))
-            reportReference(QStringLiteral("works on"), componentReference(window, item));
-    }
-    switch (info.id) {
-    case kActionHideWindow:
-    case kActionShowWindow:
-    case kActionResizeWindow:
-    case kActionMoveWindow: {
-        const QString key = info.id == kActionHideWindow || info.id == kActionShowWindow
-                                ? QStringLiteral("Param1")
-                                : QStringLiteral("Param1c");
-        const QString window = textOf(key);
-        if (!window.isEmpty() && !names.hasWindow(window))
-            report(QStringLiteral("works on the window %1, which does not exist").arg(window));
-        break;
-    }
-    case kActionHideComponent:
-    case kActionShowComponent:
-    case kActionMoveComponent: {
-        const QString key =
-            info.id == kActionMoveComponent ? QStringLiteral("Param5") : QStringLiteral("Param1");
-        const QString item = textOf(key);
-        if (!item.isEmpty() && !names.itemOnAnyWindow(item))
-            report(QStringLiteral("works on the item %1, which does not exist").arg(item));
-        break;
-    }
+    switch (kind) {
+    case ReferenceKind::TextReference:
+        return QStringLiteral("uses");
+    case ReferenceKind::SlotComponent:
+    case ReferenceKind::SlotLocationItem:
+    case ReferenceKind::AttachmentComponent:
+    case ReferenceKind::DatabaseField:
+    case ReferenceKind::DatabaseWhereValue:
+        return QStringLiteral("takes a value from");
+    case ReferenceKind::ConditionItem:
+    case ReferenceKind::ConditionComponent:
+        return QStringLiteral("has a condition on");
+    case ReferenceKind::DatabaseGrid:
+    case ReferenceKind::NavigatorGrid:
+        return QStringLiteral("uses the grid");
+    case ReferenceKind::ItemParent:
+        return QStringLiteral("lies inside");
     default:
-        break;
+        return QStringLiteral("works on");
     }
-    for (const TValueSlotInfo& slot : info.valueSlots) {
-        const TValueSlot value = readValueSlot(step, slot.slot, &info);
-        if (value.source == kSourceComponent) {
-            const QString reference = value.value.trimmed();
-            const auto parsed = parseComponentReference(reference);
-            if (!reference.isEmpty() && parsed && !parsed->programTitle &&
-                !names.hasItem(parsed->window, parsed->item))
-                reportReference(QStringLiteral("takes %1 from").arg(withArticle(slot.meaning)),
-                                reference);
-        } else if (value.source == kSourceDirect || value.source == kSourceCalculation) {
-            findMissingInText(value.value, names, [&](const QString& reference) {
-                reportReference(QStringLiteral("shows"), reference);
-            });
+}
+
+// Whether a missing name at such a place makes the program fail. A script's names are checked
+// with the script itself (with their line); a caption only shows the target, which is checked
+// on its own; a menu entry without an item of its name merely has no functions.
+bool checkedReference(ReferenceKind kind)
+{
+    return kind != ReferenceKind::ScriptIdentifier && kind != ReferenceKind::StepCaption &&
+           kind != ReferenceKind::MenuEntry;
+}
+
+bool resolves(const ProjectReference& reference, const ProjectNames& names)
+{
+    if (!names.hasWindow(reference.windowName))
+        return false;
+    return !reference.namesItem() || names.hasItem(reference.windowName, reference.itemName);
+}
+
+QString holderKey(int windowIndex, int itemIndex, int programItemType)
+{
+    return QStringLiteral("%1/%2/%3").arg(windowIndex).arg(itemIndex).arg(programItemType);
+}
+
+// The references that name nothing, by the item that holds them.
+class MissingReferences
+{
+public:
+    MissingReferences(const TProject& project, const ProblemWorkingCopy& working,
+                      const ProjectNames& names)
+    {
+        // The list is made from the project as the user sees it: the working copy in its place.
+        std::vector<ProjectReference> all;
+        if (working.item && working.windowIndex >= 0 &&
+            working.windowIndex < int(project.ArrWindows.size()) && working.itemIndex >= 0 &&
+            working.itemIndex <
+                int(project.ArrWindows[size_t(working.windowIndex)].ArrItems.size())) {
+            TProject seen = project;
+            seen.ArrWindows[size_t(working.windowIndex)].ArrItems[size_t(working.itemIndex)] =
+                *working.item;
+            all = listProjectReferences(seen);
+        } else {
+            all = listProjectReferences(project);
+        }
+        for (ProjectReference& reference : all) {
+            if (!checkedReference(reference.kind) || resolves(reference, names))
+                continue;
+            const int item = reference.programItemType != 0 ? -1 : reference.itemIndex;
+            const int window = reference.programItemType != 0 ? -1 : reference.windowIndex;
+            m_byHolder[holderKey(window, item, reference.programItemType)].push_back(
+                std::move(reference));
         }
     }
-    for (const TPlainParam& param : info.plainParams)
-        findMissingInText(step.ParamsS.value(param.key), names, [&](const QString& reference) {
-            reportReference(QStringLiteral("uses"), reference);
-        });
-    const QString compared = textOf(QStringLiteral("ConditionComponentToCompare"));
-    if (step.ParamsI.value(QStringLiteral("ConditionID"), -1) >= 0 && !compared.isEmpty()) {
-        const auto parsed = parseComponentReference(compared);
-        if (parsed && !parsed->programTitle && !names.hasItem(parsed->window, parsed->item))
-            reportReference(QStringLiteral("has a condition on"), compared);
+
+    // Reports the missing names of one step (step -1: of the item itself), once each.
+    void report(const Owner& owner, int step, const ProjectNames& names, Collector& out) const
+    {
+        const auto found = m_byHolder.constFind(
+            holderKey(owner.place.windowIndex, owner.place.itemIndex, owner.place.programItemType));
+        if (found == m_byHolder.cend())
+            return;
+        QSet<QString> reported;
+        for (const ProjectReference& reference : *found) {
+            if (reference.stepIndex != step)
+                continue;
+            const QString what =
+                referenceVerb(reference.kind) + QLatin1Char(' ') + missingText(reference, names);
+            if (reported.contains(what))
+                continue;
+            reported.insert(what);
+            const bool inStep = step >= 0 && step < int(owner.item->Actions.size());
+            const QString subject = inStep ? stepName(*owner.item, step) : owner.where;
+            out.add(ProblemKind::MissingReference, ProblemSeverity::Error,
+                    inStep ? stepPlace(owner, step) : owner.place, owner.where,
+                    QStringLiteral("%1 %2.").arg(subject, what));
+        }
     }
-}
+
+private:
+    QHash<QString, std::vector<ProjectReference>> m_byHolder;
+};
 
 // --- windows nothing shows ------------------------------------------------------------------
 
@@ -691,14 +695,17 @@ std::vector<ProjectProblem> ProjectProblems::find(const TProject& project,
     const DeclaredTables tables(project);
     const NamesOnlyHost host(names);
     const std::vector<Owner> owners = ownersOf(project, working);
+    const MissingReferences missing(project, working, names);
 
     QSet<QString> scriptsSeen;
     for (const Owner& owner : owners) {
+        missing.report(owner, -1, names, out);
         findMissingItemFiles(owner, out);
         const TItem& item = *owner.item;
         for (int a = 0; a < int(item.Actions.size()); ++a) {
             const TKivoAction& step = item.Actions[size_t(a)];
             const int actionId = step.ParamsI.value(QStringLiteral("ActionID"));
+            missing.report(owner, a, names, out);
             if (actionId == kActionScript) {
                 const QString source = step.ParamsS.value(QStringLiteral("SourceCode"));
                 scriptsSeen.insert(source);
@@ -722,7 +729,6 @@ std::vector<ProjectProblem> ProjectProblems::find(const TProject& project,
             const ActionInfo* info = findAction(actionId);
             if (!info)
                 continue;
-            findMissingReferences(owner, a, *info, names, out);
             findEmptyValues(owner, a, *info, out);
             findMissingStepFiles(owner, a, *info, out);
             findUndeclaredData(owner, a, *info, tables, out);

@@ -1,6 +1,7 @@
 #include "functions/ProjectProblems.h"
 
 #include "FunctionsTestSupport.h"
+#include "engine/Conditions.h"
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
 #include "functions/ValueSlot.h"
@@ -146,7 +147,7 @@ const std::vector<ProblemCase>& problemCases()
         {"RenamedFieldInAText",
          [](Greeter& g, const QString&) { g.main().ArrItems[1].Name = QStringLiteral("Name"); },
          ProblemKind::MissingReference, ProblemSeverity::Error, "MainWindow.Greet",
-         "shows MainWindow.NameField, which does not exist",
+         "uses MainWindow.NameField, which does not exist",
          [](Greeter& g, const QString&) {
              g.main().ArrItems[1].Name = QStringLiteral("NameField");
          }},
@@ -155,21 +156,20 @@ const std::vector<ProblemCase>& problemCases()
              setSlot(g.greetStep(), 1, kSourceComponent, QStringLiteral("Other.NameField"));
          },
          ProblemKind::MissingReference, ProblemSeverity::Error, "MainWindow.Greet",
-         "takes the new text from Other.NameField, but there is no window Other",
+         "takes a value from Other.NameField, but there is no window Other",
          [](Greeter& g, const QString&) {
              setSlot(g.greetStep(), 1, kSourceComponent, QStringLiteral("MainWindow.NameField"));
          }},
         {"ConditionOnAMissingItem",
          [](Greeter& g, const QString&) {
-             g.greetStep().ParamsI.insert(QStringLiteral("ConditionID"), 0);
-             g.greetStep().ParamsS.insert(QStringLiteral("ConditionComponentToCompare"),
-                                          QStringLiteral("MainWindow.Agree"));
+             g.greetStep().ParamsI.insert(QStringLiteral("ConditionID"), kCheckBoxChecked);
+             g.greetStep().ParamsS.insert(QStringLiteral("ConditionParam3"),
+                                          QStringLiteral("Agree"));
          },
          ProblemKind::MissingReference, ProblemSeverity::Error, "MainWindow.Greet",
          "has a condition on MainWindow.Agree, which does not exist",
          [](Greeter& g, const QString&) {
-             g.greetStep().ParamsS.insert(QStringLiteral("ConditionComponentToCompare"),
-                                          QStringLiteral("MainWindow.NameField"));
+             g.main().ArrItems.push_back(makeItem(kItemCheckBox, QStringLiteral("Agree")));
          }},
         {"ShownWindowRenamed",
          [](Greeter& g, const QString&) {
