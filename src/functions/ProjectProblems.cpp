@@ -11,12 +11,13 @@
 #include "model/GlobalFunctionsU.h"
 #include "model/GlobalValuesU.h"
 #include "script/ScriptCheck.h"
-#include "script/ScriptHost.h"
 #include "script/ScriptProgram.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -90,46 +91,6 @@ private:
     size_t m_key = 0;
 };
 
-// Lets the script compiler check the windows and items a script names against the project,
-// as the built program does before it runs a script. Nothing runs here.
-class NamesOnlyHost : public ScriptHost
-{
-public:
-    explicit NamesOnlyHost(const ProjectNames& names) : m_names(names) {}
-
-    bool hasProgramWindows() const override { return true; }
-    std::optional<QString> findWindow(const QString& name) const override
-    {
-        return m_names.windowFolded(name);
-    }
-    std::optional<ScriptItemRef> findItem(const QString& window, const QString& item) const override
-    {
-        const std::optional<QString> spelledWindow = m_names.windowFolded(window);
-        if (!spelledWindow)
-            return std::nullopt;
-        const std::optional<QString> spelledItem = m_names.itemFolded(window, item);
-        if (!spelledItem)
-            return std::nullopt;
-        return ScriptItemRef{*spelledWindow, *spelledItem, -1};
-    }
-    QVariant property(const ScriptItemRef&, ScriptProperty, int) override { return {}; }
-    void setProperty(const ScriptItemRef&, ScriptProperty, int, const QVariant&) override {}
-    void callMethod(const ScriptItemRef&, ScriptItemMethod, const QVariant&) override {}
-    void write(const QString&) override {}
-    void showMessage(const QString&) override {}
-    QString inputBox(const QString&, const QString&, const QString& defaultText) override
-    {
-        return defaultText;
-    }
-    bool askYesNo(const QString&) override { return false; }
-    void beep() override {}
-    void closeProgram() override {}
-    bool shouldStop() override { return true; }
-
-private:
-    const ProjectNames& m_names;
-};
-
 // One item whose steps and settings are checked, with where it is.
 struct Owner
 {
@@ -160,6 +121,31 @@ std::vector<Owner> ownersOf(const TProject& project, const ProblemWorkingCopy& w
     programItem(project.ProgramItem, "the program");
     programItem(project.TimerItem, "the timer");
     return owners;
+}
+
+// Changes with every edit of the item that a check looks at: its names, files and steps.
+size_t contentHash(const TItem& item)
+{
+    size_t hash = qHash(item.Name) ^ (size_t(item.ItemType) * 0x9e3779b97f4a7c15ull);
+    for (const QString* text : {&item.Location, &item.MouseOffLocation, &item.MouseOnLocation,
+                                &item.MouseDownLocation, &item.ParentName, &item.Caption})
+        hash = hash * 31 + qHash(*text);
+    for (const TKivoAction& step : item.Actions) {
+        hash = hash * 131 + size_t(step.ParamsI.size());
+        for (const auto& entry : step.ParamsI)
+            hash = hash * 31 + size_t(uint(entry.second));
+        for (const auto& entry : step.ParamsS)
+            hash = hash * 31 + qHash(entry.second);
+    }
+    return hash;
+}
+
+QString ownerKey(const ProblemPlace& place)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(place.windowIndex)
+        .arg(place.itemIndex)
+        .arg(place.programItemType);
 }
 
 // How a problem names a step: "Step 2 of "When This Button is Clicked" ("Display a Message")".
@@ -213,16 +199,33 @@ QString withArticle(const QString& meaning)
     return meaning.startsWith(QLatin1String("the ")) ? meaning : QStringLiteral("the ") + meaning;
 }
 
+// The key of a slot's parameter without making the text each time: every look reads thousands.
+const QString& slotKeyOf(int slot, int paramNumber)
+{
+    static const std::vector<std::vector<QString>> keys = [] {
+        std::vector<std::vector<QString>> table(size_t(kLastSlot + 1), std::vector<QString>(17));
+        for (int s = kFirstSlot; s <= kLastSlot; ++s)
+            for (int p = 1; p <= 16; ++p)
+                table[size_t(s)][size_t(p)] = slotKey(s, p);
+        return table;
+    }();
+    return keys[size_t(slot)][size_t(paramNumber)];
+}
+
+int slotSource(const TKivoAction& step, int slot)
+{
+    return step.ParamsI.value(slotKeyOf(slot, kSlotSource));
+}
+
 bool slotHoldsValue(const TKivoAction& step, int slot, const ActionInfo& info)
 {
-    const TValueSlot value = readValueSlot(step, slot, &info);
-    switch (value.source) {
+    switch (slotSource(step, slot)) {
     case kSourceFile:
     case kSourceInternet:
     case kSourceRegistry:
-        return !value.location.trimmed().isEmpty();
+        return !readValueSlot(step, slot, &info).location.trimmed().isEmpty();
     default:
-        return !value.value.isEmpty();
+        return !step.ParamsS.value(slotKeyOf(slot, kSlotValue)).isEmpty();
     }
 }
 
@@ -321,8 +324,12 @@ void findMissingStepFiles(const Owner& owner, int actionIndex, const ActionInfo&
                     .arg(stepName(*owner.item, actionIndex), what, quoted(fileNameOf(path)), path));
     };
     for (const TValueSlotInfo& slot : info.valueSlots) {
+        const int source = slotSource(step, slot.slot);
+        if (source != kSourceFile &&
+            !(source == kSourceDirect && slotReadsFile(info.id, slot.slot)))
+            continue;
         const TValueSlot value = readValueSlot(step, slot.slot, &info);
-        if (value.source == kSourceDirect && slotReadsFile(info.id, slot.slot)) {
+        if (value.source == kSourceDirect) {
             if (const auto path = checkablePath(value.value); path && !fileIsThere(*path))
                 report(QStringLiteral("file"), *path);
         } else if (value.source == kSourceFile && !value.locationFromItem) {
@@ -428,8 +435,11 @@ public:
     {
         const auto add = [this](const QString& name, const std::vector<TField>& fields) {
             QSet<QString>& set = m_fields[name.trimmed().toLower()];
-            for (const TField& field : fields)
+            m_key = m_key * 31 + qHash(name);
+            for (const TField& field : fields) {
                 set.insert(field.Name.trimmed().toLower());
+                m_key = m_key * 31 + qHash(field.Name);
+            }
         };
         for (const TEntity& table : project.ArrEntities)
             add(table.Name, table.ArrFields);
@@ -437,6 +447,7 @@ public:
             add(type.Name, type.ArrFields);
     }
 
+    size_t key() const { return m_key; }
     // A project without declared tables works with a database of its own making.
     bool any() const { return !m_fields.isEmpty(); }
     const QSet<QString>* fieldsOf(const QString& table) const
@@ -447,6 +458,7 @@ public:
 
 private:
     QHash<QString, QSet<QString>> m_fields;
+    size_t m_key = 0;
 };
 
 void findUndeclaredData(const Owner& owner, int actionIndex, const ActionInfo& info,
@@ -525,17 +537,21 @@ QString referenceVerb(ReferenceKind kind)
     }
 }
 
-// Whether a missing name at such a place makes the program fail. A script's names are checked
-// with the script itself (with their line); a caption only shows the target, which is checked
-// on its own; a menu entry without an item of its name merely has no functions.
+// Whether a missing name at such a place makes the program fail. A caption only shows the
+// target, which is checked on its own; a menu entry without an item of its name merely has no
+// functions.
 bool checkedReference(ReferenceKind kind)
 {
-    return kind != ReferenceKind::ScriptIdentifier && kind != ReferenceKind::StepCaption &&
-           kind != ReferenceKind::MenuEntry;
+    return kind != ReferenceKind::StepCaption && kind != ReferenceKind::MenuEntry;
 }
 
 bool resolves(const ProjectReference& reference, const ProjectNames& names)
 {
+    // Scripts name windows and items in any case.
+    if (reference.kind == ReferenceKind::ScriptIdentifier)
+        return names.windowFolded(reference.windowName) &&
+               (!reference.namesItem() ||
+                names.itemFolded(reference.windowName, reference.itemName));
     if (!names.hasWindow(reference.windowName))
         return false;
     return !reference.namesItem() || names.hasItem(reference.windowName, reference.itemName);
@@ -550,21 +566,42 @@ QString holderKey(int windowIndex, int itemIndex, int programItemType)
 class MissingReferences
 {
 public:
+    // Lists the references of the owners marked in `changed` only (all when it is empty); the
+    // others keep what an earlier look found.
     MissingReferences(const TProject& project, const ProblemWorkingCopy& working,
-                      const ProjectNames& names)
+                      const ProjectNames& names, const std::vector<Owner>& owners,
+                      const std::vector<bool>& changed)
     {
-        // The list is made from the project as the user sees it: the working copy in its place.
-        std::vector<ProjectReference> all;
-        if (working.item && working.windowIndex >= 0 &&
+        const bool some = std::find(changed.begin(), changed.end(), false) != changed.end();
+        if (std::find(changed.begin(), changed.end(), true) == changed.end())
+            return;
+        const bool workingInPlace =
+            working.item && working.windowIndex >= 0 &&
             working.windowIndex < int(project.ArrWindows.size()) && working.itemIndex >= 0 &&
             working.itemIndex <
-                int(project.ArrWindows[size_t(working.windowIndex)].ArrItems.size())) {
-            TProject seen = project;
-            seen.ArrWindows[size_t(working.windowIndex)].ArrItems[size_t(working.itemIndex)] =
-                *working.item;
-            all = listProjectReferences(seen);
-        } else {
+                int(project.ArrWindows[size_t(working.windowIndex)].ArrItems.size());
+        std::vector<ProjectReference> all;
+        if (!workingInPlace && !some) {
             all = listProjectReferences(project);
+        } else {
+            // The list is made from the project as the user sees it: the working copy in its
+            // place, and without the steps whose references are known already.
+            TProject seen = project;
+            if (workingInPlace)
+                seen.ArrWindows[size_t(working.windowIndex)].ArrItems[size_t(working.itemIndex)] =
+                    *working.item;
+            for (size_t o = 0; o < owners.size() && some; ++o) {
+                if (changed[o])
+                    continue;
+                const ProblemPlace& place = owners[o].place;
+                TItem* item = place.windowIndex >= 0
+                                  ? &seen.ArrWindows[size_t(place.windowIndex)]
+                                         .ArrItems[size_t(place.itemIndex)]
+                                  : seen.programItemOfType(place.programItemType);
+                if (item)
+                    item->Actions.clear();
+            }
+            all = listProjectReferences(seen);
         }
         for (ProjectReference& reference : all) {
             if (!checkedReference(reference.kind) || resolves(reference, names))
@@ -587,8 +624,10 @@ public:
         for (const ProjectReference& reference : *found) {
             if (reference.stepIndex != step)
                 continue;
-            const QString what =
+            QString what =
                 referenceVerb(reference.kind) + QLatin1Char(' ') + missingText(reference, names);
+            if (reference.kind == ReferenceKind::ScriptIdentifier)
+                what += QStringLiteral(" (line %1)").arg(reference.scriptLine);
             if (reported.contains(what))
                 continue;
             reported.insert(what);
@@ -624,16 +663,17 @@ void findWindowsNeverShown(const TProject& project, const std::vector<Owner>& ow
     QStringList scripts;
     for (const Owner& owner : owners)
         noteShownWindows(*owner.item, shown, scripts);
-    const QString allScripts = scripts.join(QLatin1Char('\n'));
+    // Scripts show a window as "Name.Show", in any case.
+    static const QRegularExpression showCall(QStringLiteral("(\\w+)\\s*\\.\\s*Show\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> shownByScripts;
+    for (const QString& script : std::as_const(scripts))
+        for (auto it = showCall.globalMatch(script); it.hasNext();)
+            shownByScripts.insert(it.next().captured(1).toLower());
     // Window 0 is the one the program starts with.
     for (size_t w = 1; w < project.ArrWindows.size(); ++w) {
         const TWindow& window = project.ArrWindows[w];
-        if (shown.contains(window.Name))
-            continue;
-        const QRegularExpression showCall(
-            QStringLiteral("\\b%1\\s*\\.\\s*Show\\b").arg(QRegularExpression::escape(window.Name)),
-            QRegularExpression::CaseInsensitiveOption);
-        if (!allScripts.isEmpty() && allScripts.contains(showCall))
+        if (shown.contains(window.Name) || shownByScripts.contains(window.Name.toLower()))
             continue;
         ProblemPlace place;
         place.windowIndex = int(w);
@@ -686,54 +726,92 @@ void findDuplicateNames(const TProject& project, const ProblemWorkingCopy& worki
 
 // --- the finder ------------------------------------------------------------------------------
 
+std::optional<QString> ProjectProblems::scriptProblem(const QString& source)
+{
+    auto cached = m_scripts.find(source);
+    if (cached == m_scripts.end()) {
+        // The windows and items a script names are checked with the other references, so a
+        // script is parsed once for its text, whatever is renamed later.
+        ScriptProblem problem;
+        ++m_parsed;
+        std::optional<QString> found;
+        if (!ScriptProgram::compile(source, nullptr, problem))
+            found = describeScriptProblem(problem.line, problem.message);
+        cached = m_scripts.insert(source, found);
+    }
+    return *cached;
+}
+
 std::vector<ProjectProblem> ProjectProblems::find(const TProject& project,
                                                   ProblemWorkingCopy working)
 {
-    std::vector<ProjectProblem> problems;
-    Collector out(problems);
     const ProjectNames names(project, working);
     const DeclaredTables tables(project);
-    const NamesOnlyHost host(names);
     const std::vector<Owner> owners = ownersOf(project, working);
-    const MissingReferences missing(project, working, names);
 
-    QSet<QString> scriptsSeen;
-    for (const Owner& owner : owners) {
-        missing.report(owner, -1, names, out);
-        findMissingItemFiles(owner, out);
-        const TItem& item = *owner.item;
-        for (int a = 0; a < int(item.Actions.size()); ++a) {
-            const TKivoAction& step = item.Actions[size_t(a)];
-            const int actionId = step.ParamsI.value(QStringLiteral("ActionID"));
-            missing.report(owner, a, names, out);
-            if (actionId == kActionScript) {
-                const QString source = step.ParamsS.value(QStringLiteral("SourceCode"));
-                scriptsSeen.insert(source);
-                auto cached = m_scripts.find(source);
-                if (cached == m_scripts.end() || cached->namesKey != names.key()) {
-                    ScriptProblem problem;
-                    ++m_parsed;
-                    CachedScript entry;
-                    entry.namesKey = names.key();
-                    if (!ScriptProgram::compile(source, &host, problem))
-                        entry.problem = describeScriptProblem(problem.line, problem.message);
-                    cached = m_scripts.insert(source, entry);
-                }
-                if (cached->problem)
-                    out.add(ProblemKind::ScriptError, ProblemSeverity::Error, stepPlace(owner, a),
-                            owner.where,
-                            QStringLiteral("%1 does not run: %2")
-                                .arg(stepName(item, a), *cached->problem));
-                continue;
-            }
-            const ActionInfo* info = findAction(actionId);
-            if (!info)
-                continue;
-            findEmptyValues(owner, a, *info, out);
-            findMissingStepFiles(owner, a, *info, out);
-            findUndeclaredData(owner, a, *info, tables, out);
-        }
+    // What an item's steps lack depends on the item, the names and the tables alone: an item
+    // that did not change since the last look keeps what that look found.
+    const bool sameNames = names.key() == m_namesKey && tables.key() == m_tablesKey;
+    std::vector<size_t> hashes(owners.size());
+    std::vector<bool> changed(owners.size());
+    for (size_t o = 0; o < owners.size(); ++o) {
+        hashes[o] = contentHash(*owners[o].item);
+        const auto cached = m_owners.constFind(ownerKey(owners[o].place));
+        changed[o] = !sameNames || cached == m_owners.cend() || cached->hash != hashes[o];
     }
+    const MissingReferences missing(project, working, names, owners, changed);
+
+    std::vector<ProjectProblem> problems;
+    Collector out(problems);
+    QHash<QString, CachedOwner> owned;
+    QSet<QString> scriptsSeen;
+    for (size_t o = 0; o < owners.size(); ++o) {
+        const Owner& owner = owners[o];
+        const TItem& item = *owner.item;
+        const QString key = ownerKey(owner.place);
+        CachedOwner entry;
+        entry.hash = hashes[o];
+        if (!changed[o]) {
+            entry.problems = m_owners.value(key).problems;
+            for (const TKivoAction& step : item.Actions)
+                if (step.ParamsI.value(QStringLiteral("ActionID")) == kActionScript)
+                    scriptsSeen.insert(step.ParamsS.value(QStringLiteral("SourceCode")));
+        } else {
+            Collector local(entry.problems);
+            missing.report(owner, -1, names, local);
+            for (int a = 0; a < int(item.Actions.size()); ++a) {
+                const TKivoAction& step = item.Actions[size_t(a)];
+                const int actionId = step.ParamsI.value(QStringLiteral("ActionID"));
+                missing.report(owner, a, names, local);
+                if (actionId == kActionScript) {
+                    const QString source = step.ParamsS.value(QStringLiteral("SourceCode"));
+                    scriptsSeen.insert(source);
+                    if (const auto problem = scriptProblem(source))
+                        local.add(
+                            ProblemKind::ScriptError, ProblemSeverity::Error, stepPlace(owner, a),
+                            owner.where,
+                            QStringLiteral("%1 does not run: %2").arg(stepName(item, a), *problem));
+                    continue;
+                }
+                if (const ActionInfo* info = findAction(actionId)) {
+                    findEmptyValues(owner, a, *info, local);
+                    findUndeclaredData(owner, a, *info, tables, local);
+                }
+            }
+        }
+        problems.insert(problems.end(), entry.problems.begin(), entry.problems.end());
+        owned.insert(key, std::move(entry));
+        // Files come and go outside the project: they are looked at every time.
+        for (int a = 0; a < int(item.Actions.size()); ++a) {
+            const int actionId = item.Actions[size_t(a)].ParamsI.value(QStringLiteral("ActionID"));
+            if (const ActionInfo* info = findAction(actionId); info && actionId != kActionScript)
+                findMissingStepFiles(owner, a, *info, out);
+        }
+        findMissingItemFiles(owner, out);
+    }
+    m_owners = std::move(owned);
+    m_namesKey = names.key();
+    m_tablesKey = tables.key();
     // Scripts the project no longer holds would only grow the cache.
     for (auto it = m_scripts.begin(); it != m_scripts.end();)
         it = scriptsSeen.contains(it.key()) ? std::next(it) : m_scripts.erase(it);

@@ -70,8 +70,9 @@ struct ProblemWorkingCopy
 };
 
 // Finds what will fail in a project before it runs. One finder lives beside the open project:
-// it remembers the scripts it has parsed, so that a refresh while the user types parses only
-// the script that changed.
+// it remembers what it found in each item and the scripts it has parsed, so that a look while
+// the user types checks again only the item that changed (and every file, which may come and
+// go outside the project). A change of names or tables makes every item checked again.
 class ProjectProblems
 {
 public:
@@ -80,18 +81,23 @@ public:
     // picture, names used twice and the windows nothing shows.
     std::vector<ProjectProblem> find(const TProject& project, ProblemWorkingCopy working = {});
 
-    // How many scripts were parsed since the finder was made: a script is parsed again only
-    // when its text or the project's window and item names changed.
+    // How many scripts were parsed since the finder was made: once for each text.
     std::size_t scriptsParsed() const { return m_parsed; }
 
 private:
-    struct CachedScript
+    // What an item's steps were found lacking, by the item's place.
+    struct CachedOwner
     {
-        size_t namesKey = 0;
-        std::optional<QString> problem; // "Line 3: ..." when it does not parse
+        size_t hash = 0;
+        std::vector<ProjectProblem> problems;
     };
+    // "Line 3: ..." when the script does not parse.
+    std::optional<QString> scriptProblem(const QString& source);
 
-    QHash<QString, CachedScript> m_scripts;
+    QHash<QString, std::optional<QString>> m_scripts;
+    QHash<QString, CachedOwner> m_owners;
+    size_t m_namesKey = 0;
+    size_t m_tablesKey = 0;
     std::size_t m_parsed = 0;
 };
 

@@ -253,7 +253,9 @@ const std::vector<ProblemCase>& problemCases()
          [](Greeter& g, const QString&) {
              g.addStep(scriptStep(QStringLiteral("MainWindow.Greting.Caption := 'Hi';\r\n")));
          },
-         ProblemKind::ScriptError, ProblemSeverity::Error, "MainWindow.Greet", "Line 1",
+         ProblemKind::MissingReference, ProblemSeverity::Error, "MainWindow.Greet",
+         "The script of \"When The Mouse is Moved Over This Button\" works on MainWindow.Greting, "
+         "which does not exist (line 1).",
          [](Greeter& g, const QString&) {
              g.button().Actions.back().ParamsS.insert(
                  QStringLiteral("SourceCode"),
@@ -409,7 +411,7 @@ TEST(ProjectProblems, WhatTheBuilderCannotKnowIsNoProblem)
     EXPECT_EQ(ProjectProblems().find(greeter.project), std::vector<ProjectProblem>{});
 }
 
-TEST(ProjectProblems, ScriptsAreParsedAgainOnlyWhenTheyOrTheNamesChange)
+TEST(ProjectProblems, AScriptIsParsedOnceForItsText)
 {
     Greeter greeter;
     greeter.addStep(scriptStep(QStringLiteral("MainWindow.Greeting.Caption := 'Hi';\r\n")));
@@ -418,13 +420,36 @@ TEST(ProjectProblems, ScriptsAreParsedAgainOnlyWhenTheyOrTheNamesChange)
     EXPECT_EQ(finder.scriptsParsed(), 1u);
     greeter.main().X = 40;
     EXPECT_TRUE(finder.find(greeter.project).empty());
-    EXPECT_EQ(finder.scriptsParsed(), 1u);
 
+    // The label it names is renamed: the script is not parsed again, its name is looked up.
     greeter.main().ArrItems[2].Name = QStringLiteral("Salute");
     const std::vector<ProjectProblem> found = finder.find(greeter.project);
-    EXPECT_EQ(finder.scriptsParsed(), 2u);
+    EXPECT_EQ(finder.scriptsParsed(), 1u);
     ASSERT_EQ(found.size(), 2u) << testing::PrintToString(found);
-    EXPECT_EQ(found[1].kind, ProblemKind::ScriptError);
+    EXPECT_EQ(found[1].kind, ProblemKind::MissingReference);
+    EXPECT_EQ(found[1].place.actionIndex, 2);
+}
+
+TEST(ProjectProblems, AnUnchangedItemKeepsWhatWasFoundAndAChangedOneIsCheckedAgain)
+{
+    Greeter greeter;
+    TKivoAction empty = makeStep(kActionDisplayMessage);
+    greeter.addStep(empty);
+    ProjectProblems finder;
+    ASSERT_EQ(finder.find(greeter.project).size(), 1u);
+
+    // The user types the message into the working copy of the button.
+    TItem working = greeter.button();
+    setSlot(working.Actions.back(), 1, kSourceDirect, QStringLiteral("Hi"));
+    EXPECT_TRUE(finder.find(greeter.project, {&working, 0, 0}).empty());
+    // ... and empties it again; then deletes the label the first step changes.
+    setSlot(working.Actions.back(), 1, kSourceDirect, QString());
+    EXPECT_EQ(finder.find(greeter.project, {&working, 0, 0}).size(), 1u);
+    greeter.main().ArrItems.pop_back();
+    const std::vector<ProjectProblem> found = finder.find(greeter.project, {&working, 0, 0});
+    ASSERT_EQ(found.size(), 2u) << testing::PrintToString(found);
+    EXPECT_EQ(found[0].kind, ProblemKind::MissingReference);
+    EXPECT_EQ(found[1].kind, ProblemKind::EmptyValue);
 }
 
 TEST(ProjectProblems, CountsSayErrorsAndWarnings)

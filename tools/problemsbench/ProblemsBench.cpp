@@ -1,7 +1,8 @@
 // Prints how long the Problems list takes to look at a project of 30 windows, 600 items and
 // 2,000 steps (every kind of step value, references in texts, database steps and scripts): the
 // first look, which parses every script, and the looks while the user types, which parse only
-// what changed. The list is meant to stay well under 50 ms per look.
+// what changed. The list is meant to stay well under 50 ms per look. Times are the processor
+// time of the look, so that other work on the machine does not count.
 
 #include "functions/ActionCatalogue.h"
 #include "functions/EventCatalogue.h"
@@ -10,10 +11,10 @@
 #include "functions/ValueSlot.h"
 #include "model/GlobalValuesU.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <vector>
 
 using namespace kivo;
@@ -76,7 +77,10 @@ TKivoAction nthStep(int n, int w, const TProject& project)
     }
     case 4: {
         TKivoAction copy = step(kActionCopyFile, kEventButtonClick);
-        setText(copy, QStringLiteral("/usr/share/doc/report-%1.txt").arg(n));
+        setText(copy, QStringLiteral("/bin/sh"));
+        TValueSlot target;
+        target.value = QStringLiteral("/tmp/copy-%1").arg(n);
+        writeValueSlot(copy, 2, target);
         return copy;
     }
     case 5: {
@@ -142,9 +146,28 @@ TProject largeProject()
     return project;
 }
 
-double milliseconds(const QElapsedTimer& timer)
+// The processor time of this thread: on a machine busy with other work the wall clock tells
+// more about the others than about the look.
+class CpuTimer
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+public:
+    void start() { m_start = now(); }
+    void restart() { start(); }
+    double nsecsElapsed() const { return now() - m_start; }
+
+private:
+    static double now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1e9 + double(time.tv_nsec);
+    }
+    double m_start = 0;
+};
+
+double milliseconds(const CpuTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
 }
 
 struct Times
@@ -175,7 +198,7 @@ int main()
                 steps);
 
     {
-        QElapsedTimer timer;
+        CpuTimer timer;
         timer.start();
         const size_t references = listProjectReferences(project).size();
         std::printf("listing the %zu references alone: %.1f ms\n", references, milliseconds(timer));
@@ -184,7 +207,7 @@ int main()
     size_t found = 0;
     for (int run = 0; run < kRuns; ++run) {
         ProjectProblems finder;
-        QElapsedTimer timer;
+        CpuTimer timer;
         timer.start();
         found = finder.find(project).size();
         first.push_back(milliseconds(timer));
@@ -192,6 +215,39 @@ int main()
     const Times cold = summary(first);
     std::printf("full refresh, every script parsed: median %.1f ms, worst %.1f ms (%zu problems)\n",
                 cold.median, cold.worst, found);
+    {
+        ProjectProblems finder;
+        const auto problems = finder.find(project);
+        std::map<int, int> kinds;
+        for (const ProjectProblem& problem : problems)
+            kinds[int(problem.kind)] += 1;
+        for (const auto& [kind, count] : kinds)
+            std::printf(
+                "  kind %d: %d, e.g. %s\n", kind, count,
+                qPrintable(std::find_if(problems.begin(), problems.end(), [&](const auto& p) {
+                               return int(p.kind) == kind;
+                           })->text));
+    }
+
+    // A rename changes the names every item is checked against: every item is checked again,
+    // the scripts stay parsed.
+    {
+        ProjectProblems finder;
+        finder.find(project);
+        std::vector<double> renames;
+        for (int run = 0; run < kRuns; ++run) {
+            project.ArrWindows[5].ArrItems[7].Name = QStringLiteral("Renamed%1").arg(run);
+            CpuTimer timer;
+            timer.start();
+            finder.find(project);
+            renames.push_back(milliseconds(timer));
+        }
+        project.ArrWindows[5].ArrItems[7].Name = QStringLiteral("Field2");
+        const Times renamed = summary(renames);
+        std::printf("full refresh after a rename (every item checked again): median %.1f ms, "
+                    "worst %.1f ms\n",
+                    renamed.median, renamed.worst);
+    }
 
     // Typing into a text of one step: the working copy changes, the rest stays.
     ProjectProblems finder;
@@ -201,7 +257,7 @@ int main()
     for (int run = 0; run < kRuns; ++run) {
         setText(working.Actions[0],
                 QStringLiteral("Hello [[Window3.Field1]] ") + QString(run, 'x'));
-        QElapsedTimer timer;
+        CpuTimer timer;
         timer.start();
         finder.find(project, {&working, 3, 0});
         typing.push_back(milliseconds(timer));
@@ -220,7 +276,7 @@ int main()
     for (int run = 0; run < kRuns && scriptIndex >= 0; ++run) {
         working.Actions[size_t(scriptIndex)].ParamsS.insert(
             QStringLiteral("SourceCode"), QStringLiteral("ShowMessage('%1');\r\n").arg(run));
-        QElapsedTimer timer;
+        CpuTimer timer;
         timer.start();
         finder.find(project, {&working, 3, 0});
         scripting.push_back(milliseconds(timer));
