@@ -1,6 +1,7 @@
 #include "functions/ui/EditItemForm.h"
 
 #include "functions/ActionCatalogue.h"
+#include "functions/ComponentReference.h"
 #include "functions/EventSteps.h"
 #include "functions/ui/ScriptEditor.h"
 #include "model/GlobalValuesU.h"
@@ -312,7 +313,10 @@ void TEditItemForm::openForCurrentItem(int focusAction)
 {
     prepare();
     centreOnScreen();
-    if (chooseStep(focusAction)) {
+    // A step whose item is gone cannot show its entry in the Functions dialog: it stays chosen
+    // here, to be deleted or given another item with Edit.
+    if (chooseStep(focusAction) &&
+        !targetIsGone(m_state.CurrentItem.Actions[size_t(focusAction)])) {
         // Once the dialog is up, so that closing the step's own dialog leaves the user here.
         QTimer::singleShot(0, this, [this] {
             if (m_mode == Mode::PascalSourceCode)
@@ -322,6 +326,16 @@ void TEditItemForm::openForCurrentItem(int focusAction)
         });
     }
     exec();
+}
+
+bool TEditItemForm::targetIsGone(const TKivoAction& step) const
+{
+    const ActionInfo* info = findAction(step.ParamsI.value(QStringLiteral("ActionID")));
+    if (!info || !info->isItemAction())
+        return false;
+    const int window =
+        findWindowIndex(m_project, step.ParamsS.value(QLatin1String(kTargetWindowKey)));
+    return findItemIndex(m_project, window, step.ParamsS.value(QLatin1String(kTargetItemKey))) < 0;
 }
 
 bool TEditItemForm::chooseStep(int action)

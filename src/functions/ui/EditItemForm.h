@@ -55,6 +55,8 @@ public:
     void openForCurrentItem(int focusAction = -1);
     // Chooses the event of that step and the step itself; false for an index outside Actions.
     bool chooseStep(int action);
+    // The item step works on an item that no longer exists.
+    bool targetIsGone(const TKivoAction& step) const;
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);

@@ -22,13 +22,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace kivo;
@@ -226,47 +229,81 @@ private Q_SLOTS:
         QCOMPARE(lines()->topLevelItemCount(), 1);
     }
 
+    // Clicks the line and notes each dialog that comes up, then closes it.
+    QStringList clickAndLook(int row, const std::function<void(QWidget*)>& look)
+    {
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(10);
+        QPointer<QWidget> last;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == last)
+                return;
+            // The item's functions may open the step's own dialog on top at once.
+            if (qobject_cast<TEditItemForm*>(modal) && seen.isEmpty()) {
+                QTimer::singleShot(100, modal, [modal, &seen, &look] {
+                    if (QApplication::activeModalWidget() != modal)
+                        return;
+                    seen.append(QString::fromLatin1(modal->metaObject()->className()));
+                    look(modal);
+                    qobject_cast<QDialog*>(modal)->reject();
+                });
+                last = modal;
+                return;
+            }
+            last = modal;
+            seen.append(QString::fromLatin1(modal->metaObject()->className()));
+            look(modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        poll.start();
+        QTreeWidgetItem* line = lines()->topLevelItem(row);
+        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {},
+                          lines()->visualItemRect(line).center());
+        return seen;
+    }
+
     void aClickTakesTheUserToTheStepThatFails()
     {
         openGreeter();
         deleteItem(2);
         QTRY_COMPARE(panel()->counts().errors, 1);
-        const int row = rowWith(lines(), QStringLiteral("MainWindow.Greeting"));
+        int row = rowWith(lines(), QStringLiteral("MainWindow.Greeting"));
         QVERIFY(row >= 0);
 
-        // The button's functions open with the failing step open for editing; the user looks
-        // and closes both.
-        QStringList seen;
+        // The step's label is gone: the button's functions open with the step chosen, to be
+        // deleted or given another label.
+        int chosenLine = -1;
+        QStringList seen = clickAndLook(row, [&](QWidget* dialog) {
+            if (auto* form = qobject_cast<TEditItemForm*>(dialog))
+                chosenLine = form->stepList()->currentRow();
+        });
+        QCOMPARE(seen, QStringList{QStringLiteral("kivo::TEditItemForm")});
+        QCOMPARE(chosenLine, 0);
+        QCOMPARE(m_state->CurrentWindow, 0);
+        QCOMPARE(m_state->CurrentItem.Name, QStringLiteral("GreetButton"));
+
+        // A step without its text opens in the Functions dialog, where the text is set.
+        m_life->undo();
+        QTRY_COMPARE(panel()->counts().errors, 0);
+        TKivoAction& step = m_project->ArrWindows[0].ArrItems[0].Actions[0];
+        step.ParamsS.insert(QStringLiteral("Param1"), QString());
+        m_window->surface()->markChanged();
+        QTRY_COMPARE(panel()->counts().errors, 1);
+        row = rowWith(lines(), QStringLiteral("has no value"));
+        QVERIFY(row >= 0);
         int editedAction = -1;
-        int selectedItem = -1;
-        QTimer look;
-        look.setInterval(10);
-        connect(&look, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            if (auto* functions = qobject_cast<TfmFunctions*>(modal)) {
-                seen.append(QStringLiteral("Functions"));
+        seen = clickAndLook(row, [&](QWidget* dialog) {
+            if (auto* functions = qobject_cast<TfmFunctions*>(dialog))
                 editedAction = functions->editing()
                                    ? functions->step().ParamsI.value(QStringLiteral("ActionID"))
                                    : -1;
-                selectedItem = m_state->CurrentItemIndex;
-                functions->reject();
-            } else if (auto* form = qobject_cast<TEditItemForm*>(modal)) {
-                if (!seen.isEmpty())
-                    form->reject();
-            }
         });
-        look.start();
-        QTreeWidgetItem* line = lines()->topLevelItem(row);
-        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {},
-                          lines()->visualItemRect(line).center());
-        look.stop();
-
-        QCOMPARE(seen, QStringList{QStringLiteral("Functions")});
-        QCOMPARE(selectedItem, 0);
+        QCOMPARE(seen, (QStringList{QStringLiteral("kivo::TfmFunctions"),
+                                    QStringLiteral("kivo::TEditItemForm")}));
         QCOMPARE(editedAction, int(kActionLabelText));
-        QCOMPARE(m_state->CurrentWindow, 0);
         QCOMPARE(m_state->CurrentItem.Name, QStringLiteral("GreetButton"));
     }
 
