@@ -92,6 +92,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench
 	$(BUILD_DIR)/out/kivo_catalogue_bench
+	$(BUILD_DIR)/out/kivo_problems_bench
 	$(BUILD_DIR)/out/kivo_script_bench
 	$(BUILD_DIR)/out/kivo_customfunctions_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_database_bench

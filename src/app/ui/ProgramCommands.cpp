@@ -2,6 +2,7 @@
 
 #include "app/ui/ProjectLifecycle.h"
 #include "builder/ui/DeployDialog.h"
+#include "builder/ui/ProblemsPanel.h"
 #include "builder/ui/RunLogPanel.h"
 #include "designer/ui/BuilderWindow.h"
 #include "designer/ui/DesignSurface.h"
@@ -9,12 +10,15 @@
 #include "settings/ui/ProgramSettingsCommands.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -59,6 +63,87 @@ ProgramCommands::ProgramCommands(BuilderWindow& window, TProject& project, TDesi
         window, project, state, [this] { runProgram(); }, this);
     lifecycle.gatherEditorSettings = [this](TProject& target) { m_settings->gather(target); };
     lifecycle.refreshEditorSettings = [this](bool newProject) { m_settings->refresh(newProject); };
+    attachProblems();
+}
+
+void ProgramCommands::attachProblems()
+{
+    askGoOnWithProblems = [this](const ProblemCounts& counts, const QString& command) {
+        QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kMessageCaption),
+                        QStringLiteral("The project has %1 (see the Problems list): the program "
+                                       "will fail where they are.\n\n%2 anyway?")
+                            .arg(problemCountsText(counts), command),
+                        QMessageBox::NoButton, &m_window);
+        QPushButton* goOn =
+            box.addButton(command + QStringLiteral(" Anyway"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == goOn;
+    };
+    m_problems = ProblemsPanel::attach(m_window, m_project, m_state);
+    connect(&m_lifecycle, &ProjectLifecycle::projectChanged, m_problems,
+            &ProblemsPanel::scheduleRefresh);
+    connect(&m_lifecycle, &ProjectLifecycle::projectReplaced, m_problems,
+            &ProblemsPanel::scheduleRefresh);
+    // Selecting another item writes the working copy back; a window opened shows its items.
+    connect(m_window.surface(), &DesignSurface::propertiesChanged, m_problems,
+            &ProblemsPanel::scheduleRefresh);
+    connect(&m_window, &BuilderWindow::windowOpened, m_problems, &ProblemsPanel::scheduleRefresh);
+    connect(m_problems, &ProblemsPanel::problemChosen, this,
+            [this](const ProjectProblem& problem) { goToProblem(problem); });
+    if (QMenu* view = m_settings->viewMenu())
+        view->addAction(ProblemsPanel::dockOf(m_problems)->toggleViewAction());
+    m_problems->scheduleRefresh();
+}
+
+bool ProgramCommands::goOnDespiteProblems(const QString& command)
+{
+    m_problems->refreshNow();
+    const ProblemCounts counts = m_problems->counts();
+    if (counts.errors == 0 || !askGoOnWithProblems)
+        return true;
+    const bool dialogWasOpen = m_state.DialogOpen;
+    m_state.DialogOpen = true;
+    const auto restore = qScopeGuard([&] { m_state.DialogOpen = dialogWasOpen; });
+    return askGoOnWithProblems(counts, command);
+}
+
+void ProgramCommands::goToProblem(const ProjectProblem& problem)
+{
+    guarded(kGoToProblemCallSite, [&] {
+        const ProblemPlace& place = problem.place;
+        if (place.windowIndex >= 0 && place.windowIndex <= m_project.WindowCount()) {
+            m_window.showView(QString::fromLatin1(BuilderWindow::kDesignView));
+            if (m_state.CurrentWindow != place.windowIndex)
+                m_window.openWindow(place.windowIndex);
+            const TWindow& window = m_project.ArrWindows[size_t(place.windowIndex)];
+            if (place.itemIndex < 0 || place.itemIndex > window.ItemsCount()) {
+                m_window.surface()->ClearSelection();
+                return;
+            }
+            m_window.surface()->SelectByIndex(place.itemIndex);
+            if (place.actionIndex >= 0)
+                m_window.manageFunctions(place.actionIndex);
+            return;
+        }
+        switch (place.programItemType) {
+        case kItemTray:
+            m_settings->editTray();
+            break;
+        case kItemTimer:
+            m_settings->editTimer();
+            break;
+        case kItemProgram:
+            if (place.actionIndex >= 0)
+                m_settings->editProgramFunctions();
+            else
+                m_settings->editSplash();
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void ProgramCommands::buildMenus()
@@ -185,6 +270,8 @@ void ProgramCommands::runProgram()
         if (m_run.state() != RunController::State::Idle)
             return;
         commitWorkingCopy();
+        if (!goOnDespiteProblems(QString::fromLatin1(kRunText)))
+            return;
         m_run.run(m_project);
     });
 }
@@ -197,6 +284,9 @@ void ProgramCommands::stopProgram()
 void ProgramCommands::saveProgram()
 {
     guarded(kSaveProgramCallSite, [&] {
+        commitWorkingCopy();
+        if (!goOnDespiteProblems(QString::fromLatin1(kSaveProgramText)))
+            return;
         // The lifecycle keeps the project's program saved flag, which new and open project
         // clear; the deployer decides between the dialog and the repeated deploy by its own
         // copy, so that copy follows the lifecycle's before and after every deploy.
@@ -212,6 +302,9 @@ void ProgramCommands::saveProgram()
 void ProgramCommands::saveProgramAs()
 {
     guarded(kSaveProgramAsCallSite, [&] {
+        commitWorkingCopy();
+        if (!goOnDespiteProblems(QString::fromLatin1(kSaveProgramText)))
+            return;
         if (!m_lifecycle.programSaved())
             m_deployer.clearProgramSaved();
         m_deployer.useProject(m_lifecycle.projectPath(), m_lifecycle.programSaved());

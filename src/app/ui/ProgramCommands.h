@@ -2,6 +2,7 @@
 
 #include "builder/Deploy.h"
 #include "builder/RunController.h"
+#include "functions/ProjectProblems.h"
 #include "model/GlobalValuesU.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class QToolButton;
 namespace kivo {
 
 class BuilderWindow;
+class ProblemsPanel;
 class ProgramSettingsCommands;
 class ProjectLifecycle;
 
@@ -37,6 +39,7 @@ public:
     static constexpr int kSaveProgramCallSite = 5160;
     static constexpr int kSaveProgramAsCallSite = 5161;
     static constexpr int kRunSignalCallSite = 5162;
+    static constexpr int kGoToProblemCallSite = 5163;
 
     ProgramCommands(BuilderWindow& window, TProject& project, TDesignerState& state,
                     ProjectLifecycle& lifecycle, QObject* parent = nullptr);
@@ -55,6 +58,17 @@ public:
     // The program settings dialogs and their Program and View menu commands.
     ProgramSettingsCommands& settings() { return *m_settings; }
     Deployer& deployer() { return m_deployer; }
+    // The Problems list beside the Run Log, which follows the user's work.
+    ProblemsPanel* problemsPanel() const { return m_problems; }
+
+    // Run and Save Program with errors in the project: whether to go on anyway (command is
+    // "Run Program", "Save Program"...). The real question unless a test puts its own answer in.
+    std::function<bool(const ProblemCounts& counts, const QString& command)> askGoOnWithProblems;
+
+    // Takes the user where a problem is fixed: its window opens in the designer with its item
+    // selected, and a step's problem opens the step in its item's functions; problems of the
+    // program's own items open their settings.
+    void goToProblem(const ProjectProblem& problem);
 
     // A run that ended before the program started; the real message box unless a test puts
     // its own answer in.
@@ -70,6 +84,9 @@ private:
     void buildStatusBar();
     void connectRun();
     void commitWorkingCopy();
+    void attachProblems();
+    // Looks at the project once more; false when it has errors and the user chose not to go on.
+    bool goOnDespiteProblems(const QString& command);
     void setProgress(int percent);
     void updateRunCommands();
 
@@ -90,6 +107,7 @@ private:
     QToolButton* m_runButton = nullptr;
     QToolButton* m_stopButton = nullptr;
     ProgramSettingsCommands* m_settings = nullptr;
+    ProblemsPanel* m_problems = nullptr;
 };
 
 } // namespace kivo

@@ -826,6 +826,7 @@ void ProjectLifecycle::setUnsaved(bool unsaved)
     } else if (onSavedOrReplaced) {
         onSavedOrReplaced();
     }
+    Q_EMIT projectChanged();
 }
 
 // --- Recent projects ---------------------------------------------------------------------------

@@ -194,6 +194,9 @@ Q_SIGNALS:
     // A project was read into the model (opened, undone, redone); the views that show the
     // project as a whole follow it.
     void projectReplaced();
+    // The project changed, or was saved, opened or made new: the views that check it as the
+    // user works (the Problems list) look again.
+    void projectChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

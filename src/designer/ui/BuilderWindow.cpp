@@ -476,13 +476,13 @@ void BuilderWindow::showProgramWindows()
     dialog.exec();
 }
 
-void BuilderWindow::manageFunctions()
+void BuilderWindow::manageFunctions(int focusAction)
 {
     // Each change of the steps is one undo step; they go into the item at once so that the
     // project tree counts them and a save keeps them.
-    if (manageCurrentItemFunctions(this, m_project, m_state, [this](const QString& what) {
-            surface()->beginNamedChange(what);
-        })) {
+    if (manageCurrentItemFunctions(
+            this, m_project, m_state,
+            [this](const QString& what) { surface()->beginNamedChange(what); }, focusAction)) {
         surface()->commitWorkingCopy();
         surface()->markChanged();
         surface()->refreshTree();

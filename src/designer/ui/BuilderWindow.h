@@ -107,6 +107,10 @@ public:
     // The small count on a view's side button (the number of custom functions on
     // "Functions"): shown from 1 on, 15 pixels wide, 23 from 10 on.
     void setSideBadge(const QString& viewName, int count);
+
+    // "Manage Functions" of the selected item; focusAction, an index into its Actions, opens
+    // that step for editing at once.
+    void manageFunctions(int focusAction = -1);
     QWidget* sideBadge(const QString& viewName) const;
     static int badgeWidth(int count);
 
@@ -123,7 +127,6 @@ private:
     void focusWindowField(const QString& caption);
     void editBackground();
     void showProgramWindows();
-    void manageFunctions();
     QWidget* buildSideBar(QWidget* parent);
 
     TProject& m_project;

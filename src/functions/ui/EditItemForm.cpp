@@ -1,6 +1,7 @@
 #include "functions/ui/EditItemForm.h"
 
 #include "functions/ActionCatalogue.h"
+#include "functions/ComponentReference.h"
 #include "functions/EventSteps.h"
 #include "functions/ui/ScriptEditor.h"
 #include "model/GlobalValuesU.h"
@@ -21,8 +22,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace kivo {
@@ -306,11 +309,52 @@ void TEditItemForm::prepare()
         fillStepList();
 }
 
-void TEditItemForm::openForCurrentItem()
+void TEditItemForm::openForCurrentItem(int focusAction)
 {
     prepare();
     centreOnScreen();
+    // A step whose item is gone cannot show its entry in the Functions dialog: it stays chosen
+    // here, to be deleted or given another item with Edit.
+    if (chooseStep(focusAction) &&
+        !targetIsGone(m_state.CurrentItem.Actions[size_t(focusAction)])) {
+        // Once the dialog is up, so that closing the step's own dialog leaves the user here.
+        QTimer::singleShot(0, this, [this] {
+            if (m_mode == Mode::PascalSourceCode)
+                eventClicked(m_events->currentRow());
+            else
+                editFunction();
+        });
+    }
     exec();
+}
+
+bool TEditItemForm::targetIsGone(const TKivoAction& step) const
+{
+    const ActionInfo* info = findAction(step.ParamsI.value(QStringLiteral("ActionID")));
+    if (!info || !info->isItemAction())
+        return false;
+    const int window =
+        findWindowIndex(m_project, step.ParamsS.value(QLatin1String(kTargetWindowKey)));
+    return findItemIndex(m_project, window, step.ParamsS.value(QLatin1String(kTargetItemKey))) < 0;
+}
+
+bool TEditItemForm::chooseStep(int action)
+{
+    const auto& actions = m_state.CurrentItem.Actions;
+    if (action < 0 || action >= int(actions.size()))
+        return false;
+    const int eventId = actions[size_t(action)].ParamsI.value(QStringLiteral("EventID"));
+    const auto event = std::find(m_lineEvents.begin(), m_lineEvents.end(), eventId);
+    if (event == m_lineEvents.end())
+        return false;
+    m_events->setCurrentRow(int(event - m_lineEvents.begin()));
+    if (m_mode == Mode::PascalSourceCode)
+        return true;
+    fillStepList();
+    const auto line = std::find(m_lineActions.begin(), m_lineActions.end(), action);
+    if (line != m_lineActions.end())
+        m_steps->setCurrentRow(int(line - m_lineActions.begin()));
+    return true;
 }
 
 void TEditItemForm::centreOnScreen()

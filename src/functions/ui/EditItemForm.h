@@ -49,8 +49,14 @@ public:
     // Gets ready for CurrentItem: the script mode when the item holds a script, otherwise the
     // mode last used; the item's events with the first one chosen and its steps listed.
     void prepare();
-    // prepare(), then shows the dialog modally in the middle of the screen.
-    void openForCurrentItem();
+    // prepare(), then shows the dialog modally in the middle of the screen. With a step
+    // (an index into CurrentItem's Actions) its event and the step are chosen and the step
+    // opens for editing at once, as Edit would open it: the Problems list takes the user there.
+    void openForCurrentItem(int focusAction = -1);
+    // Chooses the event of that step and the step itself; false for an index outside Actions.
+    bool chooseStep(int action);
+    // The item step works on an item that no longer exists.
+    bool targetIsGone(const TKivoAction& step) const;
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);

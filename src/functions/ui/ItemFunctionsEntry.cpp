@@ -30,7 +30,8 @@ private:
 } // namespace
 
 void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state,
-                            const std::function<void(const QString& what)>& beforeStepChange)
+                            const std::function<void(const QString& what)>& beforeStepChange,
+                            int focusAction)
 {
     const DialogOpenScope open(state);
     // The dialog is made once per window that opens it, so that its script editor keeps its
@@ -45,13 +46,13 @@ void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& 
         if (!form)
             form = new TEditItemForm(project, state, owner);
         form->beforeStepChange = beforeStepChange;
-        form->openForCurrentItem();
+        form->openForCurrentItem(focusAction);
         form->beforeStepChange = nullptr;
         return;
     }
     TEditItemForm alone(project, state);
     alone.beforeStepChange = beforeStepChange;
-    alone.openForCurrentItem();
+    alone.openForCurrentItem(focusAction);
 }
 
 void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state, TItem& owner)
@@ -64,17 +65,21 @@ void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state
 }
 
 bool manageCurrentItemFunctions(QWidget* parent, TProject& project, TDesignerState& state,
-                                const std::function<void(const QString& what)>& beforeChange)
+                                const std::function<void(const QString& what)>& beforeChange,
+                                int focusAction)
 {
     const std::vector<TKivoAction> before = state.CurrentItem.Actions;
     // Changes that end where they started (a step moved down and up again) still took undo
     // steps, which wrote their states into the project: the caller has to write the last one.
     bool changed = false;
-    runItemFunctionsDialog(parent, project, state, [&](const QString& what) {
-        changed = true;
-        if (beforeChange)
-            beforeChange(what);
-    });
+    runItemFunctionsDialog(
+        parent, project, state,
+        [&](const QString& what) {
+            changed = true;
+            if (beforeChange)
+                beforeChange(what);
+        },
+        focusAction);
     return changed || !sameSteps(before, state.CurrentItem.Actions);
 }
 

@@ -14,8 +14,10 @@ struct TDesignerState;
 // Shows the "Item Functions" dialog on state.CurrentItem (the working copy of the selected
 // item); steps are written into it as they are stored. beforeStepChange, when given, runs
 // before each change of the steps, with the steps as they were and the change's name.
+// focusAction, an index into CurrentItem's Actions, opens that step for editing at once.
 void runItemFunctionsDialog(QWidget* parent, TProject& project, TDesignerState& state,
-                            const std::function<void(const QString& what)>& beforeStepChange = {});
+                            const std::function<void(const QString& what)>& beforeStepChange = {},
+                            int focusAction = -1);
 
 // For the program settings dialogs: copies owner into CurrentItem, shows the dialog, copies
 // the edited item back into owner and restores the previous CurrentItem.
@@ -27,6 +29,7 @@ void editItemFunctions(QWidget* parent, TProject& project, TDesignerState& state
 // up"), and takes the undo snapshot. True when the steps changed at all, even back to what they
 // were; the caller then writes the working copy back.
 bool manageCurrentItemFunctions(QWidget* parent, TProject& project, TDesignerState& state,
-                                const std::function<void(const QString& what)>& beforeChange);
+                                const std::function<void(const QString& what)>& beforeChange,
+                                int focusAction = -1);
 
 } // namespace kivo
