@@ -88,6 +88,8 @@ bench: build
 	KIVO_BENCH_DIR=$(BENCH_DIR) $(BUILD_DIR)/out/kivo_bench
 	xvfb-run -a -s "-screen 0 1400x900x24" \
 		tools/bench/open-in-builder.sh $(BUILD_DIR)/out/kivo $(BENCH_DIR)/bench-1.kivo 5
+	xvfb-run -a -s "-screen 0 1400x900x24" \
+		tools/bench/program-footprints.sh $(BUILD_DIR)/out/kivo $(BENCH_DIR)/programs 3
 	rm -rf $(BENCH_DIR)
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_designer_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/out/kivo_runtime_bench

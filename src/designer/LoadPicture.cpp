@@ -1,5 +1,6 @@
 #include "designer/LoadPicture.h"
 
+#include "model/EmbeddedFiles.h"
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
 
@@ -56,6 +57,7 @@ const char* pictureFormatForFile(const QString& file)
 
 QImage decodePicture(const QString& file)
 {
+    EmbeddedFiles::ensure(file);
     const char* format = pictureFormatForFile(file);
     return format ? decodeWith(file, format) : QImage();
 }
@@ -64,6 +66,8 @@ bool LoadPicture(const QString& file, QImage& bitmap)
 {
     bool replaced = false;
     guarded(kLoadPictureCallSite, [&] {
+        // A picture read from a project document is written out when first shown.
+        EmbeddedFiles::ensure(file);
         const char* format = pictureFormatForFile(file);
         if (!format)
             return;

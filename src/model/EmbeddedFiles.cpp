@@ -101,6 +101,16 @@ bool EmbeddedFiles::isWaiting(const QString& path)
     return files.waiting.contains(path);
 }
 
+std::optional<TagContent> EmbeddedFiles::waitingContent(const QString& path)
+{
+    Registry& files = registry();
+    const QMutexLocker lock(&files.mutex);
+    const auto it = files.waiting.constFind(path);
+    if (it == files.waiting.constEnd())
+        return std::nullopt;
+    return it->content;
+}
+
 bool EmbeddedFiles::ensure(const QString& path, QString* error)
 {
     Registry& files = registry();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kivo {
 
@@ -34,6 +35,10 @@ public:
 
     // Whether the file of that path is still to be written.
     static bool isWaiting(const QString& path);
+
+    // The stored Base64 of the file of that path while it still waits: a document written now
+    // carries it from there, without the file being written first.
+    static std::optional<TagContent> waitingContent(const QString& path);
 
     // Writes the file of that path if it still waits. True when nothing waits for it (any
     // more); false, with the reason, when it could not be written (it then stays waiting).

@@ -235,15 +235,56 @@ void WriteTagBool(TagWriter& out, const QString& name, bool value)
     writeElement(out, tagged.view(), value ? "1" : "0");
 }
 
+namespace {
+
+// Whether stored Base64 is broken into lines exactly as encodeFileBase64 breaks them: 76
+// characters and CR LF, the last line shorter (or whole and broken too).
+bool hasWriterLines(QByteArrayView base64)
+{
+    constexpr qsizetype kLine = 76;
+    const char* data = base64.data();
+    const qsizetype size = base64.size();
+    qsizetype pos = 0;
+    while (size - pos >= kLine + 2) {
+        if (data[pos + kLine] != '\r' || data[pos + kLine + 1] != '\n')
+            return false;
+        pos += kLine + 2;
+    }
+    const QByteArrayView rest = base64.sliced(pos);
+    return rest.size() < kLine && !rest.contains('\r') && !rest.contains('\n');
+}
+
+// A file that was read from a document and not written out yet goes into the next document
+// straight from the stored text; only Base64 broken differently is encoded anew.
+void writeStoredBase64(TagWriter& out, QByteArrayView base64)
+{
+    if (hasWriterLines(base64))
+        out.write(base64);
+    else
+        out.write(encodeFileBase64(decodeFileBase64(base64)));
+}
+
+} // namespace
+
 void WriteTagFile(TagWriter& out, const QString& name, const QString& path)
 {
     if (path.isEmpty())
         return;
+    const TagName tagged(name);
+    const QByteArrayView nameBytes = tagged.view();
+    if (const std::optional<TagContent> stored = EmbeddedFiles::waitingContent(path)) {
+        out.write("<");
+        out.write(nameBytes);
+        out.write(">");
+        writeStoredBase64(out, stored->view());
+        out.write("</");
+        out.write(nameBytes);
+        out.write(">");
+        return;
+    }
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    const TagName tagged(name);
-    const QByteArrayView nameBytes = tagged.view();
     out.write("<");
     out.write(nameBytes);
     out.write(">");

@@ -41,6 +41,7 @@ void TUndoRedo::clear()
     m_top = -1;
     m_changedWithoutSnapshot = false;
     m_changeNames.clear();
+    m_kept.clear();
 }
 
 bool TUndoRedo::hasUnsavedChanges() const
@@ -106,12 +107,49 @@ bool TUndoRedo::tryTakeSnapshot(const TProject& project)
     // and are given up.
     ++m_current;
     m_top = m_current;
+    // What was kept for the given-up snapshots goes with them.
+    if (m_kept.size() > size_t(m_current))
+        m_kept.resize(size_t(m_current));
     bool written = false;
     guarded(kSnapshotCallSite, [&] {
         writeSnapshot(project, m_current);
         written = true;
     });
+    if (written)
+        keep(m_current, project);
     return written;
+}
+
+void TUndoRedo::keep(int snapshot, const TProject& project)
+{
+    if (m_kept.size() <= size_t(snapshot))
+        m_kept.resize(size_t(snapshot) + 1);
+    m_kept[size_t(snapshot)] = project;
+}
+
+bool TUndoRedo::kept(int snapshot) const
+{
+    return snapshot >= 0 && size_t(snapshot) < m_kept.size() && m_kept[size_t(snapshot)];
+}
+
+ReadResult TUndoRedo::restoreKept(int snapshot, TProject& project, const ReaderHooks& hooks) const
+{
+    project = *m_kept[size_t(snapshot)];
+    // What the reader leaves behind, so that both ways back look the same.
+    project.ArrWindows[0].PageControlCount = -1;
+    if (hooks.OnItemRead) {
+        for (int item = 0; item <= project.ArrWindows[0].ItemsCount(); ++item)
+            hooks.OnItemRead(0, item);
+    }
+    if (hooks.OnDocumentRead)
+        hooks.OnDocumentRead();
+    ReadResult result;
+    result.recognised = true;
+    result.complete = true;
+    result.windowsRead = project.WindowCount() + 1;
+    for (const TWindow& window : project.ArrWindows)
+        result.itemsRead += window.ItemsCount() + 1;
+    return result;
 }
 
 std::optional<ReadResult> TUndoRedo::reload(int snapshot, TProject& project, TDesignerState& state,
@@ -125,9 +163,14 @@ std::optional<ReadResult> TUndoRedo::reload(int snapshot, TProject& project, TDe
         QFile file(snapshotPath(snapshot));
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray document = file.readAll();
-        if (!document.contains("<KivoProject>"))
-            return;
+        // The kept model spares reading the whole document back.
+        const bool fromMemory = kept(snapshot);
+        QByteArray document;
+        if (!fromMemory) {
+            document = file.readAll();
+            if (!document.contains("<KivoProject>"))
+                return;
+        }
         state.CurrentItem = TDesignerState::emptyCurrentItem();
         state.CurrentItemIndex = -1;
         state.ItemBeingEdited = false;
@@ -136,6 +179,10 @@ std::optional<ReadResult> TUndoRedo::reload(int snapshot, TProject& project, TDe
         result = ReadResult{false, QStringLiteral("The snapshot was not read to its end.")};
         if (beforeReload)
             beforeReload();
+        if (fromMemory) {
+            result = restoreKept(snapshot, project, hooks);
+            return;
+        }
         result = KivoProject::readDocument(project, document, hooks);
     });
     return result;
@@ -154,15 +201,16 @@ std::optional<ReadResult> TUndoRedo::undo(TProject& project, TDesignerState& sta
             // The present state has no snapshot yet; keep it for Redo. If it cannot be kept,
             // undoing would throw it away, so nothing happens.
             ++m_top;
-            bool kept = false;
+            bool presentWritten = false;
             guarded(kSnapshotCallSite, [&] {
                 writeSnapshot(project, m_top);
-                kept = true;
+                presentWritten = true;
             });
-            if (!kept) {
+            if (!presentWritten) {
                 restore(before);
                 return;
             }
+            keep(m_top, project);
         }
         // The indexes change first so that the refresh after reading shows the new state.
         const int snapshot = m_current;

@@ -12,9 +12,12 @@
 namespace kivo {
 
 // Undo and redo over whole project snapshots. Before every change the project document is
-// written to the numbered file "<n>.kivo" in the history folder; undo and redo read such a file
-// back. Each change is one step: Undo goes back one change at a time as far as the history
-// reaches, and Redo goes forward again until the next change abandons the undone ones.
+// written to the numbered file "<n>.kivo" in the history folder, and the model as it was is kept
+// in memory beside it; undo and redo put the kept model back (a large project is not read back
+// for a change of one item), and read the file only when nothing was kept for it. A snapshot
+// whose file is gone counts as gone. Each change is one step: Undo goes back one change at a
+// time as far as the history reaches, and Redo goes forward again until the next change
+// abandons the undone ones.
 class TUndoRedo
 {
 public:
@@ -82,6 +85,10 @@ private:
     // neither the model nor the designer state was touched.
     std::optional<ReadResult> reload(int snapshot, TProject& project, TDesignerState& state,
                                      const ReaderHooks& hooks, const BeforeReload& beforeReload);
+    // Puts the model kept for snapshot n back, as reading its file would have left it.
+    ReadResult restoreKept(int snapshot, TProject& project, const ReaderHooks& hooks) const;
+    void keep(int snapshot, const TProject& project);
+    bool kept(int snapshot) const;
 
     struct Indexes
     {
@@ -99,6 +106,9 @@ private:
     bool m_changedWithoutSnapshot = false;
     // The name of the change made after each snapshot, by snapshot number.
     std::vector<QString> m_changeNames;
+    // The model each snapshot file holds, by snapshot number; nothing where the file could not
+    // be written. The pictures are shared with the model, not copied.
+    std::vector<std::optional<TProject>> m_kept;
 };
 
 } // namespace kivo

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -107,13 +108,28 @@ int main(int argc, char** argv)
     // Asked by a portable program's start part to say why that program cannot start.
     if (qEnvironmentVariableIsSet(bundle::kStartFailureVariable))
         return showStartFailure(argc, argv);
-    // The web engine shares OpenGL contexts with the windows, and this can only be settled
-    // before the application exists; the engine itself is loaded later, and only by programs
-    // that show web pages or Flash movies. The attribute costs nothing without it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Started from a portable program: its plugins are the bundle's, beside this runtime, and
     // never whatever the user's environment points at.
     const PortableLaunch portable = takePortableLaunch();
+    // Reports go to the builder's maker; a built program belongs to its user and sends none.
+    setReportDelivery(false);
+
+    // The document is read before the application exists, because what it holds settles how
+    // the application starts (below).
+    ExtractedFiles extracted;
+    TProject project;
+    const QString programFile =
+        portable.active ? portable.programFile
+                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const ProgramLoad load = ProgramImage::load(programFile, project, portable.documentOffset);
+    extracted.add(load.extractedFiles);
+    // The web engine shares OpenGL contexts with the windows, and this can only be settled
+    // before the application exists. Only programs that show web pages or Flash movies ask for
+    // it: the shared context loads the whole OpenGL stack at start, which would more than
+    // double what every other program holds in memory.
+    if (load.ok && std::any_of(project.ArrWindows.begin(), project.ArrWindows.end(),
+                               [](const TWindow& window) { return WebItems::needed(window); }))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (portable.active)
         QCoreApplication::setLibraryPaths(
             {QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2) +
@@ -121,17 +137,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Programs this one starts get the user's own environment, not the bundle's library path.
     restoreHostEnvironment();
-    // Reports go to the builder's maker; a built program belongs to its user and sends none.
-    setReportDelivery(false);
     // The program ends when its main window closes, whatever other windows are open then.
     app.setQuitOnLastWindowClosed(false);
 
-    ExtractedFiles extracted;
-    TProject project;
-    const QString programFile =
-        portable.active ? portable.programFile : QCoreApplication::applicationFilePath();
-    const ProgramLoad load = ProgramImage::load(programFile, project, portable.documentOffset);
-    extracted.add(load.extractedFiles);
     if (!load.ok)
         return cannotStart(load.error);
     // The local databases the program carried are its user's copies from the first start on.

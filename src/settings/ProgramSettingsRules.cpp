@@ -1,5 +1,7 @@
 #include "settings/ProgramSettingsRules.h"
 
+#include "model/EmbeddedFiles.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -39,6 +41,7 @@ QImage iconPreview(const QString& file, QString* whyNot)
             *whyNot = reason;
         return QImage();
     };
+    EmbeddedFiles::ensure(file);
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The icon \"%1\" cannot be found.").arg(file));
     // Only a real icon file will do: the built program's icon resources are made from it.

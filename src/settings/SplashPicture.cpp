@@ -1,5 +1,7 @@
 #include "settings/SplashPicture.h"
 
+#include "model/EmbeddedFiles.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QImageReader>
@@ -91,6 +93,7 @@ QImage SplashPicture::preview(const QString& file, const QColor& background, QSt
             *whyNot = reason;
         return QImage();
     };
+    EmbeddedFiles::ensure(file);
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The picture \"%1\" cannot be found.").arg(file));
     QImageReader reader(file);

@@ -368,6 +368,56 @@ TEST_F(PortableProgramTest, GreeterRunsInABareSystemWhereTheSmallProgramCannot)
               QStringLiteral("message: Hello, Ann!"));
 }
 
+// The shared libraries a running process has mapped, by file name.
+QStringList mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString name =
+            QFileInfo(QString::fromLocal8Bit(line.mid(line.indexOf('/')))).fileName();
+        if (line.contains('/') && name.contains(QStringLiteral(".so")) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+// A program without web pages or Flash movies shown on a real display does not load the
+// OpenGL drivers (which, through the software renderer, bring a compiler library of their own
+// and double what the program holds); a program with a Web Browser still shows its page (see
+// AWebBrowserShowsAPageInABareSystem).
+TEST_F(PortableProgramTest, APlainProgramLoadsNoOpenGlDriver)
+{
+    const QString small = build(kGreeter, QStringLiteral("greeter-plain"), true);
+    QProcessEnvironment environment = baseEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), s_display->name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(small, QStringList());
+    QElapsedTimer waited;
+    waited.start();
+    while (windowOf(QStringLiteral("Greeter")).isEmpty() && waited.elapsed() < kWaitMs &&
+           program.state() != QProcess::NotRunning)
+        program.waitForFinished(100);
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    // What the program loads behind its first window has loaded.
+    program.waitForFinished(500);
+    const QStringList libraries = mappedLibraries(program.processId());
+    program.terminate();
+    program.waitForFinished(10000);
+    // The program's own libraries were seen at all.
+    ASSERT_TRUE(std::any_of(libraries.begin(), libraries.end(), [](const QString& name) {
+        return name.startsWith(QStringLiteral("libQt6Widgets.so"));
+    })) << libraries.join(u' ').toStdString();
+    for (const QString& library : libraries) {
+        for (const char* driver : {"_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "libgbm"})
+            EXPECT_FALSE(library.contains(QLatin1String(driver))) << library.toStdString();
+    }
+}
+
 TEST_F(PortableProgramTest, ScriptStepRunsInABareSystem)
 {
     const QString project =

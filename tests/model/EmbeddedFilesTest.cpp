@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <ostream>
+
 namespace kivo::test {
 namespace {
 
@@ -112,6 +114,77 @@ TEST_F(EmbeddedFilesTest, AFileThatCannotBeWrittenSaysWhyAndIsWrittenOnceItCan)
     ASSERT_TRUE(EmbeddedFiles::ensure(path, &error)) << error.toStdString();
     EXPECT_EQ(readBytes(path), readBytes(m_second));
 }
+
+// How the waiting files' Base64 was broken into lines in the document they were read from.
+struct StoredLines
+{
+    const char* name;
+    // Rewrites the stored Base64 of the document's files.
+    QByteArray (*restore)(QByteArray base64);
+};
+
+inline void PrintTo(const StoredLines& lines, std::ostream* out)
+{
+    *out << lines.name;
+}
+
+class WaitingFilesInANewDocument : public EmbeddedFilesTest,
+                                   public testing::WithParamInterface<StoredLines>
+{};
+
+// Saving a project whose pictures were never shown carries them, byte for byte, without
+// writing them out first; Base64 broken differently is written in the writer's lines.
+TEST_P(WaitingFilesInANewDocument, CarryThemByteForByteWithoutWritingThemOut)
+{
+    const QByteArray canonical = readBytes(m_document);
+    writeBytes(m_document, GetParam().restore(canonical));
+    TProject project = readDeferred();
+    const QString second = project.ArrWindows[1].ArrItems[0].Location;
+
+    const QString saved = tempPath(QStringLiteral("saved.kivo"));
+    KivoProject::writeProject(project, saved);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(EmbeddedFiles::isWaiting(second));
+    // The same document but for the paths the pictures have now.
+    EXPECT_TRUE(sameDocument(normaliseDocument(pathsToFileNames(readBytes(saved))),
+                             normaliseDocument(pathsToFileNames(canonical))));
+
+    TProject reread;
+    ASSERT_TRUE(KivoProject::readProject(reread, saved).complete);
+    EXPECT_EQ(readBytes(reread.ArrWindows[0].ArrItems[0].Location), readBytes(m_first));
+    EXPECT_EQ(readBytes(reread.ArrWindows[1].ArrItems[0].Location), readBytes(m_second));
+}
+
+QByteArray unchanged(QByteArray document)
+{
+    return document;
+}
+
+// Every Base64 line break of the document's files dropped: one long line each.
+QByteArray oneLongLine(QByteArray document)
+{
+    QByteArray result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = document.indexOf("LocationFile>", from);
+        if (open < 0)
+            break;
+        const qsizetype begin = open + qstrlen("LocationFile>");
+        const qsizetype end = document.indexOf("</", begin);
+        result += document.mid(from, begin - from);
+        result += document.mid(begin, end - begin).replace("\r\n", "");
+        from = end + qstrlen("</LocationFile>");
+        result += "</LocationFile>";
+    }
+    return result + document.mid(from);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddedFiles, WaitingFilesInANewDocument,
+                         testing::Values(StoredLines{"WriterLines", unchanged},
+                                         StoredLines{"OneLongLine", oneLongLine}),
+                         [](const testing::TestParamInfo<StoredLines>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace kivo::test

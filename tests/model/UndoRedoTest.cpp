@@ -1,6 +1,7 @@
 #include "RichProject.h"
 #include <ostream>
 
+#include "model/EmbeddedFiles.h"
 #include "model/UndoRedo.h"
 
 #include <QBuffer>
@@ -265,6 +266,44 @@ TEST_F(UndoRedoTest, ReloadResetsTheDesignerAndCallsTheReaderHooks)
     TProject present;
     KivoProject::readProject(present, history->snapshotPath(2));
     EXPECT_EQ(present.ArrWindows[0].ArrItems[1].Caption, QString());
+}
+
+// A project opened in the builder keeps its pictures inside its document until they are shown;
+// undo and redo bring the project back without reading the snapshot again and without writing
+// the pictures out, and the snapshots still carry them.
+TEST_F(UndoRedoTest, UndoAndRedoPutTheKeptProjectBackWithPicturesNeverWrittenOut)
+{
+    const QString original = m_temp.filePath(QStringLiteral("photo.png"));
+    writeBytes(original, QByteArray("not shown yet \x01\x02\xff", 17));
+    project.ArrWindows[0].ArrItems.push_back(makeItem(kItemImage, kImage, 10, 10, 75, 25));
+    project.ArrWindows[0].ArrItems[0].Location = original;
+    const QString document = m_temp.filePath(QStringLiteral("opened.kivo"));
+    KivoProject::writeProject(project, document);
+    project = TProject();
+    {
+        const EmbeddedFiles::Deferral writtenWhenShown;
+        ASSERT_TRUE(KivoProject::readProject(project, document).complete);
+    }
+    const QString picture = project.ArrWindows[0].ArrItems[0].Location;
+    ASSERT_TRUE(EmbeddedFiles::isWaiting(picture));
+
+    drop(kItemButton, kButton);
+    // Whatever the snapshot file holds now, Undo puts back the project kept beside it.
+    writeBytes(history->snapshotPath(0), "<KivoProject></KivoProject>");
+    ASSERT_TRUE(undo().has_value());
+    EXPECT_EQ(itemNames(), QStringList{kImage});
+    EXPECT_EQ(project.ArrWindows[0].ArrItems[0].Location, picture);
+    EXPECT_EQ(state.CurrentItemIndex, -1);
+    ASSERT_TRUE(redo().has_value());
+    EXPECT_EQ(itemNames(), (QStringList{kImage, kButton}));
+    EXPECT_TRUE(EmbeddedFiles::isWaiting(picture));
+    EXPECT_FALSE(QFileInfo::exists(picture));
+
+    // The present state kept for Redo carries the picture that was never written out.
+    TProject present;
+    ASSERT_TRUE(KivoProject::readProject(present, history->snapshotPath(1)).complete);
+    EXPECT_EQ(readBytes(present.ArrWindows[0].ArrItems[0].Location), readBytes(original));
+    EmbeddedFiles::forgetWaiting();
 }
 
 TEST_F(UndoRedoTest, ASnapshotThatCannotBeWrittenIsReportedAndNeverReadInItsPlace)

@@ -8,6 +8,7 @@
 #include "EngineBench.h"
 
 #include "builder/ProgramImage.h"
+#include "model/EmbeddedFiles.h"
 #include "model/KivoProjectU.h"
 #include "model/UndoRedo.h"
 #include "platform/Folders.h"
@@ -164,19 +165,40 @@ double programFirstWindow(const QString& program, const QString& folder)
     return median(times);
 }
 
-// One change and its undo as the builder makes them: a snapshot before the change, then Undo,
-// which keeps the present state for Redo and reads the snapshot back.
-double undoOneStep(TProject& project, const QString& folder)
+// One change, its undo and its redo as the builder makes them, on the project as the builder
+// opens it (its pictures still inside the document): a snapshot before the change, then Undo,
+// which keeps the present state for Redo and puts the snapshot back, then Redo. Medians of
+// several runs.
+struct UndoTimes
 {
+    double snapshot = 0;
+    double undo = 0;
+    double redo = 0;
+};
+
+UndoTimes undoOneStep(TProject& project, const QString& folder)
+{
+    constexpr int kRuns = 5;
     TUndoRedo history(folder + QStringLiteral("/undo"));
     history.prepareFolder();
     TDesignerState state;
-    history.takeSnapshot(project);
-    project.Title += QStringLiteral(" changed");
-    QElapsedTimer timer;
-    timer.start();
-    history.undo(project, state, {});
-    return milliseconds(timer);
+    std::vector<double> snapshots;
+    std::vector<double> undos;
+    std::vector<double> redos;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        history.takeSnapshot(project, QStringLiteral("Change a caption"));
+        snapshots.push_back(milliseconds(timer));
+        project.ArrWindows[1].ArrItems[0].Caption += QStringLiteral(" changed");
+        timer.restart();
+        history.undo(project, state, {});
+        undos.push_back(milliseconds(timer));
+        timer.restart();
+        history.redo(project, state, {});
+        redos.push_back(milliseconds(timer));
+    }
+    return {median(snapshots), median(undos), median(redos)};
 }
 
 struct Figures
@@ -212,26 +234,38 @@ Figures runScale(int scale, const QString& folder)
         TProject reread;
         KivoProject::readProject(reread, document);
     });
+    // As the builder and built programs read: the pictures stay in the document until shown.
+    TProject opened;
+    const double readDeferred = bestOf(3, [&] {
+        EmbeddedFiles::forgetWaiting();
+        const EmbeddedFiles::Deferral writtenWhenShown;
+        opened = TProject();
+        KivoProject::readProject(opened, document);
+    });
     double resave = 1e300;
     for (int run = 0; run < 3; ++run)
         resave = std::min(resave, resaveOnce(document, resaved));
     const double build = bestOf(3, [&] { copyStubAndBuild(project, image); });
     const double firstWindow = programFirstWindow(image, folder);
-    const double undo = undoOneStep(project, folder);
+    const UndoTimes undo = undoOneStep(opened, folder);
 
     std::printf("scale %d: %d windows, %d items, %d actions, document %.1f MB\n", scale,
                 size.windows, size.items, size.actions, double(bytes) / (1024.0 * 1024.0));
     std::printf("  copy same bytes   %8.1f ms\n", copyTime);
     std::printf("  write project     %8.1f ms  (%.1fx copy)\n", write, write / copyTime);
     std::printf("  read project      %8.1f ms  (%.1fx copy; goal 8x)\n", read, read / copyTime);
+    std::printf("  read, pictures when shown %8.1f ms  (%.1fx copy)\n", readDeferred,
+                readDeferred / copyTime);
     std::printf("  kivo resave       %8.1f ms  (%.1fx copy; goal 15x)\n", resave,
                 resave / copyTime);
     std::printf("  build program     %8.1f ms  (%.1fx copy)\n", build, build / copyTime);
     std::printf("  program window    %8.1f ms  (median from start until shown; goal 500 ms)\n",
                 firstWindow);
-    std::printf("  undo one step     %8.1f ms  (goal 1000 ms)\n", undo);
+    std::printf("  undo snapshot     %8.1f ms  (median, before each change)\n", undo.snapshot);
+    std::printf("  undo one step     %8.1f ms  (median; goal 100 ms)\n", undo.undo);
+    std::printf("  redo one step     %8.1f ms  (median; goal 100 ms)\n", undo.redo);
     std::fflush(stdout);
-    return {copyTime, read, resave, firstWindow, undo};
+    return {copyTime, read, resave, firstWindow, undo.undo};
 }
 
 // Doubling the document must at most double the time.

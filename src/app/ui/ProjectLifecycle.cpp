@@ -1,5 +1,7 @@
 #include "app/ui/ProjectLifecycle.h"
 
+#include "model/EmbeddedFiles.h"
+
 #include "app/ui/ApplicationTypeDialog.h"
 #include "app/ui/TemplateGallery.h"
 #include "database/TableGenerator.h"
@@ -11,6 +13,7 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/PropertiesArea.h"
 #include "designer/ui/WindowPicture.h"
+#include "model/EmbeddedFiles.h"
 #include "model/GlobalFunctionsU.h"
 #include "platform/Folders.h"
 #include "reporting/Guard.h"
@@ -579,6 +582,7 @@ void ProjectLifecycle::newBlankProject()
     m_damagedPath.clear();
     m_programSaved = false;
     m_undo.clear();
+    EmbeddedFiles::forgetWaiting();
     setUnsaved(false);
     updateEditCommands();
     m_window.setWindowTitle(m_project.Title + QLatin1String(kCaptionSuffix));
@@ -596,11 +600,25 @@ ReaderHooks ProjectLifecycle::readerHooks()
     // A project stored without an icon uses the builder's default icon, as a new one does, so
     // that it can be run and saved as a program.
     hooks.OnIconExtracted = [this](const QString& path) {
+        // The window shows the icon at once.
+        EmbeddedFiles::ensure(path);
         m_project.DefaultIcon =
             QFileInfo(path).isFile() ? path : Folders::dataFile(QStringLiteral("dicon.ico"));
     };
     hooks.OnDocumentRead = [this] { refreshAfterReading(); };
     return hooks;
+}
+
+ReadResult ProjectLifecycle::readShowingPicturesWhenNeeded(const QByteArray& document)
+{
+    // Nothing refers to the pictures of the project read before any more: the surface is
+    // cleared and the history goes with it.
+    m_undo.clear();
+    EmbeddedFiles::forgetWaiting();
+    // A project's pictures are written out of its document only when something shows them,
+    // as built programs do: a large project opens without writing all of them first.
+    const EmbeddedFiles::Deferral writtenWhenShown;
+    return KivoProject::readDocument(m_project, document, readerHooks());
 }
 
 void ProjectLifecycle::openProject(const QString& path)
@@ -634,7 +652,7 @@ void ProjectLifecycle::openProject(const QString& path)
         surface()->removeAllControls();
         m_state.ProjectPath = path;
         m_state.CurrentWindow = 0;
-        const ReadResult read = KivoProject::readDocument(m_project, bytes, readerHooks());
+        const ReadResult read = readShowingPicturesWhenNeeded(bytes);
         m_undo.clear();
         setUnsaved(false);
         updateEditCommands();
@@ -671,7 +689,7 @@ bool ProjectLifecycle::openRecovered(const QString& documentPath, const QString&
         surface()->ClearSelection();
         surface()->removeAllControls();
         m_state.CurrentWindow = 0;
-        KivoProject::readDocument(m_project, bytes, readerHooks());
+        readShowingPicturesWhenNeeded(bytes);
         m_state.ProjectPath = projectPath;
         m_damagedPath.clear();
         m_undo.clear();

@@ -147,6 +147,7 @@ public:
     // activation message of a second start, the end of a program run).
     void bringToFront();
     ReaderHooks readerHooks();
+    ReadResult readShowingPicturesWhenNeeded(const QByteArray& document);
 
     BuilderWindow& window() const { return m_window; }
     QString projectPath() const { return m_state.ProjectPath; }

@@ -4,6 +4,7 @@
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DialogButtons.h"
 #include "model/ColorText.h"
+#include "model/EmbeddedFiles.h"
 #include "reporting/Guard.h"
 
 #include <QButtonGroup>
@@ -211,7 +212,8 @@ void WindowBackgroundDialog::choose(int backgroundType)
         m_stretchBox->setChecked(changed.BGImageStretch);
         // A window read with another kind of background has its picture path but no decoded
         // picture yet.
-        if (changed.BGBitmap.isNull() && QFileInfo(changed.BGImage).isFile())
+        if (changed.BGBitmap.isNull() && EmbeddedFiles::ensure(changed.BGImage) &&
+            QFileInfo(changed.BGImage).isFile())
             LoadPicture(changed.BGImage, changed.BGBitmap);
     }
     showControlsFor(backgroundType);

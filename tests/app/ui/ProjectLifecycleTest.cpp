@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -779,6 +780,51 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_project->DefaultIcon));
         QVERIFY(m_project->DefaultIcon != Folders::dataFile(QStringLiteral("dicon.ico")));
         QVERIFY(!m_life->hasUnsavedChanges());
+    }
+
+    // Opening writes out only the pictures the designer shows (those of window 0); the others
+    // stay inside the document until shown, and saving carries them all the same.
+    void openingWritesOutOnlyThePicturesShown()
+    {
+        const QString shownPicture = path(QStringLiteral("shown.png"));
+        const QString otherPicture = path(QStringLiteral("other.png"));
+        QImage(12, 8, QImage::Format_RGB32).save(shownPicture);
+        QImage other(20, 10, QImage::Format_RGB32);
+        other.fill(Qt::darkGreen);
+        other.save(otherPicture);
+        TProject project;
+        project.ArrWindows.push_back(TProject::newMainWindow());
+        project.ArrWindows[1].Name = QStringLiteral("Second");
+        for (size_t window = 0; window < 2; ++window) {
+            TItem image;
+            image.ItemType = kItemImage;
+            image.Name = QStringLiteral("Picture");
+            image.ParentName = QStringLiteral("Panel10");
+            image.Width = 40;
+            image.Height = 30;
+            image.Visual = true;
+            image.Location = window == 0 ? shownPicture : otherPicture;
+            project.ArrWindows[window].ArrItems.push_back(image);
+        }
+        const QString file = path(QStringLiteral("pictures.kivo"));
+        KivoProject::writeProject(project, file);
+
+        m_life->openProject(file);
+        const QString shown = m_project->ArrWindows[0].ArrItems[0].Location;
+        const QString waiting = m_project->ArrWindows[1].ArrItems[0].Location;
+        QVERIFY(QFileInfo(shown).isFile());
+        QVERIFY(!QFileInfo::exists(waiting));
+
+        const QString saved = path(QStringLiteral("saved.kivo"));
+        m_saveFileNames = {saved};
+        QVERIFY(m_life->saveProjectAs());
+        QVERIFY(!QFileInfo::exists(waiting));
+        TProject reread;
+        QVERIFY(KivoProject::readProject(reread, saved).complete);
+        QCOMPARE(QImage(reread.ArrWindows[1].ArrItems[0].Location), QImage(otherPicture));
+        // Showing the window writes its picture out.
+        m_window->openWindow(1);
+        QVERIFY(QFileInfo(waiting).isFile());
     }
 
     void aProjectStoredWithoutAnIconUsesTheDefaultIconAndBuilds()
