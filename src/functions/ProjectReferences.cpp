@@ -913,6 +913,21 @@ QString describeReference(const TProject& project, const ProjectReference& refer
     return QStringLiteral("%1: %2 %3").arg(where, referenceKindText(reference.kind), named);
 }
 
+QString describeReferences(const TProject& project, const std::vector<ProjectReference>& references,
+                           int mostLines)
+{
+    QStringList lines;
+    for (const ProjectReference& reference : references) {
+        if (lines.size() == mostLines) {
+            lines.append(
+                QStringLiteral("... and %1 more").arg(references.size() - size_t(mostLines)));
+            break;
+        }
+        lines.append(QStringLiteral("- ") + describeReference(project, reference));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString nameProblemForItem(const TProject& project, int windowIndex, int itemIndex,
                            const QString& name)
 {
