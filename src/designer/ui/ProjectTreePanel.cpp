@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -233,6 +234,8 @@ ProjectTreePanel::ProjectTreePanel(TProject& project, TDesignerState& state, Des
          std::initializer_list<QAbstractItemView*>{m_tree, m_visualList, m_nonVisualList}) {
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
         view->addAction(m_renameAction);
+        // F2 reaches the views as a key when no shortcut took it (the window not active).
+        view->installEventFilter(this);
     }
     connect(m_renameAction, &QAction::triggered, this,
             [this] { guarded(kRenameCallSite, [&] { renameCurrent(); }); });
@@ -388,6 +391,16 @@ void ProjectTreePanel::nodeClicked(QTreeWidgetItem* node)
         m_surface->SelectByIndex(item);
     else
         m_surface->ClearSelection();
+}
+
+bool ProjectTreePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        m_renameAction->trigger();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // The node or entry the user works in: the one with the focus, else the tree's.

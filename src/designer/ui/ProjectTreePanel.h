@@ -64,6 +64,9 @@ public:
     QAction* renameAction() const { return m_renameAction; }
     void renameNode(int window, int item);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTree();
     void buildLists();
