@@ -779,6 +779,20 @@ void refreshWorkingCopy(const TProject& project, TDesignerState* state)
     state->CurrentItem.Assign(project.ArrWindows[size_t(w)].ArrItems[size_t(i)]);
 }
 
+const TItem* programItem(const TProject& project, int type)
+{
+    switch (type) {
+    case kItemProgram:
+        return &project.ProgramItem;
+    case kItemTray:
+        return &project.TrayItem;
+    case kItemTimer:
+        return &project.TimerItem;
+    default:
+        return nullptr;
+    }
+}
+
 QString programItemText(int type)
 {
     switch (type) {
@@ -892,7 +906,7 @@ QString describeReference(const TProject& project, const ProjectReference& refer
                 where += QStringLiteral(", main menu");
         }
     } else if (reference.windowIndex < 0) {
-        holder = const_cast<TProject&>(project).programItemOfType(reference.programItemType);
+        holder = programItem(project, reference.programItemType);
         where = programItemText(reference.programItemType);
     }
     if (holder && reference.stepIndex >= 0 && reference.stepIndex <= holder->ActionCount()) {
