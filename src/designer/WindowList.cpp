@@ -1,6 +1,5 @@
 #include "designer/WindowList.h"
 
-#include "designer/ItemNames.h"
 #include "functions/ProjectReferences.h"
 
 #include <algorithm>
@@ -99,10 +98,6 @@ DeleteResult DeleteWindow(TProject& project, TDesignerState& state, int listPosi
     }
     return result;
 }
-
-} // namespace kivo
-
-namespace kivo {
 
 QString windowNameProblem(const TProject& project, int index, const QString& name)
 {
