@@ -40,14 +40,14 @@ struct DeleteResult
 // it by a fresh, empty "MainWindow", as a new project starts.
 DeleteResult DeleteWindow(TProject& project, TDesignerState& state, int listPosition);
 
-// Why a window cannot take a name: another window has it, or it holds anything but letters,
-// digits, "_" and "-" (steps name windows in "Window.Item"). Empty when the name is fine.
+// Why a window cannot take a name: another window has it (in any case: scripts find windows
+// whatever the case), or it holds anything but letters, digits, "_" and "-" (steps name windows
+// in "Window.Item"). Empty when the name is fine.
 QString windowNameProblem(const TProject& project, int index, const QString& name);
 
-// Gives the window at index its new name, and every step that names it follows: the window
-// steps, the item steps' target window, "Window.Item" references of value sources and
-// conditions, "[[Window.Item]]" in texts and "Window.Item" in scripts, so the built program
-// still finds what the steps meant. Texts the user typed are otherwise left alone.
+// Gives the window at index its new name, and every reference to it in the project follows
+// (steps, conditions, database steps, navigators, scripts: see ProjectReferences), so the built
+// program still finds what the steps meant. A refused name changes nothing.
 void renameWindow(TProject& project, TDesignerState& state, int index, const QString& newName);
 
 } // namespace kivo

@@ -779,6 +779,20 @@ void refreshWorkingCopy(const TProject& project, TDesignerState* state)
     state->CurrentItem.Assign(project.ArrWindows[size_t(w)].ArrItems[size_t(i)]);
 }
 
+const TItem* programItem(const TProject& project, int type)
+{
+    switch (type) {
+    case kItemProgram:
+        return &project.ProgramItem;
+    case kItemTray:
+        return &project.TrayItem;
+    case kItemTimer:
+        return &project.TimerItem;
+    default:
+        return nullptr;
+    }
+}
+
 QString programItemText(int type)
 {
     switch (type) {
@@ -892,7 +906,7 @@ QString describeReference(const TProject& project, const ProjectReference& refer
                 where += QStringLiteral(", main menu");
         }
     } else if (reference.windowIndex < 0) {
-        holder = const_cast<TProject&>(project).programItemOfType(reference.programItemType);
+        holder = programItem(project, reference.programItemType);
         where = programItemText(reference.programItemType);
     }
     if (holder && reference.stepIndex >= 0 && reference.stepIndex <= holder->ActionCount()) {
@@ -911,6 +925,21 @@ QString describeReference(const TProject& project, const ProjectReference& refer
                               ? reference.windowName
                               : reference.windowName + QLatin1Char('.') + reference.itemName;
     return QStringLiteral("%1: %2 %3").arg(where, referenceKindText(reference.kind), named);
+}
+
+QString describeReferences(const TProject& project, const std::vector<ProjectReference>& references,
+                           int mostLines)
+{
+    QStringList lines;
+    for (const ProjectReference& reference : references) {
+        if (lines.size() == mostLines) {
+            lines.append(
+                QStringLiteral("... and %1 more").arg(references.size() - size_t(mostLines)));
+            break;
+        }
+        lines.append(QStringLiteral("- ") + describeReference(project, reference));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString nameProblemForItem(const TProject& project, int windowIndex, int itemIndex,

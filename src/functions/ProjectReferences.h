@@ -94,6 +94,10 @@ std::vector<ProjectReference> referencesBlockingDeletion(const TProject& project
 // "MainWindow.Button1, When This Button is Clicked, step 2 (Set The Text Of This Text Label:
 // MainWindow.Label1)".
 QString describeReference(const TProject& project, const ProjectReference& reference);
+// The references one per line, each with describeReference; after mostLines lines one more says
+// how many were left out.
+QString describeReferences(const TProject& project, const std::vector<ProjectReference>& references,
+                           int mostLines = 10);
 // The name of the kind in plain words ("the item a step works on").
 QString referenceKindText(ReferenceKind kind);
 

@@ -244,6 +244,9 @@ TEST_P(RenameWindow, StepsThatNameTheWindowFollow)
     project.ArrWindows[0].ArrItems[0].Actions.push_back(step);
     project.TimerItem.Actions.push_back(step);
     TDesignerState state;
+    state.CurrentWindow = 0;
+    state.CurrentItemIndex = 0;
+    state.ItemBeingEdited = true;
     state.CurrentItem = project.ArrWindows[0].ArrItems[0];
 
     renameWindow(project, state, 1, QStringLiteral("Checkout"));
@@ -262,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"ShowWindow", 3, "Param1", "Window1", "Checkout"},
         RenameCase{"HideWindow", 2, "Param1", "Window1", "Checkout"},
         RenameCase{"ItemStepTarget", 61, "Param9", "Window1", "Checkout"},
-        RenameCase{"ComponentSource", 0, "Param1b", "Window1.Total", "Checkout.Total"},
+        RenameCase{"FieldValueFromItem", 26, "Param9", "total=Window1.Total||||",
+                   "total=Checkout.Total||||"},
         RenameCase{"BracketReference", 0, "Param1", "Sum: [[Window1.Total]] and [[Window10.A]]",
                    "Sum: [[Checkout.Total]] and [[Window10.A]]"},
         RenameCase{"Script", 6143052, "SourceCode",

@@ -130,6 +130,10 @@ public:
     // The selected item was renamed from oldName (CurrentItem and the array already carry the
     // new name): its controls, capture layer and container area follow.
     void renameCurrentItemControls(const QString& oldName, const QString& newName);
+    // Renames an item of a window (itemIndex -1: the window itself) and every reference to it
+    // in the project, as one undo step, and shows the new name on the surface. Returns why the
+    // name was refused, empty when it was taken (or was the name already).
+    QString renameEverywhere(int windowIndex, int itemIndex, const QString& newName);
     // The selected Page Control gets one tab per caption: existing tabs take the captions, new
     // tabs are added, tabs past the last caption are removed with the items lying on them.
     void setCurrentPageControlTabs(const QStringList& captions);
@@ -186,6 +190,11 @@ private:
     Parent hitContainer(const QPoint& globalPos, int newKind) const;
     int nextPageControlNumber() const;
     void forgetControls(const QString& name);
+    // Whether the items may go: when steps elsewhere name them, the user is asked, with those
+    // steps named.
+    bool confirmDeletingReferenced(const QList<int>& indexes);
+    // The controls of an item follow its new name.
+    void renameControls(const QString& oldName, const QString& newName);
     void setTag(QWidget* control, int tag);
 
     // Pointer handling of items and handles.

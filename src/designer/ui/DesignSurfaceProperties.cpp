@@ -3,6 +3,7 @@
 #include "designer/ItemCatalogue.h"
 #include "designer/ListEditing.h"
 #include "designer/ui/DesignSurface.h"
+#include "functions/ProjectReferences.h"
 #include "itemwidgets/ItemWidgetAlignLayout.h"
 #include "itemwidgets/ItemWidgetPanel.h"
 #include "itemwidgets/ItemWidgetValues.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kShowItemCallSite = 3401;
 constexpr int kPageTabsCallSite = 3402;
 constexpr int kGridCellCallSite = 3701;
+constexpr int kRenameCallSite = 3418;
 
 const char* const kCaptureSuffix = "_op";
 
@@ -112,6 +114,15 @@ void DesignSurface::renameCurrentItemControls(const QString& oldName, const QStr
 {
     if (oldName == newName || !m_controls.contains(oldName) || m_controls.contains(newName))
         return;
+    renameControls(oldName, newName);
+    const Controls controls = m_controls.value(newName);
+    m_selectedControlName = (controls.capture ? controls.capture : controls.main)->objectName();
+}
+
+void DesignSurface::renameControls(const QString& oldName, const QString& newName)
+{
+    if (oldName == newName || !m_controls.contains(oldName) || m_controls.contains(newName))
+        return;
     const Controls controls = m_controls.take(oldName);
     m_controls.insert(newName, controls);
     controls.main->setObjectName(newName);
@@ -121,7 +132,38 @@ void DesignSurface::renameCurrentItemControls(const QString& oldName, const QStr
         m_containerAreas.remove(oldName);
         m_containerAreas.insert(newName, controls.main);
     }
-    m_selectedControlName = (controls.capture ? controls.capture : controls.main)->objectName();
+}
+
+QString DesignSurface::renameEverywhere(int windowIndex, int itemIndex, const QString& newName)
+{
+    QString problem;
+    guarded(kRenameCallSite, [&] {
+        if (windowIndex < 0 || windowIndex > m_project.WindowCount())
+            return;
+        TWindow& window = m_project.ArrWindows[size_t(windowIndex)];
+        if (itemIndex > window.ItemsCount())
+            return;
+        problem = itemIndex < 0 ? nameProblemForWindow(m_project, windowIndex, newName)
+                                : nameProblemForItem(m_project, windowIndex, itemIndex, newName);
+        const QString oldName =
+            itemIndex < 0 ? window.Name : window.ArrItems[size_t(itemIndex)].Name;
+        if (!problem.isEmpty() || oldName == newName)
+            return;
+        beginNamedChange(QStringLiteral("Rename"));
+        if (itemIndex < 0) {
+            renameWindowEverywhere(m_project, windowIndex, newName, &m_state);
+        } else {
+            renameItemEverywhere(m_project, windowIndex, itemIndex, newName, &m_state);
+            if (windowIndex == m_state.CurrentWindow && itemIndex == m_state.CurrentItemIndex)
+                renameCurrentItemControls(oldName, newName);
+            else if (windowIndex == m_state.CurrentWindow)
+                renameControls(oldName, newName);
+        }
+        markChanged();
+        refreshTree();
+        Q_EMIT propertiesChanged();
+    });
+    return problem;
 }
 
 void DesignSurface::setCurrentPageControlTabs(const QStringList& captions)

@@ -2,9 +2,11 @@
 
 #include "designer/ItemCatalogue.h"
 #include "designer/ui/DesignSurface.h"
+#include "functions/ProjectReferences.h"
 
 #include "reporting/Guard.h"
 
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -498,12 +500,43 @@ QStringList DesignSurface::deleteItemAt(int index)
     return inside;
 }
 
+bool DesignSurface::confirmDeletingReferenced(const QList<int>& indexes)
+{
+    const int windowIndex = std::clamp(m_state.CurrentWindow, 0, m_project.WindowCount());
+    const TWindow& window = m_project.ArrWindows[size_t(windowIndex)];
+    std::vector<ProjectReference> references;
+    QStringList names;
+    for (const int index : indexes) {
+        if (index < 0 || index > window.ItemsCount())
+            continue;
+        names.append(QLatin1Char('"') + window.ArrItems[size_t(index)].Name + QLatin1Char('"'));
+        for (ProjectReference& reference :
+             referencesBlockingDeletion(m_project, windowIndex, index)) {
+            // Steps of items deleted together go with them.
+            if (reference.windowIndex == windowIndex && indexes.contains(reference.itemIndex))
+                continue;
+            references.push_back(std::move(reference));
+        }
+    }
+    if (references.empty())
+        return true;
+    const QString question =
+        QStringLiteral("Steps refer to %1:\n\n%2\n\nThese steps will fail when the program runs. "
+                       "Delete anyway?")
+            .arg(names.join(QStringLiteral(", ")), describeReferences(m_project, references));
+    return QMessageBox::question(this, QStringLiteral("Kivo"), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void DesignSurface::DeleteSelected()
 {
     guarded(kDeleteCallSite, [&] {
         TWindow& window = currentWindow();
         const int index = m_state.CurrentItemIndex;
         if (index < 0 || index > window.ItemsCount())
+            return;
+        if (!confirmDeletingReferenced(selectedIndexes()))
             return;
         hideHandles();
         beginChange();

@@ -2,6 +2,8 @@
 
 #include "database/WindowIndexes.h"
 #include "designer/ui/DialogButtons.h"
+#include "functions/ComponentReference.h"
+#include "functions/ProjectReferences.h"
 #include "reporting/Guard.h"
 
 #include <QHBoxLayout>
@@ -127,7 +129,9 @@ void ProgramWindowsDialog::deleteSelected()
         if (position < 0 || position > m_project.WindowCount())
             return;
         const TWindow& window = m_project.ArrWindows[size_t(position)];
-        if (window.ItemsCount() >= 0 && confirmDelete && !confirmDelete(window.Name))
+        const bool referenced = !referencesBlockingDeletion(m_project, position).empty();
+        if ((window.ItemsCount() >= 0 || referenced) && confirmDelete &&
+            !confirmDelete(window.Name))
             return;
         const DeleteResult result = DeleteWindow(m_project, m_state, position);
         if (!result.deleted)
@@ -164,8 +168,14 @@ void ProgramWindowsDialog::enableButtons()
 
 bool ProgramWindowsDialog::askBeforeDeleting(const QString& windowName)
 {
-    const QString question =
-        QStringLiteral("Delete the window \"%1\" and its items?").arg(windowName);
+    QString question = QStringLiteral("Delete the window \"%1\" and its items?").arg(windowName);
+    // Steps elsewhere that name the window or its items would fail: they are named.
+    const int index = findWindowIndex(m_project, windowName);
+    const std::vector<ProjectReference> references = referencesBlockingDeletion(m_project, index);
+    if (!references.empty())
+        question += QStringLiteral("\n\nSteps refer to it:\n\n%1\n\nThese steps will fail when "
+                                   "the program runs.")
+                        .arg(describeReferences(m_project, references));
     return QMessageBox::question(this, QString::fromLatin1(kTitle), question,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;

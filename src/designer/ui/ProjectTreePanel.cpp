@@ -6,14 +6,19 @@
 #include "designer/ui/DesignSurface.h"
 #include "reporting/Guard.h"
 
+#include <QAction>
 #include <QBitmap>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -28,6 +33,7 @@ constexpr int kVisualListCallSite = 3642;
 constexpr int kNonVisualListCallSite = 3643;
 constexpr int kCaptionCallSite = 3644;
 constexpr int kRefreshCallSite = 3645;
+constexpr int kRenameCallSite = 3646;
 
 // Where the kind's symbol sits on its toolbox element picture.
 constexpr QRect kElementSymbol(7, 3, 20, 20);
@@ -219,6 +225,20 @@ ProjectTreePanel::ProjectTreePanel(TProject& project, TDesignerState& state, Des
     column->addWidget(m_listsPanel, 2);
     showListsPanel(true);
 
+    m_renameAction = new QAction(QStringLiteral("Rename..."), this);
+    m_renameAction->setObjectName(QStringLiteral("RenameAction"));
+    m_renameAction->setShortcut(Qt::Key_F2);
+    m_renameAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_renameAction);
+    for (QAbstractItemView* view :
+         std::initializer_list<QAbstractItemView*>{m_tree, m_visualList, m_nonVisualList}) {
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        view->addAction(m_renameAction);
+        // F2 reaches the views as a key when no shortcut took it (the window not active).
+        view->installEventFilter(this);
+    }
+    connect(m_renameAction, &QAction::triggered, this,
+            [this] { guarded(kRenameCallSite, [&] { renameCurrent(); }); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
         guarded(kTreeClickCallSite, [&] { nodeClicked(node); });
     });
@@ -371,6 +391,54 @@ void ProjectTreePanel::nodeClicked(QTreeWidgetItem* node)
         m_surface->SelectByIndex(item);
     else
         m_surface->ClearSelection();
+}
+
+bool ProjectTreePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        m_renameAction->trigger();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The node or entry the user works in: the one with the focus, else the tree's.
+void ProjectTreePanel::renameCurrent()
+{
+    for (QListWidget* list : {m_visualList, m_nonVisualList}) {
+        if (list->hasFocus() && list->currentItem()) {
+            renameNode(m_state.CurrentWindow, list->currentItem()->data(kListItemRole).toInt());
+            return;
+        }
+    }
+    if (QTreeWidgetItem* node = m_tree->currentItem())
+        renameNode(node->data(0, kWindowRole).toInt(), node->data(0, kItemRole).toInt());
+}
+
+void ProjectTreePanel::renameNode(int window, int item)
+{
+    if (!m_surface || window < 0 || window > m_project.WindowCount())
+        return;
+    const TWindow& shown = m_project.ArrWindows[size_t(window)];
+    if (item > shown.ItemsCount())
+        return;
+    const QString oldName = item < 0 ? shown.Name : shown.ArrItems[size_t(item)].Name;
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("RenameDialog"));
+    dialog.setWindowTitle(QStringLiteral("Rename"));
+    dialog.setLabelText(item < 0 ? QStringLiteral("New name of the window \"%1\":").arg(oldName)
+                                 : QStringLiteral("New name of the item \"%1\":").arg(oldName));
+    dialog.setTextValue(oldName);
+    const bool dialogWasOpen = m_state.DialogOpen;
+    m_state.DialogOpen = true;
+    const auto restore = qScopeGuard([&] { m_state.DialogOpen = dialogWasOpen; });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Steps everywhere follow; the surface, tree and properties show the new name.
+    const QString problem = m_surface->renameEverywhere(window, item, dialog.textValue());
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Kivo"), problem);
 }
 
 void ProjectTreePanel::visualItemClicked(QListWidgetItem* entry)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -58,6 +59,14 @@ public:
     // The node of an item (or of the window itself with item -1), or nullptr.
     QTreeWidgetItem* node(int window, int item) const;
 
+    // "Rename..." (F2, or the context menu of the tree and the lists) on the current node or
+    // entry: asks for the new name; the item or window and every reference to it take it.
+    QAction* renameAction() const { return m_renameAction; }
+    void renameNode(int window, int item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTree();
     void buildLists();
@@ -67,6 +76,7 @@ private:
     void showListsPanel(bool shown);
 
     void nodeClicked(QTreeWidgetItem* node);
+    void renameCurrent();
     void visualItemClicked(QListWidgetItem* entry);
     void nonVisualItemClicked(QListWidgetItem* entry);
 
@@ -81,6 +91,7 @@ private:
     QListWidget* m_nonVisualList = nullptr;
     QLabel* m_visualCount = nullptr;
     QLabel* m_nonVisualCount = nullptr;
+    QAction* m_renameAction = nullptr;
 
     QHash<int, QIcon> m_kindIcons;
     QIcon m_windowIcon;

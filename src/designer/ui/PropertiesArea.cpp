@@ -8,6 +8,7 @@
 #include "designer/ui/DesignViewport.h"
 #include "designer/ui/NumberField.h"
 #include "designer/ui/panels/KindPanel.h"
+#include "functions/ProjectReferences.h"
 #include "reporting/Guard.h"
 
 #include <QAbstractButton>
@@ -387,12 +388,8 @@ void PropertiesArea::applyWindowName(const QString& name)
         m_services.showError(problem);
         return;
     }
-    DesignSurface* surface = m_viewport->surface();
-    surface->beginChange();
-    renameWindow(m_project, m_state, index, name);
+    m_viewport->surface()->renameEverywhere(index, -1, name);
     m_lastAcceptedName = name;
-    surface->markChanged();
-    surface->refreshTree();
 }
 
 void PropertiesArea::applyName(const QString& name)
@@ -413,9 +410,12 @@ void PropertiesArea::applyName(const QString& name)
     const QString oldName = window.ArrItems[size_t(index)].Name;
     if (oldName == name)
         return;
+    // Each letter typed carries the name to every step that names the item, so the program is
+    // whole at every moment (a save between two letters included); the letters of one name are
+    // one undo step.
     m_viewport->surface()->beginChange(m_name);
-    renameItem(window, index, name);
-    m_state.CurrentItem.Name = name;
+    renameItemEverywhere(m_project, std::clamp(m_state.CurrentWindow, 0, m_project.WindowCount()),
+                         index, name, &m_state);
     DesignSurface* surface = m_viewport->surface();
     surface->renameCurrentItemControls(oldName, name);
     surface->markChanged();

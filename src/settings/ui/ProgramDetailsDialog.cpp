@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -46,6 +48,9 @@ ProgramDetailsDialog::ProgramDetailsDialog(TProject& project, TDesignerState& st
     m_title = new QLineEdit(general);
     m_title->setObjectName(QStringLiteral("Title"));
     form->addRow(QStringLiteral("Title:"), m_title);
+    m_windowName = new QLineEdit(general);
+    m_windowName->setObjectName(QStringLiteral("WindowName"));
+    form->addRow(QStringLiteral("Window Name:"), m_windowName);
     m_border = new QComboBox(general);
     m_border->setObjectName(QStringLiteral("BorderType"));
     m_border->addItems({QStringLiteral("No Border"), QStringLiteral("Tool Box Border"),
@@ -86,6 +91,8 @@ ProgramDetailsDialog::ProgramDetailsDialog(TProject& project, TDesignerState& st
 
     connect(m_title, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(kCallSite, [&] { titleEdited(text); }); });
+    connect(m_windowName, &QLineEdit::editingFinished, this,
+            [this] { guarded(kCallSite, [&] { windowNameEdited(); }); });
     // A failing border or state change is dropped without a report.
     connect(m_border, &QComboBox::activated, this,
             [this](int choice) { guardedSilently([&] { borderChosen(choice); }); });
@@ -116,6 +123,7 @@ void ProgramDetailsDialog::load(Focus focus)
     m_loading = true;
     const TWindow& window = currentWindowOf(m_project, m_state);
     m_title->setText(m_project.Title);
+    m_windowName->setText(window.Name);
     m_border->setCurrentIndex(
         window.BorderType >= 0 && window.BorderType < m_border->count() ? window.BorderType : -1);
     m_windowState->setCurrentIndex(
@@ -151,6 +159,26 @@ void ProgramDetailsDialog::openModeless(Focus focus)
     raise();
     activateWindow();
     load(focus);
+}
+
+void ProgramDetailsDialog::windowNameEdited()
+{
+    if (m_loading)
+        return;
+    const int index = std::clamp(m_state.CurrentWindow, 0, m_project.WindowCount());
+    const QString name = m_windowName->text();
+    const QString before = m_project.ArrWindows[size_t(index)].Name;
+    if (name == before)
+        return;
+    // Put back first: the message box takes the focus, which finishes the editing once more.
+    m_windowName->setText(before);
+    if (const QString problem = m_hooks.rename(index, -1, name); !problem.isEmpty()) {
+        m_hooks.showMessage(this, problem);
+        return;
+    }
+    m_windowName->setText(m_project.ArrWindows[size_t(index)].Name);
+    m_hooks.refreshProperties();
+    m_hooks.windowLookChanged();
 }
 
 void ProgramDetailsDialog::titleEdited(const QString& text)

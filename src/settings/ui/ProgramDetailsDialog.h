@@ -29,6 +29,7 @@ public:
                          QWidget* parent = nullptr);
 
     QLineEdit* titleField() const { return m_title; }
+    QLineEdit* windowNameField() const { return m_windowName; }
     QComboBox* borderChoice() const { return m_border; }
     QComboBox* stateChoice() const { return m_windowState; }
     QPushButton* mainMenuButton() const { return m_mainMenu; }
@@ -43,6 +44,9 @@ public:
     void openModeless(Focus focus);
 
     void titleEdited(const QString& text);
+    // The current window takes the name once the field is left or Enter pressed; a refused
+    // name is put back and the reason shown.
+    void windowNameEdited();
     void borderChosen(int borderType);
     void stateChosen(int windowState);
     void changeIcon();
@@ -63,6 +67,7 @@ private:
     TDesignerState& m_state;
     SettingsHooks& m_hooks;
     QLineEdit* m_title = nullptr;
+    QLineEdit* m_windowName = nullptr;
     QComboBox* m_border = nullptr;
     QComboBox* m_windowState = nullptr;
     QLabel* m_icon = nullptr;

@@ -101,6 +101,9 @@ void ProgramSettingsCommands::wireHooks(std::function<void()> runProgram)
     };
     m_hooks.takeUndoSnapshot = [surface] { surface->beginChange(); };
     m_hooks.markChanged = [surface] { surface->markChanged(); };
+    m_hooks.rename = [surface](int window, int item, const QString& name) {
+        return surface->renameEverywhere(window, item, name);
+    };
     m_hooks.windowLookChanged = [this] { m_window.viewport()->paintFrame(); };
     m_hooks.refreshProperties = [this] { m_window.properties()->refresh(); };
     m_hooks.runProgram = std::move(runProgram);

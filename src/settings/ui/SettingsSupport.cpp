@@ -1,5 +1,7 @@
 #include "settings/ui/SettingsSupport.h"
 
+#include "functions/ProjectReferences.h"
+
 #include "designer/ItemCatalogue.h"
 #include "functions/ui/ItemFunctionsEntry.h"
 #include "model/ActionsU.h"
@@ -57,6 +59,15 @@ SettingsHooks SettingsHooks::standard(TProject& project, TDesignerState& state)
         if (!ok)
             return std::nullopt;
         return answer;
+    };
+    hooks.rename = [&project, &state](int window, int item, const QString& name) {
+        const QString problem = item < 0 ? nameProblemForWindow(project, window, name)
+                                         : nameProblemForItem(project, window, item, name);
+        if (problem.isEmpty() && item < 0)
+            renameWindowEverywhere(project, window, name, &state);
+        else if (problem.isEmpty())
+            renameItemEverywhere(project, window, item, name, &state);
+        return problem;
     };
     return hooks;
 }

@@ -60,6 +60,9 @@ struct SettingsHooks
     std::function<std::optional<QString>(QWidget* parent, const QString& title,
                                          const QString& label, const QString& text)>
         askText;
+    // Renames an item of a window (item -1: the window itself) and every reference to it, as
+    // one undo step; returns why the name was refused, empty when it was taken.
+    std::function<QString(int window, int item, const QString& name)> rename;
     // Runs the program as "Run Program" does.
     std::function<void()> runProgram = [] {};
 

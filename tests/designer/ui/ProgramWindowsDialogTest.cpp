@@ -1,4 +1,6 @@
 #include "designer/ui/ProgramWindowsDialog.h"
+#include "functions/ActionCatalogue.h"
+#include "functions/EventCatalogue.h"
 #include "reporting/ErrorReport.h"
 
 #include <QApplication>
@@ -233,6 +235,36 @@ private Q_SLOTS:
         dialog.list()->setCurrentRow(1);
         dialog.deleteSelected();
         QVERIFY(question.contains(QStringLiteral("Delete the window \"Window1\" and its items?")));
+        QCOMPARE(project.WindowCount(), 2);
+    }
+
+    // A window that steps on other windows name is not deleted without a question, even when
+    // it holds no items; the question names those steps.
+    void theQuestionNamesTheStepsThatNameTheWindow()
+    {
+        TProject project = projectWithWindows(kThreeWindows, {"MainWindow"});
+        TKivoAction show;
+        show.ParamsI.insert(QStringLiteral("ActionID"), kActionShowWindow);
+        show.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
+        show.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("Window2"));
+        project.ArrWindows[0].ArrItems[0].Actions.push_back(show);
+        TDesignerState state;
+        ProgramWindowsDialog dialog(project, state);
+        dialog.show();
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            for (auto* label : box->findChildren<QLabel*>())
+                question += label->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        dialog.list()->setCurrentRow(2);
+        dialog.deleteSelected();
+        QVERIFY2(question.contains(QStringLiteral("Steps refer to it")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral(
+                     "MainWindow.Button1, When This Button is Clicked, step 1 (Show a Window)")),
+                 qPrintable(question));
         QCOMPARE(project.WindowCount(), 2);
     }
 
