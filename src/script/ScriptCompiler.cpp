@@ -658,8 +658,13 @@ void Compiler::parseRoutine(bool isFunction)
     expectSym(";");
     for (auto it = prologue.rbegin(); it != prologue.rend(); ++it)
         body->list.insert(body->list.begin(), std::move(*it));
-    routine->body = std::move(body);
+    // A body of one statement runs that statement, one level less on every call.
+    if (body->list.size() == 1 && body->list.front()->line != 0)
+        routine->body = std::move(body->list.front());
+    else
+        routine->body = std::move(body);
     routine->defined = true;
+    prepareFrame(*routine);
     m_scopes.pop_back();
 }
 
@@ -1003,11 +1008,20 @@ StmtPtr Compiler::makeAssignment(ExprPtr target, ExprPtr value, int line)
     const Type* type = target->type;
     value = coerce(std::move(value), type, QStringLiteral("The value"));
     if (type->isOrdinal()) {
-        auto s = std::make_unique<AssignIntStmt>();
-        s->line = line;
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
+        const auto make = [&](auto s) -> StmtPtr {
+            s->line = line;
+            s->target = std::move(target);
+            s->value = std::move(value);
+            return s;
+        };
+        switch (target->shape) {
+        case Expr::Shape::Local:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Local>>());
+        case Expr::Shape::Global:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Global>>());
+        default:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Other>>());
+        }
     }
     if (type->kind == TypeKind::Real) {
         auto s = std::make_unique<AssignRealStmt>();
@@ -1161,31 +1175,41 @@ template <template <Op> class Node, Op O> ExprPtr makeBinary(ExprPtr l, ExprPtr 
     return n;
 }
 
-template <Op O> ExprPtr intBinary(ExprPtr l, ExprPtr r, const Type* t)
+// A node whose left side is read inline when it is a plain variable.
+template <template <Op, Expr::Shape> class Node, Op O>
+std::unique_ptr<Expr> withConstRight(ExprPtr l, std::int64_t k, const Type* t)
 {
-    if (r->isConst() && !l->isConst() && t->kind == TypeKind::Integer) {
-        auto n = std::make_unique<IntBinaryConst<O>>();
+    const auto make = [&](auto n) -> std::unique_ptr<Expr> {
         n->type = t;
         n->line = l->line;
         n->depth = l->depth + 1;
-        n->k = static_cast<ConstExpr*>(r.get())->value.i;
+        n->k = k;
         n->l = std::move(l);
         return n;
+    };
+    switch (l->shape) {
+    case Expr::Shape::Local:
+        return make(std::make_unique<Node<O, Expr::Shape::Local>>());
+    case Expr::Shape::Global:
+        return make(std::make_unique<Node<O, Expr::Shape::Global>>());
+    default:
+        return make(std::make_unique<Node<O, Expr::Shape::Other>>());
     }
+}
+
+template <Op O> ExprPtr intBinary(ExprPtr l, ExprPtr r, const Type* t)
+{
+    if (r->isConst() && !l->isConst() && t->kind == TypeKind::Integer)
+        return withConstRight<IntBinaryConst, O>(std::move(l),
+                                                 static_cast<ConstExpr*>(r.get())->value.i, t);
     return makeBinary<IntBinary, O>(std::move(l), std::move(r), t);
 }
 
 template <Op O> ExprPtr intCompare(ExprPtr l, ExprPtr r)
 {
-    if (r->isConst() && !l->isConst()) {
-        auto n = std::make_unique<IntCompareConst<O>>();
-        n->type = BasicTypes::boolean();
-        n->line = l->line;
-        n->depth = l->depth + 1;
-        n->k = static_cast<ConstExpr*>(r.get())->value.i;
-        n->l = std::move(l);
-        return n;
-    }
+    if (r->isConst() && !l->isConst())
+        return withConstRight<IntCompareConst, O>(
+            std::move(l), static_cast<ConstExpr*>(r.get())->value.i, BasicTypes::boolean());
     return makeBinary<IntCompare, O>(std::move(l), std::move(r), BasicTypes::boolean());
 }
 
@@ -1566,18 +1590,26 @@ ExprPtr Compiler::parseSelectors(ExprPtr base)
                     n->base = std::move(base);
                     base = finish(std::move(n));
                 } else if (t->kind == TypeKind::Array || t->kind == TypeKind::DynArray) {
-                    auto n = std::make_unique<IndexExpr>();
                     if (!index->type->isOrdinal())
                         errorAt(line, QStringLiteral("An index must be a whole number or a "
                                                      "character, not %1.")
                                           .arg(typeName(index->type)));
-                    n->index = std::move(index);
-                    n->low = t->kind == TypeKind::Array ? t->low : 0;
-                    n->type = t->element;
-                    n->line = line;
-                    n->depth = std::max(base->depth, n->index->depth) + 1;
-                    n->base = std::move(base);
-                    base = finish(std::move(n));
+                    const auto make = [&](auto n) -> ExprPtr {
+                        n->index = std::move(index);
+                        n->low = t->kind == TypeKind::Array ? t->low : 0;
+                        n->type = t->element;
+                        n->line = line;
+                        n->depth = std::max(base->depth, n->index->depth) + 1;
+                        n->base = std::move(base);
+                        return n;
+                    };
+                    // An array held in a plain variable is found with no call.
+                    if (base->shape == Expr::Shape::Local)
+                        base = finish(make(std::make_unique<IndexExprOf<Expr::Shape::Local>>()));
+                    else if (base->shape == Expr::Shape::Global)
+                        base = finish(make(std::make_unique<IndexExprOf<Expr::Shape::Global>>()));
+                    else
+                        base = finish(make(std::make_unique<IndexExpr>()));
                 } else {
                     errorAt(line, QStringLiteral("%1 has no elements to index.").arg(typeName(t)));
                 }

@@ -8,6 +8,7 @@
 //   replace16M, replace32M  StringReplace over 16 Mi and 32 Mi characters (ours only)
 // Each figure is processor time, not wall time.
 // Each program runs several times (the first argument, 3 unless given) and its median counts.
+// A task's name as second argument runs only that task, and only here (for a profiler).
 
 #include "script/ScriptConsoleHost.h"
 #include "script/ScriptProgram.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <vector>
@@ -261,6 +263,17 @@ void printRatio(const std::map<QString, std::vector<double>>& times, const QStri
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // A task named second runs alone, in the script interpreter only (for a profiler).
+    if (argc > 2) {
+        FILE* sink = std::fopen("/dev/null", "w");
+        for (const Task& task : kTasks) {
+            if (std::strcmp(task.name, argv[2]) != 0)
+                continue;
+            for (int run = 0; run < runs; ++run)
+                std::printf("%s %.1f\n", task.name, runOurs(task, sink));
+        }
+        return 0;
+    }
     FILE* sink = std::fopen("/dev/null", "w");
     std::map<QString, std::vector<double>> ours;
     for (int run = 0; run < runs; ++run) {
