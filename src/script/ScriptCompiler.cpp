@@ -1205,12 +1205,44 @@ template <Op O> ExprPtr intBinary(ExprPtr l, ExprPtr r, const Type* t)
     return makeBinary<IntBinary, O>(std::move(l), std::move(r), t);
 }
 
+template <class Node> ExprPtr makeComparison(ExprPtr l, ExprPtr r)
+{
+    auto n = std::make_unique<Node>();
+    n->type = BasicTypes::boolean();
+    n->line = l->line;
+    n->depth = std::max(l->depth, r->depth) + 1;
+    n->l = std::move(l);
+    n->r = std::move(r);
+    return n;
+}
+
+// A comparison that reads plain variables on either side inline.
+template <Op O, Expr::Shape L> ExprPtr intCompareWithLeft(ExprPtr l, ExprPtr r)
+{
+    using S = Expr::Shape;
+    switch (r->shape) {
+    case S::Local:
+        return makeComparison<IntCompareOf<O, L, S::Local>>(std::move(l), std::move(r));
+    case S::Global:
+        return makeComparison<IntCompareOf<O, L, S::Global>>(std::move(l), std::move(r));
+    default:
+        return makeComparison<IntCompareOf<O, L, S::Other>>(std::move(l), std::move(r));
+    }
+}
+
 template <Op O> ExprPtr intCompare(ExprPtr l, ExprPtr r)
 {
     if (r->isConst() && !l->isConst())
         return withConstRight<IntCompareConst, O>(
             std::move(l), static_cast<ConstExpr*>(r.get())->value.i, BasicTypes::boolean());
-    return makeBinary<IntCompare, O>(std::move(l), std::move(r), BasicTypes::boolean());
+    switch (l->shape) {
+    case Expr::Shape::Local:
+        return intCompareWithLeft<O, Expr::Shape::Local>(std::move(l), std::move(r));
+    case Expr::Shape::Global:
+        return intCompareWithLeft<O, Expr::Shape::Global>(std::move(l), std::move(r));
+    default:
+        return intCompareWithLeft<O, Expr::Shape::Other>(std::move(l), std::move(r));
+    }
 }
 
 template <template <Op> class Node> ExprPtr byComparison(Op op, ExprPtr l, ExprPtr r)
@@ -1603,13 +1635,24 @@ ExprPtr Compiler::parseSelectors(ExprPtr base)
                         n->base = std::move(base);
                         return n;
                     };
-                    // An array held in a plain variable is found with no call.
-                    if (base->shape == Expr::Shape::Local)
-                        base = finish(make(std::make_unique<IndexExprOf<Expr::Shape::Local>>()));
-                    else if (base->shape == Expr::Shape::Global)
-                        base = finish(make(std::make_unique<IndexExprOf<Expr::Shape::Global>>()));
+                    // An array or an index held in a plain variable is found with no call.
+                    using S = Expr::Shape;
+                    const auto withIndex = [&]<S B>() -> ExprPtr {
+                        switch (index->shape) {
+                        case S::Local:
+                            return make(std::make_unique<IndexExprOf<B, S::Local>>());
+                        case S::Global:
+                            return make(std::make_unique<IndexExprOf<B, S::Global>>());
+                        default:
+                            return make(std::make_unique<IndexExprOf<B, S::Other>>());
+                        }
+                    };
+                    if (base->shape == S::Local)
+                        base = finish(withIndex.template operator()<S::Local>());
+                    else if (base->shape == S::Global)
+                        base = finish(withIndex.template operator()<S::Global>());
                     else
-                        base = finish(make(std::make_unique<IndexExpr>()));
+                        base = finish(withIndex.template operator()<S::Other>());
                 } else {
                     errorAt(line, QStringLiteral("%1 has no elements to index.").arg(typeName(t)));
                 }

@@ -340,17 +340,19 @@ template <Op O> struct RealBinary final : BinaryExpr
     Value eval(Ctx& c) override { return Value::fromReal(evalReal(c)); }
 };
 
-// Integers, chars and booleans compare as integers.
-template <Op O> struct IntCompare final : BinaryExpr
+// Integers, chars and booleans compare as integers. L, R: the shapes of the two sides.
+template <Op O, Expr::Shape L, Expr::Shape R> struct IntCompareOf final : BinaryExpr
 {
     bool evalBool(Ctx& c) override
     {
-        const std::int64_t a = intOf(c, *l);
-        return compare<O>(a, intOf(c, *r));
+        const std::int64_t a = intAs<L>(c, *l);
+        return compare<O>(a, intAs<R>(c, *r));
     }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
+
+template <Op O> using IntCompare = IntCompareOf<O, Expr::Shape::Other, Expr::Shape::Other>;
 
 template <Op O, Expr::Shape L = Expr::Shape::Other> struct IntCompareConst final : Expr
 {
@@ -505,17 +507,17 @@ struct InExpr final : Expr
 
 [[noreturn]] void indexError(int line, std::int64_t index, std::int64_t low, std::int64_t high);
 
-// B: the shape of the array (Other: any array expression).
-template <Expr::Shape B> struct IndexExprOf final : Expr
+// B, I: the shapes of the array and of the index (Other: any expression).
+template <Expr::Shape B, Expr::Shape I = Expr::Shape::Other> struct IndexExprOf final : Expr
 {
     ExprPtr base, index;
     std::int64_t low = 0; // the array's first index
 
-    Value* element(Ctx& c, Obj** owner)
+    [[gnu::always_inline]] Value* element(Ctx& c, Obj** owner)
     {
         // The index first: a call in it may resize the array, which must not happen between
         // finding the array and using it.
-        const std::int64_t i = intOf(c, *index);
+        const std::int64_t i = intAs<I>(c, *index);
         ArrObj* a = placeAs<B>(c, *base, owner)->arr();
         const std::int64_t size = a ? std::int64_t(a->items.size()) : 0;
         if (i < low || i - low >= size)
