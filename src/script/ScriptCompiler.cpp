@@ -992,6 +992,45 @@ StmtPtr Compiler::parseSimpleStatement()
     return s;
 }
 
+namespace {
+
+// x := x + y or x := x - y, x a plain Integer variable and y a constant or a plain variable, as
+// one step; nothing for any other assignment.
+template <Expr::Shape T> StmtPtr addTo(ExprPtr& target, ExprPtr& value, int line)
+{
+    ExprPtr x, y;
+    bool subtract = false;
+    const auto sameVariable = [&](const Expr& e) { return e.varKey == target->varKey; };
+    if (auto* n = dynamic_cast<IntBinaryConst<Op::Add, T>*>(value.get());
+        n && sameVariable(*n->l)) {
+        y = std::make_unique<ConstExpr>();
+        static_cast<ConstExpr&>(*y).value = Value::fromInt(n->k);
+    } else if (auto* n = dynamic_cast<IntBinaryConst<Op::Sub, T>*>(value.get());
+               n && sameVariable(*n->l)) {
+        y = std::make_unique<ConstExpr>();
+        static_cast<ConstExpr&>(*y).value = Value::fromInt(n->k);
+        subtract = true;
+    } else if (auto* b = dynamic_cast<BinaryExpr*>(value.get());
+               b &&
+               (dynamic_cast<IntBinary<Op::Add>*>(b) || dynamic_cast<IntBinary<Op::Sub>*>(b)) &&
+               b->l->shape == T && sameVariable(*b->l) && b->r->shape != Expr::Shape::Other) {
+        subtract = dynamic_cast<IntBinary<Op::Sub>*>(b) != nullptr;
+        y = std::move(b->r);
+    } else {
+        return nullptr;
+    }
+    if (!y->type)
+        y->type = BasicTypes::integer();
+    auto s = std::make_unique<AddTo<T>>();
+    s->line = line;
+    s->target = std::move(target);
+    s->amount = std::move(y);
+    s->subtract = subtract;
+    return s;
+}
+
+} // namespace
+
 StmtPtr Compiler::makeAssignment(ExprPtr target, ExprPtr value, int line)
 {
     requireValue(*value);
@@ -1014,6 +1053,15 @@ StmtPtr Compiler::makeAssignment(ExprPtr target, ExprPtr value, int line)
             s->value = std::move(value);
             return s;
         };
+        if (type->kind == TypeKind::Integer) {
+            StmtPtr add;
+            if (target->shape == Expr::Shape::Local)
+                add = addTo<Expr::Shape::Local>(target, value, line);
+            else if (target->shape == Expr::Shape::Global)
+                add = addTo<Expr::Shape::Global>(target, value, line);
+            if (add)
+                return add;
+        }
         switch (target->shape) {
         case Expr::Shape::Local:
             return make(std::make_unique<AssignIntTo<Expr::Shape::Local>>());

@@ -677,6 +677,21 @@ template <Expr::Shape T> struct AssignIntTo final : Stmt
     }
 };
 
+// x := x + y and x := x - y on a plain Integer variable, y a constant or a plain variable: one
+// step with no call, wrapping as the addition and the subtraction do.
+template <Expr::Shape T> struct AddTo final : Stmt
+{
+    ExprPtr target, amount;
+    bool subtract = false;
+    Flow exec(Ctx& c) override
+    {
+        const auto y = std::uint64_t(intOf(c, *amount));
+        Value* x = placeAs<T>(c, *target, nullptr);
+        x->i = std::int64_t(subtract ? std::uint64_t(x->i) - y : std::uint64_t(x->i) + y);
+        return Flow::Next;
+    }
+};
+
 struct AssignRealStmt final : Stmt
 {
     ExprPtr target, value;

@@ -450,6 +450,16 @@ const ScriptCase kFastPaths[] = {
      "var a: Integer; begin a := MaxInt; a := a + 1; WriteLn(a); a := a - 1; WriteLn(a); "
      "WriteLn(a * 2) end.",
      "-9223372036854775808\n9223372036854775807\n-2\n"},
+    {"AddingToAVariableInPlace",
+     "var g, d: Integer;\n"
+     "procedure P;\nvar x, y: Integer;\n"
+     "begin x := 5; y := 7; x := x + 3; x := x - 10; x := x + y; x := x - y; x := x - x; y := y "
+     "- -2; WriteLn(x, ' ', y) end;\n"
+     "begin g := MaxInt; g := g + 1; WriteLn(g); g := g - 1; WriteLn(g); d := 2; g := g + d; "
+     "WriteLn(g); g := g - d; WriteLn(g); d := d + g; WriteLn(d); P; g := 1; g := d - g; "
+     "WriteLn(g) end.",
+     "-9223372036854775808\n9223372036854775807\n-9223372036854775807\n9223372036854775807\n"
+     "-9223372036854775807\n0 9\n-9223372036854775808\n"},
     {"ArgumentsOfEveryPlainKind",
      "function Show(n: Integer; r: Double; c: Char; b: Boolean): String;\n"
      "begin Result := IntToStr(n) + ' ' + FloatToStr(r) + ' ' + c + ' ' + BoolToStr(b) "
