@@ -998,34 +998,27 @@ namespace {
 // one step; nothing for any other assignment.
 template <Expr::Shape T> StmtPtr addTo(ExprPtr& target, ExprPtr& value, int line)
 {
-    ExprPtr x, y;
-    bool subtract = false;
     const auto sameVariable = [&](const Expr& e) { return e.varKey == target->varKey; };
-    if (auto* n = dynamic_cast<IntBinaryConst<Op::Add, T>*>(value.get());
-        n && sameVariable(*n->l)) {
-        y = std::make_unique<ConstExpr>();
-        static_cast<ConstExpr&>(*y).value = Value::fromInt(n->k);
-    } else if (auto* n = dynamic_cast<IntBinaryConst<Op::Sub, T>*>(value.get());
-               n && sameVariable(*n->l)) {
-        y = std::make_unique<ConstExpr>();
-        static_cast<ConstExpr&>(*y).value = Value::fromInt(n->k);
-        subtract = true;
-    } else if (auto* b = dynamic_cast<BinaryExpr*>(value.get());
-               b &&
-               (dynamic_cast<IntBinary<Op::Add>*>(b) || dynamic_cast<IntBinary<Op::Sub>*>(b)) &&
-               b->l->shape == T && sameVariable(*b->l) && b->r->shape != Expr::Shape::Other) {
-        subtract = dynamic_cast<IntBinary<Op::Sub>*>(b) != nullptr;
-        y = std::move(b->r);
-    } else {
+    const auto addConstant = [&](std::uint64_t k) -> StmtPtr {
+        auto s = std::make_unique<AddConstTo<T>>();
+        s->line = line;
+        s->target = std::move(target);
+        s->k = k;
+        return s;
+    };
+    if (auto* n = dynamic_cast<IntBinaryConst<Op::Add, T>*>(value.get()); n && sameVariable(*n->l))
+        return addConstant(std::uint64_t(n->k));
+    if (auto* n = dynamic_cast<IntBinaryConst<Op::Sub, T>*>(value.get()); n && sameVariable(*n->l))
+        return addConstant(std::uint64_t(0) - std::uint64_t(n->k));
+    auto* b = dynamic_cast<BinaryExpr*>(value.get());
+    if (!b || !(dynamic_cast<IntBinary<Op::Add>*>(b) || dynamic_cast<IntBinary<Op::Sub>*>(b)) ||
+        b->l->shape != T || !sameVariable(*b->l) || b->r->shape == Expr::Shape::Other)
         return nullptr;
-    }
-    if (!y->type)
-        y->type = BasicTypes::integer();
     auto s = std::make_unique<AddTo<T>>();
     s->line = line;
+    s->subtract = dynamic_cast<IntBinary<Op::Sub>*>(b) != nullptr;
+    s->amount = std::move(b->r);
     s->target = std::move(target);
-    s->amount = std::move(y);
-    s->subtract = subtract;
     return s;
 }
 

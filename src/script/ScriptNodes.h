@@ -677,6 +677,20 @@ template <Expr::Shape T> struct AssignIntTo final : Stmt
     }
 };
 
+// x := x + k and x := x - k on a plain Integer variable, k a constant (k negated for a
+// subtraction, wrapping as the subtraction does).
+template <Expr::Shape T> struct AddConstTo final : Stmt
+{
+    ExprPtr target;
+    std::uint64_t k = 0;
+    Flow exec(Ctx& c) override
+    {
+        Value* x = placeAs<T>(c, *target, nullptr);
+        x->i = std::int64_t(std::uint64_t(x->i) + k);
+        return Flow::Next;
+    }
+};
+
 // x := x + y and x := x - y on a plain Integer variable, y a constant or a plain variable: one
 // step with no call, wrapping as the addition and the subtraction do.
 template <Expr::Shape T> struct AddTo final : Stmt
