@@ -1276,6 +1276,15 @@ template <Op O> ExprPtr intCompare(ExprPtr l, ExprPtr r)
     if (r->isConst() && !l->isConst())
         return withConstRight<IntCompareConst, O>(
             std::move(l), static_cast<ConstExpr*>(r.get())->value.i, BasicTypes::boolean());
+    using S = Expr::Shape;
+    if (dynamic_cast<IndexExprOf<S::Local, S::Local>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Local, S::Local>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Local, S::Global>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Local, S::Global>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Global, S::Local>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Global, S::Local>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Global, S::Global>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Global, S::Global>>(std::move(l), std::move(r));
     switch (l->shape) {
     case Expr::Shape::Local:
         return intCompareWithLeft<O, Expr::Shape::Local>(std::move(l), std::move(r));

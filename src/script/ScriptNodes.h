@@ -556,6 +556,19 @@ template <Expr::Shape B, Expr::Shape I = Expr::Shape::Other> struct IndexExprOf 
 
 using IndexExpr = IndexExprOf<Expr::Shape::Other>;
 
+// a[i] compared with a value, a and i plain variables: the element is read with no call, as in
+// the inner loops of sorting and searching.
+template <Op O, Expr::Shape B, Expr::Shape I> struct ElementCompare final : BinaryExpr
+{
+    bool evalBool(Ctx& c) override
+    {
+        const std::int64_t a = static_cast<IndexExprOf<B, I>&>(*l).element(c, nullptr)->i;
+        return compare<O>(a, intOf(c, *r));
+    }
+    std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
+    Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
+};
+
 struct FieldExpr final : Expr
 {
     ExprPtr base;

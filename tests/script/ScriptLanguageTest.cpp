@@ -508,6 +508,19 @@ const ScriptCase kFastPaths[] = {
      "a[2] end;\n"
      "begin g[5] := 1; g[6] := 2; g[7] := 3; WriteLn(Total, ' ', g[5] + g[7]) end.",
      "12 4\n"},
+    {"ComparingArrayElements",
+     "var g: array of Integer; gi, v: Integer;\n"
+     "procedure P;\nvar a: array[1..2] of Integer; i: Integer;\n"
+     "begin a[1] := 3; a[2] := 5; i := 2; gi := 1; v := 5;\n"
+     "  WriteLn(a[i] = v, a[i] <> v, a[i] < v, a[i] <= v, a[i] > v, a[i] >= v);\n"
+     "  WriteLn(a[gi] = v, a[gi] <> v, a[gi] < v, a[gi] <= v, a[gi] > v, a[gi] >= v);\n"
+     "  WriteLn(g[i] < a[gi], g[gi] > g[i], g[i] = a[i] + a[gi])\nend;\n"
+     "begin SetLength(g, 3); g[1] := 9; g[2] := 8; P end.",
+     "TrueFalseFalseTrueFalseTrue\nFalseTrueTrueTrueFalseFalse\nFalseTrueTrue\n"},
+    {"ComparingAnElementPastTheEnd",
+     "var a: array of Integer; i: Integer;\nbegin\n  SetLength(a, 2); i := 2;\n"
+     "  if a[i] < 1 then WriteLn('no')\nend.",
+     "error 4: Index 2 is out of range (0..1)."},
     {"LocalArrayIndexBelowItsFirst",
      "procedure P;\nvar a: array[5..7] of Integer; i: Integer;\nbegin\n  i := 4;\n  a[i] := 1\n"
      "end;\nbegin P end.",
