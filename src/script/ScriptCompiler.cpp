@@ -658,8 +658,13 @@ void Compiler::parseRoutine(bool isFunction)
     expectSym(";");
     for (auto it = prologue.rbegin(); it != prologue.rend(); ++it)
         body->list.insert(body->list.begin(), std::move(*it));
-    routine->body = std::move(body);
+    // A body of one statement runs that statement, one level less on every call.
+    if (body->list.size() == 1 && body->list.front()->line != 0)
+        routine->body = std::move(body->list.front());
+    else
+        routine->body = std::move(body);
     routine->defined = true;
+    prepareFrame(*routine);
     m_scopes.pop_back();
 }
 
@@ -987,6 +992,38 @@ StmtPtr Compiler::parseSimpleStatement()
     return s;
 }
 
+namespace {
+
+// x := x + y or x := x - y, x a plain Integer variable and y a constant or a plain variable, as
+// one step; nothing for any other assignment.
+template <Expr::Shape T> StmtPtr addTo(ExprPtr& target, ExprPtr& value, int line)
+{
+    const auto sameVariable = [&](const Expr& e) { return e.varKey == target->varKey; };
+    const auto addConstant = [&](std::uint64_t k) -> StmtPtr {
+        auto s = std::make_unique<AddConstTo<T>>();
+        s->line = line;
+        s->target = std::move(target);
+        s->k = k;
+        return s;
+    };
+    if (auto* n = dynamic_cast<IntBinaryConst<Op::Add, T>*>(value.get()); n && sameVariable(*n->l))
+        return addConstant(std::uint64_t(n->k));
+    if (auto* n = dynamic_cast<IntBinaryConst<Op::Sub, T>*>(value.get()); n && sameVariable(*n->l))
+        return addConstant(std::uint64_t(0) - std::uint64_t(n->k));
+    auto* b = dynamic_cast<BinaryExpr*>(value.get());
+    if (!b || !(dynamic_cast<IntBinary<Op::Add>*>(b) || dynamic_cast<IntBinary<Op::Sub>*>(b)) ||
+        b->l->shape != T || !sameVariable(*b->l) || b->r->shape == Expr::Shape::Other)
+        return nullptr;
+    auto s = std::make_unique<AddTo<T>>();
+    s->line = line;
+    s->subtract = dynamic_cast<IntBinary<Op::Sub>*>(b) != nullptr;
+    s->amount = std::move(b->r);
+    s->target = std::move(target);
+    return s;
+}
+
+} // namespace
+
 StmtPtr Compiler::makeAssignment(ExprPtr target, ExprPtr value, int line)
 {
     requireValue(*value);
@@ -1003,11 +1040,29 @@ StmtPtr Compiler::makeAssignment(ExprPtr target, ExprPtr value, int line)
     const Type* type = target->type;
     value = coerce(std::move(value), type, QStringLiteral("The value"));
     if (type->isOrdinal()) {
-        auto s = std::make_unique<AssignIntStmt>();
-        s->line = line;
-        s->target = std::move(target);
-        s->value = std::move(value);
-        return s;
+        const auto make = [&](auto s) -> StmtPtr {
+            s->line = line;
+            s->target = std::move(target);
+            s->value = std::move(value);
+            return s;
+        };
+        if (type->kind == TypeKind::Integer) {
+            StmtPtr add;
+            if (target->shape == Expr::Shape::Local)
+                add = addTo<Expr::Shape::Local>(target, value, line);
+            else if (target->shape == Expr::Shape::Global)
+                add = addTo<Expr::Shape::Global>(target, value, line);
+            if (add)
+                return add;
+        }
+        switch (target->shape) {
+        case Expr::Shape::Local:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Local>>());
+        case Expr::Shape::Global:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Global>>());
+        default:
+            return make(std::make_unique<AssignIntTo<Expr::Shape::Other>>());
+        }
     }
     if (type->kind == TypeKind::Real) {
         auto s = std::make_unique<AssignRealStmt>();
@@ -1161,32 +1216,83 @@ template <template <Op> class Node, Op O> ExprPtr makeBinary(ExprPtr l, ExprPtr 
     return n;
 }
 
-template <Op O> ExprPtr intBinary(ExprPtr l, ExprPtr r, const Type* t)
+// A node whose left side is read inline when it is a plain variable.
+template <template <Op, Expr::Shape> class Node, Op O>
+std::unique_ptr<Expr> withConstRight(ExprPtr l, std::int64_t k, const Type* t)
 {
-    if (r->isConst() && !l->isConst() && t->kind == TypeKind::Integer) {
-        auto n = std::make_unique<IntBinaryConst<O>>();
+    const auto make = [&](auto n) -> std::unique_ptr<Expr> {
         n->type = t;
         n->line = l->line;
         n->depth = l->depth + 1;
-        n->k = static_cast<ConstExpr*>(r.get())->value.i;
+        n->k = k;
         n->l = std::move(l);
         return n;
+    };
+    switch (l->shape) {
+    case Expr::Shape::Local:
+        return make(std::make_unique<Node<O, Expr::Shape::Local>>());
+    case Expr::Shape::Global:
+        return make(std::make_unique<Node<O, Expr::Shape::Global>>());
+    default:
+        return make(std::make_unique<Node<O, Expr::Shape::Other>>());
     }
+}
+
+template <Op O> ExprPtr intBinary(ExprPtr l, ExprPtr r, const Type* t)
+{
+    if (r->isConst() && !l->isConst() && t->kind == TypeKind::Integer)
+        return withConstRight<IntBinaryConst, O>(std::move(l),
+                                                 static_cast<ConstExpr*>(r.get())->value.i, t);
     return makeBinary<IntBinary, O>(std::move(l), std::move(r), t);
+}
+
+template <class Node> ExprPtr makeComparison(ExprPtr l, ExprPtr r)
+{
+    auto n = std::make_unique<Node>();
+    n->type = BasicTypes::boolean();
+    n->line = l->line;
+    n->depth = std::max(l->depth, r->depth) + 1;
+    n->l = std::move(l);
+    n->r = std::move(r);
+    return n;
+}
+
+// A comparison that reads plain variables on either side inline.
+template <Op O, Expr::Shape L> ExprPtr intCompareWithLeft(ExprPtr l, ExprPtr r)
+{
+    using S = Expr::Shape;
+    switch (r->shape) {
+    case S::Local:
+        return makeComparison<IntCompareOf<O, L, S::Local>>(std::move(l), std::move(r));
+    case S::Global:
+        return makeComparison<IntCompareOf<O, L, S::Global>>(std::move(l), std::move(r));
+    default:
+        return makeComparison<IntCompareOf<O, L, S::Other>>(std::move(l), std::move(r));
+    }
 }
 
 template <Op O> ExprPtr intCompare(ExprPtr l, ExprPtr r)
 {
-    if (r->isConst() && !l->isConst()) {
-        auto n = std::make_unique<IntCompareConst<O>>();
-        n->type = BasicTypes::boolean();
-        n->line = l->line;
-        n->depth = l->depth + 1;
-        n->k = static_cast<ConstExpr*>(r.get())->value.i;
-        n->l = std::move(l);
-        return n;
+    if (r->isConst() && !l->isConst())
+        return withConstRight<IntCompareConst, O>(
+            std::move(l), static_cast<ConstExpr*>(r.get())->value.i, BasicTypes::boolean());
+    using S = Expr::Shape;
+    if (dynamic_cast<IndexExprOf<S::Local, S::Local>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Local, S::Local>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Local, S::Global>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Local, S::Global>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Global, S::Local>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Global, S::Local>>(std::move(l), std::move(r));
+    if (dynamic_cast<IndexExprOf<S::Global, S::Global>*>(l.get()))
+        return makeComparison<ElementCompare<O, S::Global, S::Global>>(std::move(l), std::move(r));
+    switch (l->shape) {
+    case Expr::Shape::Local:
+        return intCompareWithLeft<O, Expr::Shape::Local>(std::move(l), std::move(r));
+    case Expr::Shape::Global:
+        return intCompareWithLeft<O, Expr::Shape::Global>(std::move(l), std::move(r));
+    default:
+        return intCompareWithLeft<O, Expr::Shape::Other>(std::move(l), std::move(r));
     }
-    return makeBinary<IntCompare, O>(std::move(l), std::move(r), BasicTypes::boolean());
 }
 
 template <template <Op> class Node> ExprPtr byComparison(Op op, ExprPtr l, ExprPtr r)
@@ -1566,18 +1672,37 @@ ExprPtr Compiler::parseSelectors(ExprPtr base)
                     n->base = std::move(base);
                     base = finish(std::move(n));
                 } else if (t->kind == TypeKind::Array || t->kind == TypeKind::DynArray) {
-                    auto n = std::make_unique<IndexExpr>();
                     if (!index->type->isOrdinal())
                         errorAt(line, QStringLiteral("An index must be a whole number or a "
                                                      "character, not %1.")
                                           .arg(typeName(index->type)));
-                    n->index = std::move(index);
-                    n->low = t->kind == TypeKind::Array ? t->low : 0;
-                    n->type = t->element;
-                    n->line = line;
-                    n->depth = std::max(base->depth, n->index->depth) + 1;
-                    n->base = std::move(base);
-                    base = finish(std::move(n));
+                    const auto make = [&](auto n) -> ExprPtr {
+                        n->index = std::move(index);
+                        n->low = t->kind == TypeKind::Array ? t->low : 0;
+                        n->type = t->element;
+                        n->line = line;
+                        n->depth = std::max(base->depth, n->index->depth) + 1;
+                        n->base = std::move(base);
+                        return n;
+                    };
+                    // An array or an index held in a plain variable is found with no call.
+                    using S = Expr::Shape;
+                    const auto withIndex = [&]<S B>() -> ExprPtr {
+                        switch (index->shape) {
+                        case S::Local:
+                            return make(std::make_unique<IndexExprOf<B, S::Local>>());
+                        case S::Global:
+                            return make(std::make_unique<IndexExprOf<B, S::Global>>());
+                        default:
+                            return make(std::make_unique<IndexExprOf<B, S::Other>>());
+                        }
+                    };
+                    if (base->shape == S::Local)
+                        base = finish(withIndex.template operator()<S::Local>());
+                    else if (base->shape == S::Global)
+                        base = finish(withIndex.template operator()<S::Global>());
+                    else
+                        base = finish(withIndex.template operator()<S::Other>());
                 } else {
                     errorAt(line, QStringLiteral("%1 has no elements to index.").arg(typeName(t)));
                 }

@@ -65,6 +65,10 @@ struct Expr
     // Which variable a plain variable expression reads (-1 for anything else): lets
     // s := s + x append in place.
     std::int64_t varKey = -1;
+    // Leaves that the nodes above them read inline, with no call: a plain variable of the
+    // running routine or of the script, or a constant. Other for every other node.
+    enum class Shape : std::uint8_t { Other, Local, Global, Const };
+    Shape shape = Shape::Other;
 
     virtual ~Expr() = default;
     virtual Value eval(Ctx& c) = 0;
@@ -89,6 +93,7 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 struct ConstExpr final : Expr
 {
+    ConstExpr() { shape = Shape::Const; }
     Value value;
     Value eval(Ctx&) override { return value; }
     std::int64_t evalInt(Ctx&) override { return value.i; }
@@ -105,6 +110,14 @@ template <Where W, bool ByRef> struct VarExpr final : Expr
     int slot = 0;
     int levels = 0; // Outer: how many frames up
     bool writable = true;
+
+    VarExpr()
+    {
+        if constexpr (!ByRef && W == Where::Local)
+            shape = Shape::Local;
+        else if constexpr (!ByRef && W == Where::Global)
+            shape = Shape::Global;
+    }
 
     Value& cell(Ctx& c) const
     {
@@ -131,6 +144,78 @@ template <Where W, bool ByRef> struct VarExpr final : Expr
     bool assignable() const override { return writable; }
     bool hasPlace() const override { return true; }
 };
+
+// The cell of a leaf whose shape is Local or Global.
+[[gnu::always_inline]] inline Value& plainCell(Ctx& c, const Expr& e)
+{
+    if (e.shape == Expr::Shape::Local)
+        return c.frame->cells[static_cast<const VarExpr<Where::Local, false>&>(e).slot];
+    return c.global->cells[static_cast<const VarExpr<Where::Global, false>&>(e).slot];
+}
+
+[[gnu::always_inline]] inline bool isPlainVariable(const Expr& e)
+{
+    return e.shape == Expr::Shape::Local || e.shape == Expr::Shape::Global;
+}
+
+// What evalInt, evalReal, evalBool and place give, without a call for the leaves above.
+[[gnu::always_inline]] inline std::int64_t intOf(Ctx& c, Expr& e)
+{
+    switch (e.shape) {
+    case Expr::Shape::Local:
+        return c.frame->cells[static_cast<const VarExpr<Where::Local, false>&>(e).slot].i;
+    case Expr::Shape::Global:
+        return c.global->cells[static_cast<const VarExpr<Where::Global, false>&>(e).slot].i;
+    case Expr::Shape::Const:
+        return static_cast<const ConstExpr&>(e).value.i;
+    default:
+        return e.evalInt(c);
+    }
+}
+
+[[gnu::always_inline]] inline double realOf(Ctx& c, Expr& e)
+{
+    switch (e.shape) {
+    case Expr::Shape::Local:
+    case Expr::Shape::Global:
+        return plainCell(c, e).d;
+    case Expr::Shape::Const: {
+        const Value& v = static_cast<const ConstExpr&>(e).value;
+        return v.tag == Value::Real ? v.d : double(v.i);
+    }
+    default:
+        return e.evalReal(c);
+    }
+}
+
+[[gnu::always_inline]] inline bool boolOf(Ctx& c, Expr& e)
+{
+    return e.shape == Expr::Shape::Other ? e.evalBool(c) : intOf(c, e) != 0;
+}
+
+[[gnu::always_inline]] inline Value* placeOf(Ctx& c, Expr& e, Obj** owner)
+{
+    return isPlainVariable(e) ? &plainCell(c, e) : e.place(c, owner);
+}
+
+// The same for a leaf whose shape the node knows when the script is compiled (Other: any node).
+template <Expr::Shape S> [[gnu::always_inline]] inline Value* placeAs(Ctx& c, Expr& e, Obj** owner)
+{
+    if constexpr (S == Expr::Shape::Local)
+        return &c.frame->cells[static_cast<const VarExpr<Where::Local, false>&>(e).slot];
+    else if constexpr (S == Expr::Shape::Global)
+        return &c.global->cells[static_cast<const VarExpr<Where::Global, false>&>(e).slot];
+    else
+        return placeOf(c, e, owner);
+}
+
+template <Expr::Shape S> [[gnu::always_inline]] inline std::int64_t intAs(Ctx& c, Expr& e)
+{
+    if constexpr (S == Expr::Shape::Other)
+        return intOf(c, e);
+    else
+        return placeAs<S>(c, e, nullptr)->i;
+}
 
 // --- integer, real, boolean and text operators --------------------------------------------------
 
@@ -168,6 +253,11 @@ template <Op O> inline std::int64_t intOp(std::int64_t a, std::int64_t b, int li
             runError(line, QStringLiteral("Division by zero."));
         if (b == -1)
             return O == Op::IntDiv ? std::int64_t(U(0) - U(a)) : 0;
+        // Both sides from 0 to 2^32 - 1: the same answer from a division that takes a fraction
+        // of the time of a 64-bit one.
+        if ((U(a) | U(b)) >> 32 == 0)
+            return O == Op::IntDiv ? std::int64_t(std::uint32_t(a) / std::uint32_t(b))
+                                   : std::int64_t(std::uint32_t(a) % std::uint32_t(b));
         return O == Op::IntDiv ? a / b : a % b;
     } else if constexpr (O == Op::And)
         return a & b;
@@ -208,8 +298,8 @@ template <Op O> struct IntBinary final : BinaryExpr
 {
     std::int64_t evalInt(Ctx& c) override
     {
-        const std::int64_t a = l->evalInt(c);
-        return intOp<O>(a, r->evalInt(c), line);
+        const std::int64_t a = intOf(c, *l);
+        return intOp<O>(a, intOf(c, *r), line);
     }
     Value eval(Ctx& c) override
     {
@@ -220,12 +310,12 @@ template <Op O> struct IntBinary final : BinaryExpr
     bool evalBool(Ctx& c) override { return evalInt(c) != 0; }
 };
 
-// The right side a constant: i + 1, n - 2, x mod 3.
-template <Op O> struct IntBinaryConst final : Expr
+// The right side a constant: i + 1, n - 2, x mod 3. L: the shape of the left side.
+template <Op O, Expr::Shape L = Expr::Shape::Other> struct IntBinaryConst final : Expr
 {
     ExprPtr l;
     std::int64_t k = 0;
-    std::int64_t evalInt(Ctx& c) override { return intOp<O>(l->evalInt(c), k, line); }
+    std::int64_t evalInt(Ctx& c) override { return intOp<O>(intAs<L>(c, *l), k, line); }
     Value eval(Ctx& c) override { return Value::fromInt(evalInt(c)); }
 };
 
@@ -233,8 +323,8 @@ template <Op O> struct RealBinary final : BinaryExpr
 {
     double evalReal(Ctx& c) override
     {
-        const double a = l->evalReal(c);
-        const double b = r->evalReal(c);
+        const double a = realOf(c, *l);
+        const double b = realOf(c, *r);
         if constexpr (O == Op::Add)
             return a + b;
         else if constexpr (O == Op::Sub)
@@ -250,23 +340,25 @@ template <Op O> struct RealBinary final : BinaryExpr
     Value eval(Ctx& c) override { return Value::fromReal(evalReal(c)); }
 };
 
-// Integers, chars and booleans compare as integers.
-template <Op O> struct IntCompare final : BinaryExpr
+// Integers, chars and booleans compare as integers. L, R: the shapes of the two sides.
+template <Op O, Expr::Shape L, Expr::Shape R> struct IntCompareOf final : BinaryExpr
 {
     bool evalBool(Ctx& c) override
     {
-        const std::int64_t a = l->evalInt(c);
-        return compare<O>(a, r->evalInt(c));
+        const std::int64_t a = intAs<L>(c, *l);
+        return compare<O>(a, intAs<R>(c, *r));
     }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
 
-template <Op O> struct IntCompareConst final : Expr
+template <Op O> using IntCompare = IntCompareOf<O, Expr::Shape::Other, Expr::Shape::Other>;
+
+template <Op O, Expr::Shape L = Expr::Shape::Other> struct IntCompareConst final : Expr
 {
     ExprPtr l;
     std::int64_t k = 0;
-    bool evalBool(Ctx& c) override { return compare<O>(l->evalInt(c), k); }
+    bool evalBool(Ctx& c) override { return compare<O>(intAs<L>(c, *l), k); }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
@@ -275,8 +367,8 @@ template <Op O> struct RealCompare final : BinaryExpr
 {
     bool evalBool(Ctx& c) override
     {
-        const double a = l->evalReal(c);
-        return compare<O>(a, r->evalReal(c));
+        const double a = realOf(c, *l);
+        return compare<O>(a, realOf(c, *r));
     }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
@@ -297,14 +389,14 @@ template <Op O> struct StrCompare final : BinaryExpr
 // Boolean and/or stop as soon as the answer is known.
 struct AndExpr final : BinaryExpr
 {
-    bool evalBool(Ctx& c) override { return l->evalBool(c) && r->evalBool(c); }
+    bool evalBool(Ctx& c) override { return boolOf(c, *l) && boolOf(c, *r); }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
 
 struct OrExpr final : BinaryExpr
 {
-    bool evalBool(Ctx& c) override { return l->evalBool(c) || r->evalBool(c); }
+    bool evalBool(Ctx& c) override { return boolOf(c, *l) || boolOf(c, *r); }
     std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
     Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
@@ -315,7 +407,7 @@ struct NotExpr final : Expr
     bool boolean = true;
     std::int64_t evalInt(Ctx& c) override
     {
-        return boolean ? std::int64_t(!operand->evalBool(c)) : ~operand->evalInt(c);
+        return boolean ? std::int64_t(!boolOf(c, *operand)) : ~intOf(c, *operand);
     }
     bool evalBool(Ctx& c) override { return evalInt(c) != 0; }
     Value eval(Ctx& c) override
@@ -329,9 +421,9 @@ struct NegExpr final : Expr
     ExprPtr operand;
     std::int64_t evalInt(Ctx& c) override
     {
-        return std::int64_t(std::uint64_t(0) - std::uint64_t(operand->evalInt(c)));
+        return std::int64_t(std::uint64_t(0) - std::uint64_t(intOf(c, *operand)));
     }
-    double evalReal(Ctx& c) override { return -operand->evalReal(c); }
+    double evalReal(Ctx& c) override { return -realOf(c, *operand); }
     Value eval(Ctx& c) override
     {
         return type->kind == TypeKind::Real ? Value::fromReal(evalReal(c))
@@ -342,7 +434,7 @@ struct NegExpr final : Expr
 struct IntToRealExpr final : Expr
 {
     ExprPtr operand;
-    double evalReal(Ctx& c) override { return double(operand->evalInt(c)); }
+    double evalReal(Ctx& c) override { return double(intOf(c, *operand)); }
     Value eval(Ctx& c) override { return Value::fromReal(evalReal(c)); }
 };
 
@@ -415,17 +507,18 @@ struct InExpr final : Expr
 
 [[noreturn]] void indexError(int line, std::int64_t index, std::int64_t low, std::int64_t high);
 
-struct IndexExpr final : Expr
+// B, I: the shapes of the array and of the index (Other: any expression).
+template <Expr::Shape B, Expr::Shape I = Expr::Shape::Other> struct IndexExprOf final : Expr
 {
     ExprPtr base, index;
     std::int64_t low = 0; // the array's first index
 
-    Value* element(Ctx& c, Obj** owner)
+    [[gnu::always_inline]] Value* element(Ctx& c, Obj** owner)
     {
         // The index first: a call in it may resize the array, which must not happen between
         // finding the array and using it.
-        const std::int64_t i = index->evalInt(c);
-        ArrObj* a = base->place(c, owner)->arr();
+        const std::int64_t i = intAs<I>(c, *index);
+        ArrObj* a = placeAs<B>(c, *base, owner)->arr();
         const std::int64_t size = a ? std::int64_t(a->items.size()) : 0;
         if (i < low || i - low >= size)
             indexError(line, i, low, low + size - 1);
@@ -445,13 +538,13 @@ struct IndexExpr final : Expr
     }
     std::int64_t evalInt(Ctx& c) override
     {
-        if (base->hasPlace())
+        if (B != Expr::Shape::Other || base->hasPlace())
             return element(c, nullptr)->i;
         return eval(c).i;
     }
     double evalReal(Ctx& c) override
     {
-        if (base->hasPlace())
+        if (B != Expr::Shape::Other || base->hasPlace())
             return element(c, nullptr)->d;
         return eval(c).d;
     }
@@ -459,6 +552,21 @@ struct IndexExpr final : Expr
     Value* place(Ctx& c, Obj** owner) override { return element(c, owner); }
     bool assignable() const override { return base->assignable(); }
     bool hasPlace() const override { return base->hasPlace(); }
+};
+
+using IndexExpr = IndexExprOf<Expr::Shape::Other>;
+
+// a[i] compared with a value, a and i plain variables: the element is read with no call, as in
+// the inner loops of sorting and searching.
+template <Op O, Expr::Shape B, Expr::Shape I> struct ElementCompare final : BinaryExpr
+{
+    bool evalBool(Ctx& c) override
+    {
+        const std::int64_t a = static_cast<IndexExprOf<B, I>&>(*l).element(c, nullptr)->i;
+        return compare<O>(a, intOf(c, *r));
+    }
+    std::int64_t evalInt(Ctx& c) override { return evalBool(c); }
+    Value eval(Ctx& c) override { return Value::fromBool(evalBool(c)); }
 };
 
 struct FieldExpr final : Expr
@@ -517,7 +625,7 @@ struct Stmt
     virtual Flow exec(Ctx& c) = 0;
     // exec, naming this statement's line when the script's memory runs out inside it (unless a
     // statement nested in it named its own).
-    Flow run(Ctx& c)
+    [[gnu::always_inline]] Flow run(Ctx& c)
     {
         try {
             return exec(c);
@@ -570,13 +678,43 @@ struct AssignStmt final : Stmt
 };
 
 // Integer, Char and Boolean places always hold a value of their kind, so only the number moves.
-struct AssignIntStmt final : Stmt
+// T: the shape of the target.
+template <Expr::Shape T> struct AssignIntTo final : Stmt
 {
     ExprPtr target, value;
     Flow exec(Ctx& c) override
     {
-        const std::int64_t v = value->evalInt(c);
-        target->place(c, nullptr)->i = v;
+        const std::int64_t v = intOf(c, *value);
+        placeAs<T>(c, *target, nullptr)->i = v;
+        return Flow::Next;
+    }
+};
+
+// x := x + k and x := x - k on a plain Integer variable, k a constant (k negated for a
+// subtraction, wrapping as the subtraction does).
+template <Expr::Shape T> struct AddConstTo final : Stmt
+{
+    ExprPtr target;
+    std::uint64_t k = 0;
+    Flow exec(Ctx& c) override
+    {
+        Value* x = placeAs<T>(c, *target, nullptr);
+        x->i = std::int64_t(std::uint64_t(x->i) + k);
+        return Flow::Next;
+    }
+};
+
+// x := x + y and x := x - y on a plain Integer variable, y a constant or a plain variable: one
+// step with no call, wrapping as the addition and the subtraction do.
+template <Expr::Shape T> struct AddTo final : Stmt
+{
+    ExprPtr target, amount;
+    bool subtract = false;
+    Flow exec(Ctx& c) override
+    {
+        const auto y = std::uint64_t(intOf(c, *amount));
+        Value* x = placeAs<T>(c, *target, nullptr);
+        x->i = std::int64_t(subtract ? std::uint64_t(x->i) - y : std::uint64_t(x->i) + y);
         return Flow::Next;
     }
 };
@@ -586,8 +724,8 @@ struct AssignRealStmt final : Stmt
     ExprPtr target, value;
     Flow exec(Ctx& c) override
     {
-        const double v = value->evalReal(c);
-        target->place(c, nullptr)->d = v;
+        const double v = realOf(c, *value);
+        placeOf(c, *target, nullptr)->d = v;
         return Flow::Next;
     }
 };
@@ -642,7 +780,7 @@ struct IfStmt final : Stmt
     StmtPtr then, otherwise;
     Flow exec(Ctx& c) override
     {
-        if (cond->evalBool(c))
+        if (boolOf(c, *cond))
             return then ? then->run(c) : Flow::Next;
         return otherwise ? otherwise->run(c) : Flow::Next;
     }
@@ -654,7 +792,7 @@ struct WhileStmt final : Stmt
     StmtPtr body;
     Flow exec(Ctx& c) override
     {
-        while (cond->evalBool(c)) {
+        while (boolOf(c, *cond)) {
             tick(c, line);
             const Flow f = body ? body->run(c) : Flow::Next;
             if (f == Flow::Break)
@@ -691,9 +829,9 @@ struct ForStmt final : Stmt
     bool down = false;
     Flow exec(Ctx& c) override
     {
-        const std::int64_t first = from->evalInt(c);
-        const std::int64_t last = to->evalInt(c);
-        Value* v = var->place(c, nullptr);
+        const std::int64_t first = intOf(c, *from);
+        const std::int64_t last = intOf(c, *to);
+        Value* v = placeOf(c, *var, nullptr);
         if (down ? first < last : first > last)
             return Flow::Next;
         for (std::int64_t i = first;; down ? --i : ++i) {
@@ -795,7 +933,16 @@ struct Routine
     std::vector<std::pair<int, const Type*>> locals;
     StmtPtr body;
     bool defined = false;
+    // Set by prepareFrame: every cell of a small frame holds a number, a character or a
+    // boolean, so a call copies its fresh cells at once, passes its arguments as plain numbers
+    // and has nothing to clean up.
+    bool scalarFrame = false;
+    std::vector<Value> freshCells;        // scalarFrame: the frame before the arguments
+    std::vector<Value::Tag> argumentTags; // scalarFrame: the kind of value each parameter holds
 };
+
+// Decides how calls of a defined routine make their frame.
+void prepareFrame(Routine& routine);
 
 struct CallExpr final : Expr
 {
@@ -803,6 +950,16 @@ struct CallExpr final : Expr
     std::vector<ExprPtr> args;
     int hops = 0; // frames up from the caller to the callee's enclosing frame; -1: global
     Value eval(Ctx& c) override;
+    std::int64_t evalInt(Ctx& c) override;
+    double evalReal(Ctx& c) override;
+    bool evalBool(Ctx& c) override;
+
+private:
+    void enter(Ctx& c);
+    Frame* enclosingFrame(Ctx& c) const;
+    // Runs a routine with a scalar frame; read takes the result's cell before the frame goes.
+    template <class Read> auto callScalar(Ctx& c, Read read);
+    Value callGeneral(Ctx& c);
 };
 
 // A routine of the library; it evaluates its own arguments.

@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <alloca.h>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -266,19 +267,112 @@ Flow RaiseStmt::exec(Ctx& c)
     runError(line, c.handling.back());
 }
 
-Value CallExpr::eval(Ctx& c)
+namespace {
+
+// Frames of up to this many cells live on the stack (which is watched); larger ones are counted
+// against the script's memory.
+constexpr int kCellsOnStack = 64;
+
+bool isScalar(const Type* type)
+{
+    return type->kind == TypeKind::Integer || type->kind == TypeKind::Real ||
+           type->kind == TypeKind::Boolean || type->kind == TypeKind::Char;
+}
+
+} // namespace
+
+void prepareFrame(Routine& routine)
+{
+    routine.scalarFrame = false;
+    routine.freshCells.clear();
+    routine.argumentTags.clear();
+    if (routine.frameSize > kCellsOnStack)
+        return;
+    for (const Param& p : routine.params) {
+        if (p.mode == Param::ByVar || !isScalar(p.type))
+            return;
+    }
+    for (const auto& [slot, type] : routine.locals) {
+        if (!isScalar(type))
+            return;
+    }
+    routine.freshCells.resize(size_t(routine.frameSize));
+    for (const auto& [slot, type] : routine.locals)
+        routine.freshCells[size_t(slot)] = defaultValue(type);
+    for (const Param& p : routine.params)
+        routine.argumentTags.push_back(defaultValue(p.type).tag);
+    routine.scalarFrame = true;
+}
+
+[[gnu::always_inline]] inline void CallExpr::enter(Ctx& c)
 {
     tick(c, line);
-    if (c.depth >= c.maxDepth || stackNearlyFull(c.stackLimit))
+    if (c.depth >= c.maxDepth || stackNearlyFull(c.stackLimit)) [[unlikely]]
         runError(line, QStringLiteral("Too many calls inside calls (endless recursion?) in %1.")
                            .arg(routine->name));
+}
+
+[[gnu::always_inline]] inline Frame* CallExpr::enclosingFrame(Ctx& c) const
+{
+    if (hops < 0)
+        return c.global;
+    Frame* up = c.frame;
+    for (int i = 0; i < hops; ++i)
+        up = up->up;
+    return up;
+}
+
+namespace {
+
+// Puts the caller's frame back however the callee ends.
+struct RestoreFrame
+{
+    Ctx& c;
+    Frame* saved;
+    ~RestoreFrame()
+    {
+        c.frame = saved;
+        --c.depth;
+    }
+};
+
+} // namespace
+
+template <class Read> [[gnu::always_inline]] inline auto CallExpr::callScalar(Ctx& c, Read read)
+{
+    enter(c);
     const Routine& r = *routine;
-    // Small frames live on the stack (watched above), only as many cells as the routine uses.
-    constexpr int kOnStack = 64;
+    auto* cells = static_cast<Value*>(alloca(sizeof(Value) * size_t(std::max(r.frameSize, 1))));
+    // The cells hold no heap values: copying their bytes is copying them.
+    const Value* fresh = r.freshCells.data();
+    for (int i = 0; i < r.frameSize; ++i)
+        std::memcpy(static_cast<void*>(cells + i), static_cast<const void*>(fresh + i),
+                    sizeof(Value));
+    for (size_t i = 0; i < args.size(); ++i) {
+        Value& cell = cells[r.params[i].slot];
+        const Value::Tag tag = r.argumentTags[i];
+        if (tag == Value::Real)
+            cell.d = realOf(c, *args[i]);
+        else
+            cell.i = intOf(c, *args[i]);
+        cell.tag = tag;
+    }
+    Frame frame{cells, enclosingFrame(c)};
+    RestoreFrame restore{c, c.frame};
+    c.frame = &frame;
+    ++c.depth;
+    r.body->run(c);
+    return read(r.resultSlot >= 0 ? &cells[r.resultSlot] : nullptr);
+}
+
+Value CallExpr::callGeneral(Ctx& c)
+{
+    enter(c);
+    const Routine& r = *routine;
     std::unique_ptr<Value[]> heapCells;
     std::optional<MemoryCharge> heapCharge;
     Value* cells = nullptr;
-    if (r.frameSize > kOnStack) {
+    if (r.frameSize > kCellsOnStack) {
         heapCharge.emplace(std::int64_t(r.frameSize) * kCellBytes);
         heapCells.reset(new Value[size_t(r.frameSize)]);
         cells = heapCells.get();
@@ -314,31 +408,51 @@ Value CallExpr::eval(Ctx& c)
     }
     for (const auto& [slot, type] : r.locals)
         cells[slot] = defaultValue(type);
-    Frame frame{cells, nullptr};
-    if (hops < 0) {
-        frame.up = c.global;
-    } else {
-        Frame* up = c.frame;
-        for (int i = 0; i < hops; ++i)
-            up = up->up;
-        frame.up = up;
-    }
-    struct Restore
-    {
-        Ctx& c;
-        Frame* saved;
-        ~Restore()
-        {
-            c.frame = saved;
-            --c.depth;
-        }
-    } restore{c, c.frame};
+    Frame frame{cells, enclosingFrame(c)};
+    RestoreFrame restore{c, c.frame};
     c.frame = &frame;
     ++c.depth;
     r.body->run(c);
     if (r.resultSlot < 0)
         return Value();
     return std::move(cells[r.resultSlot]);
+}
+
+Value CallExpr::eval(Ctx& c)
+{
+    if (!routine->scalarFrame)
+        return callGeneral(c);
+    return callScalar(c, [](const Value* cell) {
+        Value result;
+        if (cell) {
+            result.tag = cell->tag;
+            result.i = cell->i;
+        }
+        return result;
+    });
+}
+
+std::int64_t CallExpr::evalInt(Ctx& c)
+{
+    if (!routine->scalarFrame)
+        return callGeneral(c).i;
+    return callScalar(c, [](const Value* cell) { return cell ? cell->i : 0; });
+}
+
+double CallExpr::evalReal(Ctx& c)
+{
+    if (!routine->scalarFrame) {
+        const Value v = callGeneral(c);
+        return v.tag == Value::Real ? v.d : double(v.i);
+    }
+    return callScalar(c, [](const Value* cell) {
+        return !cell ? 0.0 : cell->tag == Value::Real ? cell->d : double(cell->i);
+    });
+}
+
+bool CallExpr::evalBool(Ctx& c)
+{
+    return evalInt(c) != 0;
 }
 
 namespace {

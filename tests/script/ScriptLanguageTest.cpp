@@ -420,6 +420,118 @@ const ScriptCase kNumberText[] = {
 };
 INSTANTIATE_TEST_SUITE_P(NumberText, ScriptLanguage, ::testing::ValuesIn(kNumberText), caseName);
 
+// The paths that read plain variables inline, divide small numbers in 32 bits and call routines
+// of numbers, characters and booleans with a ready-made frame must answer as the general ones.
+const ScriptCase kFastPaths[] = {
+    {"DivAndModAroundThe32BitEdge",
+     "var a, b: Integer;\nbegin\n"
+     "  a := 4294967295; b := 2; WriteLn(a div b, ' ', a mod b);\n"
+     "  a := 4294967296; b := 7; WriteLn(a div b, ' ', a mod b);\n"
+     "  a := 4294967294; b := 4294967295; WriteLn(a div b, ' ', a mod b);\n"
+     "  a := 4294967295; b := 4294967296; WriteLn(a div b, ' ', a mod b);\n"
+     "  a := 9000000000; WriteLn(a div 3, ' ', a mod 1000003);\n"
+     "  a := MaxInt; WriteLn(a div 4294967295, ' ', a mod 65536);\n"
+     "end.",
+     "2147483647 1\n613566756 4\n0 4294967294\n0 4294967295\n3000000000 973003\n"
+     "2147483648 65535\n"},
+    {"DivAndModOfNegativeNumbers",
+     "var a, b: Integer;\nbegin\n"
+     "  a := -7; b := 2; WriteLn(a div b, ' ', a mod b, ' ', a div 2, ' ', a mod 2);\n"
+     "  a := 7; b := -2; WriteLn(a div b, ' ', a mod b, ' ', a div -2, ' ', a mod -2);\n"
+     "  a := -4294967296; b := -1; WriteLn(a div b, ' ', a mod b);\n"
+     "  a := -9223372036854775807 - 1; WriteLn(a div b, ' ', a mod b, ' ', a div 4294967296);\n"
+     "end.",
+     "-3 -1 -3 -1\n-3 1 -3 1\n4294967296 0\n-9223372036854775808 0 -2147483648\n"},
+    {"DivisionByZeroInAVariable",
+     "var a, b: Integer;\nbegin\n  a := 5; b := 0;\n  "
+     "WriteLn(a mod b)\nend.",
+     "error 4: Division by zero."},
+    {"OverflowWrapsInVariables",
+     "var a: Integer; begin a := MaxInt; a := a + 1; WriteLn(a); a := a - 1; WriteLn(a); "
+     "WriteLn(a * 2) end.",
+     "-9223372036854775808\n9223372036854775807\n-2\n"},
+    {"AddingToAVariableInPlace",
+     "var g, d: Integer;\n"
+     "procedure P;\nvar x, y: Integer;\n"
+     "begin x := 5; y := 7; x := x + 3; x := x - 10; x := x + y; x := x - y; x := x - x; y := y "
+     "- -2; WriteLn(x, ' ', y) end;\n"
+     "begin g := MaxInt; g := g + 1; WriteLn(g); g := g - 1; WriteLn(g); d := 2; g := g + d; "
+     "WriteLn(g); g := g - d; WriteLn(g); d := d + g; WriteLn(d); P; g := 1; g := d - g; "
+     "WriteLn(g) end.",
+     "-9223372036854775808\n9223372036854775807\n-9223372036854775807\n9223372036854775807\n"
+     "-9223372036854775807\n0 9\n-9223372036854775808\n"},
+    {"ArgumentsOfEveryPlainKind",
+     "function Show(n: Integer; r: Double; c: Char; b: Boolean): String;\n"
+     "begin Result := IntToStr(n) + ' ' + FloatToStr(r) + ' ' + c + ' ' + BoolToStr(b) "
+     "end;\n"
+     "var i: Integer;\nbegin i := 3; WriteLn(Show(i * 2, i, 'x', i > 2)); WriteLn(Show(-1, 0.5, "
+     "#65, False)) end.",
+     "6 3 x True\n-1 0.5 A False\n"},
+    {"ResultsOfEveryPlainKind",
+     "function Half(n: Integer): Double; begin Result := n / 2 end;\n"
+     "function Up(c: Char): Char; begin Result := Chr(Ord(c) - 32) end;\n"
+     "function Even(n: Integer): Boolean; begin Result := n mod 2 = 0 end;\n"
+     "function Unset: Double; begin end;\n"
+     "function Twice(r: Double): Double; begin Result := r * 2 end;\n"
+     "begin WriteLn(Half(5), ' ', Up('q'), ' ', Even(4), ' ', Even(3), ' ', Unset, ' ', "
+     "Twice(1.25) + Half(1)); if Even(10) then WriteLn('even') end.",
+     "2.5 Q True False 0 3\neven\n"},
+    {"LocalsStartFreshOnEveryCall",
+     "function Count(n: Integer): Integer;\nvar k: Integer; seen: Boolean; c: Char;\n"
+     "begin k := k + n; if not seen then k := k + 100; seen := True; c := Chr(Ord(c) + 1); Result "
+     ":= k "
+     "* 1000 + Ord(c) end;\n"
+     "begin WriteLn(Count(1), ' ', Count(2), ' ', Count(Count(0) div 1000)) end.",
+     "101001 102001 200001\n"},
+    {"RecursionKeepsEachCallsOwnCells",
+     "function Sum(n: Integer): Integer;\nvar here: Integer;\n"
+     "begin here := n * 10; if n = 0 then Result := 0 else Result := Sum(n - 1) + here + n end;\n"
+     "begin WriteLn(Sum(4)) end.",
+     "110\n"},
+    {"NestedRoutineReadsAndWritesItsCallersCells",
+     "function Outer(n: Integer): Integer;\nvar total: Integer;\n"
+     "  procedure Add(k: Integer); begin total := total + k * n end;\n"
+     "begin Add(1); Add(2); Result := total end;\n"
+     "begin WriteLn(Outer(5)) end.",
+     "15\n"},
+    {"CallerCellsAfterAnErrorInACall",
+     "function Fail(n: Integer): Integer; begin if n > 0 then Result := n div (n - n) else "
+     "Result := 0 end;\n"
+     "function Guard(n: Integer): Integer;\nvar kept: Integer;\n"
+     "begin kept := n * 3; try Result := Fail(n) except Result := kept end end;\n"
+     "begin WriteLn(Guard(7), ' ', Guard(0)) end.",
+     "21 0\n"},
+    {"IndexedLocalAndGlobalArrays",
+     "var g: array[5..7] of Integer;\n"
+     "function Total: Integer;\nvar a: array of Integer; i: Integer;\n"
+     "begin SetLength(a, 3); for i := 0 to 2 do a[i] := g[i + 5] * 2; Result := a[0] + a[1] + "
+     "a[2] end;\n"
+     "begin g[5] := 1; g[6] := 2; g[7] := 3; WriteLn(Total, ' ', g[5] + g[7]) end.",
+     "12 4\n"},
+    {"ComparingArrayElements",
+     "var g: array of Integer; gi, v: Integer;\n"
+     "procedure P;\nvar a: array[1..2] of Integer; i: Integer;\n"
+     "begin a[1] := 3; a[2] := 5; i := 2; gi := 1; v := 5;\n"
+     "  WriteLn(a[i] = v, a[i] <> v, a[i] < v, a[i] <= v, a[i] > v, a[i] >= v);\n"
+     "  WriteLn(a[gi] = v, a[gi] <> v, a[gi] < v, a[gi] <= v, a[gi] > v, a[gi] >= v);\n"
+     "  WriteLn(g[i] < a[gi], g[gi] > g[i], g[i] = a[i] + a[gi])\nend;\n"
+     "begin SetLength(g, 3); g[1] := 9; g[2] := 8; P end.",
+     "TrueFalseFalseTrueFalseTrue\nFalseTrueTrueTrueFalseFalse\nFalseTrueTrue\n"},
+    {"ComparingAnElementPastTheEnd",
+     "var a: array of Integer; i: Integer;\nbegin\n  SetLength(a, 2); i := 2;\n"
+     "  if a[i] < 1 then WriteLn('no')\nend.",
+     "error 4: Index 2 is out of range (0..1)."},
+    {"LocalArrayIndexBelowItsFirst",
+     "procedure P;\nvar a: array[5..7] of Integer; i: Integer;\nbegin\n  i := 4;\n  a[i] := 1\n"
+     "end;\nbegin P end.",
+     "error 5: Index 4 is out of range (5..7)."},
+    {"GlobalArrayReadPastItsEnd",
+     "var a: array of Integer; i: Integer;\nbegin\n  SetLength(a, 2); i := 2;\n  WriteLn(a[i])\n"
+     "end.",
+     "error 4: Index 2 is out of range (0..1)."},
+};
+INSTANTIATE_TEST_SUITE_P(FastPaths, ScriptLanguage, ::testing::ValuesIn(kFastPaths), caseName);
+
 const ScriptCase kErrors[] = {
     {"UnknownName", "var x: Integer;\nbegin\n  x := y + 1;\nend.", "error 3: Unknown name \"y\"."},
     {"MissingSemicolon", "WriteLn('a')\nWriteLn('b');",
