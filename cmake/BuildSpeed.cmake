@@ -58,6 +58,14 @@ function(kivo_use_pch target host)
     endif()
 endfunction()
 
+# A test program includes its moc output in its own source, which leaves the generated
+# mocs_compilation.cpp empty: loading the precompiled header there would cost more than it saves.
+function(kivo_use_test_pch target host)
+    kivo_use_pch(${target} ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # --- unity builds --------------------------------------------------------------------------
 # The sources of each folder are compiled in batches of KIVO_UNITY_BATCH_SIZE, in name order, so
 # a new file only moves the batches of its own folder. Two files of one folder that define the
