@@ -84,6 +84,7 @@ mutants: deps
 # its documents in BENCH_DIR.
 BENCH_DIR = $(CURDIR)/$(BUILD_DIR)/bench-files
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kivo_benches
 	rm -rf $(BENCH_DIR) && mkdir -p $(BENCH_DIR)
 	KIVO_BENCH_DIR=$(BENCH_DIR) $(BUILD_DIR)/out/kivo_bench
 	xvfb-run -a -s "-screen 0 1400x900x24" \

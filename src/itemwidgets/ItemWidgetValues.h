@@ -1,5 +1,6 @@
 #pragma once
 
+#include "functions/PairList.h"
 #include "model/ItemU.h"
 
 #include <QColor>
@@ -19,8 +20,7 @@ namespace kivo {
 // How the item values that hold more than one thing are read for display. The designer and the
 // built program share these so that a list or a date looks the same in both.
 
-// The separator after every entry of a list value.
-inline constexpr const char* kListSeparator = "||||";
+// The separator after every entry of a list value is kListSeparator (functions/PairList.h).
 
 // The entries of a list value. Text after the last separator still counts as an entry, so a
 // list whose final separator was lost keeps its last entry.
