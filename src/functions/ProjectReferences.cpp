@@ -30,7 +30,6 @@ const QString kConditionItemKey = QStringLiteral("ConditionParam3");
 const QString kConditionCompareKey = QStringLiteral("ConditionComponentToCompare");
 const QString kConditionKeyValueKey = QStringLiteral("ConditionDBKeyValue");
 const QString kAttachmentsKey = QStringLiteral("Param15b");
-const QString kAttachmentMarker = QStringLiteral("kivo-slot:");
 const QString kOpen = QStringLiteral("[[");
 const QString kClose = QStringLiteral("]]");
 const QString kSeparator = QStringLiteral("||||");

@@ -154,12 +154,6 @@ void writeValueSlot(TKivoAction& step, int slot, const TValueSlot& value, const 
     setText(kSlotSuffixText, value.suffixText);
 }
 
-namespace {
-
-const QLatin1String kAttachmentMarker("kivo-slot:");
-
-} // namespace
-
 QString encodeAttachment(const TValueSlot& source)
 {
     if (source.source == kSourceDirect && !source.value.startsWith(kAttachmentMarker))

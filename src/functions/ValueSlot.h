@@ -49,6 +49,9 @@ inline constexpr int kFlagNo = 1;
 // Separates the key path from the value name in a registry location.
 inline constexpr const char* kRegistryValueSeparator = "||||";
 
+// What starts an e-mail attachment's slot stored in one text (the rest is its settings).
+inline constexpr QLatin1String kAttachmentMarker("kivo-slot:");
+
 // "" for slot 1, "b" .. "g" for slots 2 .. 7; empty for numbers outside 1 .. 7.
 QString slotSuffix(int slot);
 // "Param<paramNumber><suffix>", e.g. slotKey(2, 1) is "Param1b".

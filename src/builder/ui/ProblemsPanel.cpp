@@ -18,7 +18,7 @@ namespace kivo {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
-constexpr int kDockHeight = 170;
+constexpr int kProblemsDockHeight = 170;
 constexpr int kWhereWidth = 190;
 constexpr int kRefreshCallSite = 5170;
 constexpr int kChooseCallSite = 5171;
@@ -160,7 +160,7 @@ ProblemsPanel* ProblemsPanel::attach(BuilderWindow& window, const TProject& proj
     // Beside the Run Log, which shows from the first run on.
     if (auto* runLog = window.findChild<QDockWidget*>(QStringLiteral("RunLogDock")))
         window.splitDockWidget(runLog, dock, Qt::Horizontal);
-    window.resizeDocks({dock}, {kDockHeight}, Qt::Vertical);
+    window.resizeDocks({dock}, {kProblemsDockHeight}, Qt::Vertical);
     connect(panel, &ProblemsPanel::countsChanged, dock, [dock](const ProblemCounts& counts) {
         const int all = counts.errors + counts.warnings;
         dock->setWindowTitle(all == 0

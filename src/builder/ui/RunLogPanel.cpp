@@ -21,7 +21,7 @@ constexpr int kWindowRole = Qt::UserRole;
 constexpr int kItemRole = Qt::UserRole + 1;
 const QColor kFailedColor(176, 0, 32);
 const QColor kSkippedColor(110, 110, 110);
-constexpr int kDockHeight = 190;
+constexpr int kRunLogDockHeight = 190;
 
 const TItem* findItem(const TProject& project, const QString& window, const QString& name,
                       int* windowIndex = nullptr, int* itemIndex = nullptr)
@@ -226,7 +226,7 @@ RunLogPanel* RunLogPanel::attach(BuilderWindow& window, const TProject& project,
             dock->show();
             // A strip below the design surface, not half the window.
             if (auto* main = qobject_cast<QMainWindow*>(dock->parentWidget()))
-                main->resizeDocks({dock}, {kDockHeight}, Qt::Vertical);
+                main->resizeDocks({dock}, {kRunLogDockHeight}, Qt::Vertical);
         }
     });
     connect(&run, &RunController::finished, panel, &RunLogPanel::stopFollowing);
