@@ -754,28 +754,31 @@ QString characterProblem(const QString& name)
     return {};
 }
 
+// Whether the item the designer's working copy stands for still exists in the project.
+bool workingCopyHasItem(const TProject& project, const TDesignerState& state)
+{
+    const int w = state.CurrentWindow;
+    const int i = state.CurrentItemIndex;
+    return w >= 0 && w <= project.WindowCount() && i >= 0 &&
+           i <= project.ArrWindows[size_t(w)].ItemsCount();
+}
+
+TItem& itemOfWorkingCopy(TProject& project, const TDesignerState& state)
+{
+    return project.ArrWindows[size_t(state.CurrentWindow)].ArrItems[size_t(state.CurrentItemIndex)];
+}
+
 void keepEditedItem(TProject& project, TDesignerState* state)
 {
-    if (!state || !state->ItemBeingEdited)
-        return;
-    const int w = state->CurrentWindow;
-    const int i = state->CurrentItemIndex;
-    if (w < 0 || w > project.WindowCount() || i < 0 ||
-        i > project.ArrWindows[size_t(w)].ItemsCount())
-        return;
-    project.ArrWindows[size_t(w)].ArrItems[size_t(i)].Assign(state->CurrentItem);
+    if (state && state->ItemBeingEdited && workingCopyHasItem(project, *state))
+        itemOfWorkingCopy(project, *state).Assign(state->CurrentItem);
 }
 
 void refreshWorkingCopy(const TProject& project, TDesignerState* state)
 {
-    if (!state)
-        return;
-    const int w = state->CurrentWindow;
-    const int i = state->CurrentItemIndex;
-    if (w < 0 || w > project.WindowCount() || i < 0 ||
-        i > project.ArrWindows[size_t(w)].ItemsCount())
-        return;
-    state->CurrentItem.Assign(project.ArrWindows[size_t(w)].ArrItems[size_t(i)]);
+    if (state && workingCopyHasItem(project, *state))
+        state->CurrentItem.Assign(project.ArrWindows[size_t(state->CurrentWindow)]
+                                      .ArrItems[size_t(state->CurrentItemIndex)]);
 }
 
 const TItem* programItem(const TProject& project, int type)

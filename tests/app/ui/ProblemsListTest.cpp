@@ -147,6 +147,19 @@ private:
         m_window->command(BuilderWindow::Command::Delete)->trigger();
     }
 
+    // Closes each Save Program dialog that opens, as a user who changes their mind, and counts it.
+    void closeDeployDialogsCounting(QTimer& look, int& count)
+    {
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, this, [&count] {
+            if (auto* dialog = qobject_cast<DeployDialog*>(QApplication::activeModalWidget())) {
+                ++count;
+                dialog->reject();
+            }
+        });
+        look.start();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -342,14 +355,7 @@ private Q_SLOTS:
         };
         int deployDialogs = 0;
         QTimer look;
-        look.setInterval(10);
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (auto* dialog = qobject_cast<DeployDialog*>(QApplication::activeModalWidget())) {
-                ++deployDialogs;
-                dialog->reject();
-            }
-        });
-        look.start();
+        closeDeployDialogsCounting(look, deployDialogs);
 
         m_commands->runAction()->trigger();
         m_commands->saveProgramAction()->trigger();
@@ -379,14 +385,7 @@ private Q_SLOTS:
         };
         int deployDialogs = 0;
         QTimer look;
-        look.setInterval(10);
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (auto* dialog = qobject_cast<DeployDialog*>(QApplication::activeModalWidget())) {
-                ++deployDialogs;
-                dialog->reject();
-            }
-        });
-        look.start();
+        closeDeployDialogsCounting(look, deployDialogs);
         m_commands->saveProgramAction()->trigger();
         QCOMPARE(asked, 0);
         QCOMPARE(deployDialogs, 1);

@@ -49,6 +49,27 @@ class ProgramWindowsDialogTest : public QObject
 {
     Q_OBJECT
 
+private:
+    // The question asked when the user deletes the window in that row, answered No (Escape).
+    QString questionOnDeleting(TProject& project, int row)
+    {
+        TDesignerState state;
+        ProgramWindowsDialog dialog(project, state);
+        dialog.show();
+        QString question;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            for (auto* label : box->findChildren<QLabel*>())
+                question += label->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        dialog.list()->setCurrentRow(row);
+        dialog.deleteSelected();
+        return question;
+    }
+
 private Q_SLOTS:
     void initTestCase() { setReportDelivery(false); }
 
@@ -220,20 +241,7 @@ private Q_SLOTS:
     void theQuestionNamesTheWindow()
     {
         TProject project = projectWithWindows(kThreeWindows, {"Window1"});
-        TDesignerState state;
-        ProgramWindowsDialog dialog(project, state);
-        dialog.show();
-        QString question;
-        QTimer::singleShot(0, this, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(box);
-            for (auto* label : box->findChildren<QLabel*>())
-                question += label->text();
-            // Escape answers No.
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        dialog.list()->setCurrentRow(1);
-        dialog.deleteSelected();
+        const QString question = questionOnDeleting(project, 1);
         QVERIFY(question.contains(QStringLiteral("Delete the window \"Window1\" and its items?")));
         QCOMPARE(project.WindowCount(), 2);
     }
@@ -248,19 +256,7 @@ private Q_SLOTS:
         show.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
         show.ParamsS.insert(QStringLiteral("Param1"), QStringLiteral("Window2"));
         project.ArrWindows[0].ArrItems[0].Actions.push_back(show);
-        TDesignerState state;
-        ProgramWindowsDialog dialog(project, state);
-        dialog.show();
-        QString question;
-        QTimer::singleShot(0, this, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(box);
-            for (auto* label : box->findChildren<QLabel*>())
-                question += label->text();
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        dialog.list()->setCurrentRow(2);
-        dialog.deleteSelected();
+        const QString question = questionOnDeleting(project, 2);
         QVERIFY2(question.contains(QStringLiteral("Steps refer to it")), qPrintable(question));
         QVERIFY2(question.contains(QStringLiteral(
                      "MainWindow.Button1, When This Button is Clicked, step 1 (Show a Window)")),
