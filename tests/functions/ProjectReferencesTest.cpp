@@ -1,5 +1,6 @@
 #include "functions/ProjectReferences.h"
 #include "../support/CaseNames.h"
+#include "../support/ClickSteps.h"
 #include "FunctionsTestSupport.h"
 #include "engine/Conditions.h"
 #include "functions/ActionCatalogue.h"
@@ -46,14 +47,7 @@ TKivoAction& addStep(TProject& project, int actionId,
                      std::initializer_list<std::pair<const char*, QString>> texts,
                      std::initializer_list<std::pair<const char*, int>> numbers = {})
 {
-    TKivoAction step;
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
-    for (const auto& [key, value] : numbers)
-        step.ParamsI.insert(QString::fromLatin1(key), value);
-    for (const auto& [key, value] : texts)
-        step.ParamsS.insert(QString::fromLatin1(key), value);
-    hello(project).Actions.push_back(step);
+    hello(project).Actions.push_back(testsupport::clickStep(actionId, texts, numbers));
     return hello(project).Actions.back();
 }
 

@@ -2,6 +2,7 @@
 // properties, the project tree, Program Details), carries to every step that names it and is one
 // step of Undo; deleting an item that steps name asks first. Real dialogs, answered by clicks.
 
+#include "../../support/ClickSteps.h"
 #include "AppTestSupport.h"
 #include "app/ui/ProjectLifecycle.h"
 #include "designer/ui/BuilderWindow.h"
@@ -34,6 +35,8 @@ using namespace kivo;
 
 namespace {
 
+using kivo::testsupport::clickStep;
+
 TItem placed(int kind, const QString& name, int y)
 {
     TItem item;
@@ -47,19 +50,6 @@ TItem placed(int kind, const QString& name, int y)
     item.Height = 25;
     item.Visual = true;
     return item;
-}
-
-TKivoAction clickStep(int actionId, std::initializer_list<std::pair<const char*, QString>> texts,
-                      std::initializer_list<std::pair<const char*, int>> numbers = {})
-{
-    TKivoAction step;
-    step.ParamsI.insert(QStringLiteral("ActionID"), actionId);
-    step.ParamsI.insert(QStringLiteral("EventID"), kEventButtonClick);
-    for (const auto& [key, value] : numbers)
-        step.ParamsI.insert(QString::fromLatin1(key), value);
-    for (const auto& [key, value] : texts)
-        step.ParamsS.insert(QString::fromLatin1(key), value);
-    return step;
 }
 
 // The text of a message box or input dialog, all its labels together.
